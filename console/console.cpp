@@ -1,0 +1,59 @@
+#include "console/console.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "console/process.h"
+#include "files/os.h"
+
+namespace velt::console {
+
+namespace {
+
+// Longer than any line the program writes; text beyond it would be cut, never overrun.
+char line[256];
+std::size_t lineLength = 0;
+
+void append(const char* text, std::size_t length) {
+  const std::size_t room = sizeof line - 1 - lineLength;
+  if (length > room) length = room;
+  std::memcpy(line + lineLength, text, length);
+  lineLength += length;
+}
+
+}  // namespace
+
+void writeText(const char* text) { append(text, std::strlen(text)); }
+
+void writeNumber(std::int64_t number) {
+  char digits[24];
+  std::size_t count = 0;
+  // Work on the negative side so that the smallest value needs no special case.
+  std::int64_t rest = number < 0 ? number : -number;
+  do {
+    digits[sizeof digits - 1 - count] = static_cast<char>('0' - rest % 10);
+    rest /= 10;
+    ++count;
+  } while (rest != 0);
+  if (number < 0) {
+    digits[sizeof digits - 1 - count] = '-';
+    ++count;
+  }
+  append(digits + sizeof digits - count, count);
+}
+
+void endLine() {
+  line[lineLength++] = '\n';
+  os::writeAllOrNothing(STDOUT_FILENO, line, lineLength);
+  lineLength = 0;
+  if (breakPending()) std::exit(BreakStatus);
+}
+
+void writeLine(const char* text) {
+  writeText(text);
+  endLine();
+}
+
+}  // namespace velt::console

@@ -1,0 +1,25 @@
+// The console report: lines of text on standard output, each ending in "\n" alone and written
+// out, in one piece, the moment it is ended. A console line never fails: a closed pipe or a full
+// device loses the text, not the run.
+//
+// Ending a line is the only point at which the user's break (Ctrl+C, Ctrl+\) takes effect: a
+// break that arrived before the line was ended stops the program right after it, status 255.
+#pragma once
+
+#include <cstdint>
+
+namespace velt::console {
+
+inline constexpr int BreakStatus = 255;
+
+// Writes the characters of a text exactly, with nothing added.
+void writeText(const char* text);
+// Writes a number in plain decimal: a minus sign directly before the digits, no padding.
+void writeNumber(std::int64_t number);
+// Ends the line: writes it out with "\n", then honours a pending break.
+void endLine();
+
+// writeText, then endLine.
+void writeLine(const char* text);
+
+}  // namespace velt::console

@@ -1,0 +1,29 @@
+// The places where a failed file operation is found. Each has a fixed number, shown in the
+// failure report as "0001:XXXX", so that a user can tell which operation failed; the README
+// lists them. The numbers never change between builds.
+#pragma once
+
+#include <cstdint>
+
+namespace velt {
+
+enum class CheckSite : std::uint16_t {
+  OpenOldRecords = 0x0101,
+  CreateNewRecords = 0x0102,
+  AtEndTest = 0x0103,
+  ReadRecord = 0x0104,
+  WriteRecord = 0x0105,
+  CloseOldRecords = 0x0106,
+  CloseNewRecords = 0x0107,
+  WriteLeadingZeroRecord = 0x0201,
+  WriteTrailingZeroRecord = 0x0202,
+  OpenCopySource = 0x0301,
+  CreateCopyTarget = 0x0302,
+  QueryCopySize = 0x0303,
+  ReadCopyBlock = 0x0304,
+  WriteCopyBlock = 0x0305,
+  CloseCopySource = 0x0306,
+  CloseCopyTarget = 0x0307,
+};
+
+}  // namespace velt

@@ -1,0 +1,53 @@
+// A named file of fixed-size records, and the rule that the first failed file operation ends
+// the run. A RecordFile has no buffer of its own: every read and write goes straight to the
+// operating system, so a record is in the file as soon as its write returns.
+//
+// A failing operation sets the pending error number (the host's errno, or ShortRead /
+// ShortWrite); checkIo() right after the operation turns a non-zero number into the end of the
+// run with the failure report.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "files/check_site.h"
+
+namespace velt {
+
+inline constexpr int ShortRead = 100;   // a record read returned less than a whole record
+inline constexpr int ShortWrite = 101;  // a write stored less than it was given
+
+inline constexpr std::size_t MaxNameLength = 79;
+inline constexpr std::size_t MaxBlockBytes = 65535;
+
+struct RecordFile {
+  char name[MaxNameLength + 1] = {};
+  std::size_t recordSize = 1;
+  int handle = -1;
+
+  // Sets the name (at most its first 79 characters) and the closed state; touches no file.
+  void bind(const char* fileName);
+  // Opens the existing file for reading, at its start. Old files are never written.
+  void open(std::size_t size);
+  // Creates the file, or truncates an existing one, for reading and writing, at its start.
+  void create(std::size_t size);
+  // True when the position is at or beyond the byte length: a trailing part-record is not the end.
+  bool atEnd();
+  void read(std::uint8_t* record);
+  void write(const std::uint8_t* record);
+  // The byte length divided by the record size, rounded down; 64-bit, so never cut.
+  std::int64_t size();
+  // Moves up to count records in one call; a short transfer is no error. Returns whole records.
+  std::size_t readBlock(std::uint8_t* buffer, std::size_t count);
+  std::size_t writeBlock(const std::uint8_t* buffer, std::size_t count);
+  // Back to the closed state, even when the host's close fails.
+  void close();
+};
+
+// Returns the pending error number and sets it to 0.
+int takePendingError();
+
+// Ends the run with the failure report if an operation has failed since the last check.
+void checkIo(CheckSite site);
+
+}  // namespace velt

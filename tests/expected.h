@@ -1,0 +1,33 @@
+// What the nine new files of a generated archive must hold, built from the generated field
+// values and the new record layouts written out here, byte by byte, not from the converter:
+//   VELTINX.DAT   6 bytes   first u16 as it was, second i32 (65535 becomes 7FFFFFFF)
+//   VELTDATA.DAT  161 bytes short text (1 + 40), long text (1 + 79), 10 x i32 (65535 -> 7FFFFFFF)
+//   VELTTEXT.DAT  91 bytes  text (1 + 90)
+//   VELTFREE.DAT  4 bytes   number i32 (65535 stays 65535)
+//   VELTFAST.DAT  64 zero bytes, the old records, 64 zero bytes
+// A text keeps at most the characters of its old room; the bytes behind it are zero.
+#pragma once
+
+#include <string>
+
+#include "sample/sample_data.h"
+
+namespace expected {
+
+struct NewFile {
+  const char* name;
+  const char* oldName;
+};
+inline constexpr NewFile NewFiles[] = {
+    {"VELTINX.DAT", "D-VELT.INX"},   {"VELTDATA.DAT", "D-VELT.DAT"}, {"VELTTEXT.DAT", "D-VELT.TEX"},
+    {"VELTFREE.DAT", "D-VELT.FRE"},  {"VELTFAST.DAT", "D-VELT.FSD"}, {"VELTQUEL.DAT", "D-VELT.QEL"},
+    {"VELTGEO.DAT", "D-VELT-G.KZL"}, {"VELTINH.DAT", "D-VELT-I.KZL"}, {"VELTREGS.DAT", "D-VELT.RGS"},
+};
+
+// The complete new file for a generated archive.
+sample::Bytes newFileBytes(const std::string& name, const sample::Sizes& sizes);
+
+// The console output of a complete run over an archive of these sizes, and its lines one by one.
+std::string completeReport(const sample::Sizes& sizes);
+
+}  // namespace expected

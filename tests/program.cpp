@@ -1,0 +1,148 @@
+#include "program.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace program {
+
+namespace {
+
+constexpr uid_t Nobody = 65534;
+
+void fail(const char* what) { throw std::runtime_error(std::string(what) + ": " + std::strerror(errno)); }
+
+// The program, copied where an unprivileged user may run it, once per test process.
+std::filesystem::path reachableConverter() {
+  static const std::filesystem::path copy = [] {
+    char pattern[] = "/tmp/veltconv-bin-XXXXXX";
+    if (!mkdtemp(pattern)) fail("mkdtemp");
+    const std::filesystem::path target = std::filesystem::path(pattern) / "veltconv";
+    std::filesystem::copy_file(converterPath(), target);
+    std::filesystem::permissions(pattern, std::filesystem::perms(0755));
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(std::filesystem::path(copy).parent_path(), ignored);
+    });
+    return target;
+  }();
+  return copy;
+}
+
+void drain(int outPipe, int errPipe, Outcome& outcome) {
+  pollfd fds[2] = {{outPipe, POLLIN, 0}, {errPipe, POLLIN, 0}};
+  std::string* sinks[2] = {&outcome.out, &outcome.err};
+  int open = 2;
+  while (open > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      fail("poll");
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::filesystem::path converterPath() { return VELTCONV_PATH; }
+
+uid_t unprivilegedUid() { return geteuid() == 0 ? Nobody : geteuid(); }
+
+Outcome run(const std::filesystem::path& directory, const Options& options) {
+  const bool dropRights = options.unprivileged && geteuid() == 0;
+  const std::string program = dropRights ? reachableConverter().string() : converterPath().string();
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+  environment.insert(environment.end(), options.environment.begin(), options.environment.end());
+  std::vector<char*> envp;
+  for (auto& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  int outPipe[2];
+  int errPipe[2];
+  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) fail("pipe");
+  const pid_t child = fork();
+  if (child < 0) fail("fork");
+  if (child == 0) {
+    const int input = open("/dev/null", O_RDONLY);
+    dup2(input, STDIN_FILENO);
+    dup2(outPipe[1], STDOUT_FILENO);
+    dup2(errPipe[1], STDERR_FILENO);
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    if (options.fileSizeLimit) {
+      const rlimit limit{static_cast<rlim_t>(*options.fileSizeLimit), static_cast<rlim_t>(*options.fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
+    if (dropRights && (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0)) _exit(126);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    execve(program.c_str(), argv, envp.data());
+    _exit(127);
+  }
+  close(outPipe[1]);
+  close(errPipe[1]);
+  Outcome outcome;
+  drain(outPipe[0], errPipe[0], outcome);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) fail("waitpid");
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+TempDir::TempDir() {
+  char pattern[] = "/tmp/veltconv-test-XXXXXX";
+  if (!mkdtemp(pattern)) fail("mkdtemp");
+  path_ = pattern;
+  // Open to the unprivileged user of the access tests, who must create the new files here.
+  std::filesystem::permissions(path_, std::filesystem::perms::all);
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+sample::Bytes readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::filesystem::path& path, const sample::Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::map<std::string, sample::Bytes> snapshot(const std::filesystem::path& directory) {
+  std::map<std::string, sample::Bytes> files;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    files[entry.path().filename().string()] =
+        entry.is_regular_file() ? readFile(entry.path()) : sample::Bytes{};
+  return files;
+}
+
+}  // namespace program

@@ -1,0 +1,57 @@
+// Runs the built converter as a child process in a directory and collects what it did: its
+// standard output and standard error, byte for byte, and how it ended.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "sample/sample_data.h"
+
+namespace program {
+
+struct Options {
+  // Run as an unprivileged user when the tests run as root, so that access rights hold.
+  bool unprivileged = false;
+  // A file-size limit in bytes, set in the child before it runs the program.
+  std::optional<long> fileSizeLimit;
+  // Extra environment entries, NAME=value.
+  std::vector<std::string> environment;
+};
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int status = -1;  // the exit status, or -1 when the child was killed by a signal
+};
+
+Outcome run(const std::filesystem::path& directory, const Options& options = {});
+
+// The path of the built program, and the uid an unprivileged run uses.
+std::filesystem::path converterPath();
+uid_t unprivilegedUid();
+
+// A fresh directory under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+sample::Bytes readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const sample::Bytes& bytes);
+
+// The names of all files in a directory with their contents.
+std::map<std::string, sample::Bytes> snapshot(const std::filesystem::path& directory);
+
+}  // namespace program

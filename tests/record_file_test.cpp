@@ -1,0 +1,124 @@
+#include "files/record_file.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace velt {
+namespace {
+
+class RecordFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/veltconv-unit-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory = pattern;
+    takePendingError();
+  }
+  void TearDown() override { std::filesystem::remove_all(directory); }
+
+  std::string file(const std::string& name, std::size_t bytes) {
+    const auto path = directory / name;
+    std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
+    return path.string();
+  }
+
+  std::filesystem::path directory;
+};
+
+TEST_F(RecordFileTest, SizeCountsWholeRecords) {
+  struct Case {
+    std::size_t bytes;
+    std::size_t recordSize;
+    std::int64_t records;
+  };
+  for (const Case c : {Case{0, 1, 0}, Case{130, 1, 130}, Case{130, 64, 2}, Case{10, 4, 2}}) {
+    RecordFile f;
+    f.bind(file("f", c.bytes).c_str());
+    f.open(c.recordSize);
+    EXPECT_EQ(f.size(), c.records) << c.bytes << " bytes, records of " << c.recordSize;
+    f.close();
+    EXPECT_EQ(takePendingError(), 0);
+  }
+}
+
+TEST_F(RecordFileTest, PartRecordIsNotTheEndAndFailsItsRead) {
+  RecordFile f;
+  f.bind(file("f", 10).c_str());
+  f.open(4);
+  std::uint8_t record[4];
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FALSE(f.atEnd());
+    f.read(record);
+    EXPECT_EQ(takePendingError(), 0);
+  }
+  EXPECT_FALSE(f.atEnd());  // 8 < 10
+  f.read(record);
+  EXPECT_EQ(takePendingError(), ShortRead);
+  EXPECT_TRUE(f.atEnd());
+  f.close();
+}
+
+TEST_F(RecordFileTest, BlockReadAtTheEndIsNoError) {
+  RecordFile f;
+  f.bind(file("f", 6).c_str());
+  f.open(4);
+  std::uint8_t block[16];
+  EXPECT_EQ(f.readBlock(block, 4), 1u);  // 6 bytes give one whole record
+  EXPECT_EQ(f.readBlock(block, 4), 0u);
+  EXPECT_EQ(f.readBlock(block, 0), 0u);
+  EXPECT_EQ(takePendingError(), 0);
+  f.close();
+}
+
+TEST_F(RecordFileTest, FailedOpenAndCreateSetTheHostsErrorNumber) {
+  RecordFile f;
+  f.bind((directory / "missing").c_str());
+  f.open(4);
+  EXPECT_EQ(takePendingError(), ENOENT);
+  std::filesystem::create_directory(directory / "folder");
+  f.bind((directory / "folder").c_str());
+  f.open(4);
+  EXPECT_EQ(takePendingError(), EISDIR);
+  f.create(4);
+  EXPECT_EQ(takePendingError(), EISDIR);
+  f.bind((directory / "no-such-folder" / "file").c_str());
+  f.create(4);
+  EXPECT_EQ(takePendingError(), ENOENT);
+}
+
+TEST_F(RecordFileTest, CreateTruncatesAndWritesGoStraightToTheFile) {
+  const std::string path = file("f", 100);
+  RecordFile f;
+  f.bind(path.c_str());
+  f.create(2);
+  const std::uint8_t record[2] = {1, 2};
+  f.write(record);
+  EXPECT_EQ(std::filesystem::file_size(path), 2u);  // no buffer in between
+  EXPECT_TRUE(f.atEnd());
+  f.close();
+  EXPECT_EQ(takePendingError(), 0);
+}
+
+TEST_F(RecordFileTest, OpenNeverNeedsWriteAccess) {
+  const std::string path = file("f", 4);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  RecordFile f;
+  f.bind(path.c_str());
+  f.open(4);
+  EXPECT_EQ(takePendingError(), 0);
+  f.close();
+}
+
+TEST_F(RecordFileTest, BindKeepsAtMostSeventyNineCharacters) {
+  RecordFile f;
+  const std::string longName(100, 'n');
+  f.bind(longName.c_str());
+  EXPECT_EQ(std::string(f.name), longName.substr(0, 79));
+}
+
+}  // namespace
+}  // namespace velt
