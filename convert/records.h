@@ -6,6 +6,17 @@
 //                  "VELTINX.DAT" 6 bytes: first u16 (bit for bit), second i32 (widenMarked)
 //   storage index  "D-VELT.FRE"  2 bytes: number u16
 //                  "VELTFREE.DAT" 4 bytes: number i32 (widenPlain)
+//   entry          "D-VELT.DAT"  141 bytes: shortText (room 40) at 0, longText (room 79) at 41,
+//                                 ten u16 numbers at 121 + 2k
+//                  "VELTDATA.DAT" 161 bytes: the same texts, ten i32 numbers (widenMarked) at 121 + 4k
+//   note           "D-VELT.TEX"  80 bytes: text (room 79)
+//                  "VELTTEXT.DAT" 91 bytes: text (room 90)
+//   keyword index  "D-VELT.FSD" and "VELTFAST.DAT": 64 bytes, not interpreted
+//
+// A text of room R takes R + 1 bytes: a length byte, then R characters of which the first
+// "length" count. A stored text keeps at most the characters of its old room (a larger length
+// byte is damaged data), and the bytes behind it in the new record are zero, so that every new
+// record depends on its own old record alone.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +34,18 @@ inline constexpr std::size_t OldIndexSize = 4;
 inline constexpr std::size_t NewIndexSize = 6;
 inline constexpr std::size_t OldFreeSize = 2;
 inline constexpr std::size_t NewFreeSize = 4;
+inline constexpr std::size_t OldEntrySize = 141;
+inline constexpr std::size_t NewEntrySize = 161;
+inline constexpr std::size_t OldNoteSize = 80;
+inline constexpr std::size_t NewNoteSize = 91;
+inline constexpr std::size_t KeywordSize = 64;
+
+inline constexpr std::size_t ShortTextRoom = 40;
+inline constexpr std::size_t LongTextRoom = 79;
+inline constexpr std::size_t OldNoteRoom = 79;
+inline constexpr std::size_t NewNoteRoom = 90;
+inline constexpr std::size_t EntryNumberCount = 10;
+inline constexpr std::size_t EntryNumbersOffset = 1 + ShortTextRoom + 1 + LongTextRoom;
 
 // The old top value 65535 marks "none" and becomes the new top value; every other value keeps it.
 constexpr std::int32_t widenMarked(std::uint16_t value) {
@@ -33,6 +56,13 @@ constexpr std::int32_t widenPlain(std::uint16_t value) { return static_cast<std:
 
 void convertIndex(std::span<const Byte, OldIndexSize> old, std::span<Byte, NewIndexSize> out);
 void convertFree(std::span<const Byte, OldFreeSize> old, std::span<Byte, NewFreeSize> out);
+void convertEntry(std::span<const Byte, OldEntrySize> old, std::span<Byte, NewEntrySize> out);
+void convertNote(std::span<const Byte, OldNoteSize> old, std::span<Byte, NewNoteSize> out);
+void convertKeyword(std::span<const Byte, KeywordSize> old, std::span<Byte, KeywordSize> out);
+
+// Stores a text (length byte and room) into another: at most "limit" characters and never more
+// than the source room holds; the destination's bytes behind the text become zero.
+void storeText(std::span<const Byte> source, std::span<Byte> destination, std::size_t limit);
 
 // A converter over raw record pointers, for the record loop, which knows only record sizes.
 template <std::size_t OldSize, std::size_t NewSize,

@@ -92,6 +92,7 @@ std::size_t RecordFile::writeBlock(const std::uint8_t* buffer, std::size_t count
     failWithHostError();
     return 0;
   }
+  if (static_cast<std::size_t>(stored) < count * recordSize) pendingError = ShortWrite;
   return static_cast<std::size_t>(stored) / recordSize;
 }
 

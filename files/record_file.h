@@ -37,8 +37,11 @@ struct RecordFile {
   void write(const std::uint8_t* record);
   // The byte length divided by the record size, rounded down; 64-bit, so never cut.
   std::int64_t size();
-  // Moves up to count records in one call; a short transfer is no error. Returns whole records.
+  // Reads up to count records in one call; a short read (the end of the file) is no error.
+  // Returns the whole records read; a count of 0 makes no call.
   std::size_t readBlock(std::uint8_t* buffer, std::size_t count);
+  // Writes count records in one call. Storing fewer bytes (a full disk) sets ShortWrite: a
+  // block that did not reach the disk whole is never taken as done. A count of 0 makes no call.
   std::size_t writeBlock(const std::uint8_t* buffer, std::size_t count);
   // Back to the closed state, even when the host's close fails.
   void close();

@@ -1,9 +1,10 @@
 #include "run/steps.h"
 
 #include <cstdlib>
-#include <iterator>
 
 #include "console/console.h"
+#include "convert/copy_file.h"
+#include "convert/keywords.h"
 #include "convert/records.h"
 #include "files/record_file.h"
 
@@ -25,8 +26,18 @@ constexpr int AbortStatus = 1;
 constexpr ConversionStep Steps[] = {
     {1, StepKind::RecordConversion, "D-VELT.INX", "VELTINX.DAT", "Konvertiere Index-Datei", OldIndexSize,
      NewIndexSize, convertRecordAt<OldIndexSize, NewIndexSize, convertIndex>},
+    {2, StepKind::RecordConversion, "D-VELT.DAT", "VELTDATA.DAT", "Konvertiere Eintrags-Datei", OldEntrySize,
+     NewEntrySize, convertRecordAt<OldEntrySize, NewEntrySize, convertEntry>},
+    {3, StepKind::RecordConversion, "D-VELT.TEX", "VELTTEXT.DAT", "Konvertiere Notiz-Datei", OldNoteSize,
+     NewNoteSize, convertRecordAt<OldNoteSize, NewNoteSize, convertNote>},
     {4, StepKind::RecordConversion, "D-VELT.FRE", "VELTFREE.DAT", "Konvertiere Speicherindex-Datei",
      OldFreeSize, NewFreeSize, convertRecordAt<OldFreeSize, NewFreeSize, convertFree>},
+    {5, StepKind::KeywordConversion, "D-VELT.FSD", "VELTFAST.DAT", "Konvertiere Stichwortindex-Datei",
+     KeywordSize, KeywordSize, nullptr},
+    {6, StepKind::ByteCopy, "D-VELT.QEL", "VELTQUEL.DAT", "  Quellenverzeichnis kopiert", 1, 1, nullptr},
+    {7, StepKind::ByteCopy, "D-VELT-G.KZL", "VELTGEO.DAT", "  Geographische Schlagworte kopiert", 1, 1, nullptr},
+    {8, StepKind::ByteCopy, "D-VELT-I.KZL", "VELTINH.DAT", "  Inhaltliche Schlagworte kopiert", 1, 1, nullptr},
+    {9, StepKind::ByteCopy, "D-VELT.RGS", "VELTREGS.DAT", "  Registerdatei kopiert", 1, 1, nullptr},
 };
 
 // The first old file is the one whose absence means "this is not an archive directory": its
@@ -55,7 +66,11 @@ void runRecordStep(const ConversionStep& step) {
   out.create(step.newSize);
   checkIo(CheckSite::CreateNewRecords);
   console::writeLine(OpenedLine);
-  convertAllRecords(old, out, step.convert);
+  if (step.kind == StepKind::KeywordConversion) {
+    convertKeywords(old, out);
+  } else {
+    convertAllRecords(old, out, step.convert);
+  }
   console::writeLine(ConvertedLine);
   old.close();
   checkIo(CheckSite::CloseOldRecords);
@@ -64,13 +79,24 @@ void runRecordStep(const ConversionStep& step) {
   console::writeLine(ClosedLine);
 }
 
+void runCopyStep(const ConversionStep& step) {
+  copyFile(step.oldName, step.newName);
+  console::writeLine(step.line);
+}
+
 }  // namespace
 
 int runConversion() {
   console::writeLine(BannerLine);
   console::writeLine(MakerLine);
   console::writeLine("");
-  for (const ConversionStep& step : Steps) runRecordStep(step);
+  for (const ConversionStep& step : Steps) {
+    if (step.kind == StepKind::ByteCopy) {
+      runCopyStep(step);
+    } else {
+      runRecordStep(step);
+    }
+  }
   console::writeLine("");
   console::writeLine(EndLine);
   return EXIT_SUCCESS;

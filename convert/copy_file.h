@@ -1,0 +1,10 @@
+// The byte copy of a file that needs no conversion: 4096-byte blocks, the content unread, and
+// one console line "Kopiere <size> Bytes ..." with the old file's true size.
+#pragma once
+
+namespace velt {
+
+// Returns with both files closed.
+void copyFile(const char* oldName, const char* newName);
+
+}  // namespace velt
