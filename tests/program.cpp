@@ -26,19 +26,22 @@ void fail(const char* what) { throw std::runtime_error(std::string(what) + ": " 
 
 // The program, copied where an unprivileged user may run it, once per test process.
 std::filesystem::path reachableConverter() {
-  static const std::filesystem::path copy = [] {
-    char pattern[] = "/tmp/veltconv-bin-XXXXXX";
-    if (!mkdtemp(pattern)) fail("mkdtemp");
-    const std::filesystem::path target = std::filesystem::path(pattern) / "veltconv";
-    std::filesystem::copy_file(converterPath(), target);
-    std::filesystem::permissions(pattern, std::filesystem::perms(0755));
-    std::atexit([] {
+  struct CopyDir {
+    std::filesystem::path directory;
+    CopyDir() {
+      char pattern[] = "/tmp/veltconv-bin-XXXXXX";
+      if (!mkdtemp(pattern)) fail("mkdtemp");
+      directory = pattern;
+      std::filesystem::copy_file(converterPath(), directory / "veltconv");
+      std::filesystem::permissions(directory, std::filesystem::perms(0755));
+    }
+    ~CopyDir() {
       std::error_code ignored;
-      std::filesystem::remove_all(std::filesystem::path(copy).parent_path(), ignored);
-    });
-    return target;
-  }();
-  return copy;
+      std::filesystem::remove_all(directory, ignored);
+    }
+  };
+  static const CopyDir copy;
+  return copy.directory / "veltconv";
 }
 
 void drain(int outPipe, int errPipe, Outcome& outcome) {
@@ -137,12 +140,20 @@ void writeFile(const std::filesystem::path& path, const sample::Bytes& bytes) {
   if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
 }
 
-std::map<std::string, sample::Bytes> snapshot(const std::filesystem::path& directory) {
-  std::map<std::string, sample::Bytes> files;
-  for (const auto& entry : std::filesystem::directory_iterator(directory))
-    files[entry.path().filename().string()] =
-        entry.is_regular_file() ? readFile(entry.path()) : sample::Bytes{};
-  return files;
+std::map<std::string, std::string> snapshot(const std::filesystem::path& directory) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    std::string& value = entries[entry.path().filename().string()];
+    if (entry.is_symlink()) {
+      value = "link:" + std::filesystem::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      value = "dir";
+    } else {
+      const sample::Bytes bytes = readFile(entry.path());
+      value = "file:" + std::string(bytes.begin(), bytes.end());
+    }
+  }
+  return entries;
 }
 
 }  // namespace program

@@ -51,7 +51,8 @@ class TempDir {
 sample::Bytes readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const sample::Bytes& bytes);
 
-// The names of all files in a directory with their contents.
-std::map<std::string, sample::Bytes> snapshot(const std::filesystem::path& directory);
+// Every entry of a directory by name: "file:" and the content of a regular file, "dir" for a
+// directory, "link:" and the target of a symbolic link (never followed).
+std::map<std::string, std::string> snapshot(const std::filesystem::path& directory);
 
 }  // namespace program

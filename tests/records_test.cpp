@@ -51,5 +51,95 @@ TEST(ConvertFree, WidensWithoutMapping) {
   EXPECT_EQ((converted<OldFreeSize, NewFreeSize, convertFree>({0x00, 0x00})), (Bytes{0x00, 0x00, 0x00, 0x00}));
 }
 
+// An old entry: the two texts as length byte and characters (the room behind them filled with
+// 0x55 noise), and ten numbers.
+Bytes oldEntry(std::uint8_t shortLength, std::uint8_t longLength, const std::array<std::uint16_t, 10>& numbers) {
+  Bytes old(OldEntrySize, 0x55);
+  old[0] = shortLength;
+  for (std::size_t i = 0; i < 40; ++i) old[1 + i] = static_cast<Byte>('a' + i % 26);
+  old[41] = longLength;
+  for (std::size_t i = 0; i < 79; ++i) old[42 + i] = static_cast<Byte>('A' + i % 26);
+  for (std::size_t k = 0; k < 10; ++k) {
+    old[121 + 2 * k] = static_cast<Byte>(numbers[k] & 0xFF);
+    old[122 + 2 * k] = static_cast<Byte>(numbers[k] >> 8);
+  }
+  return old;
+}
+
+TEST(ConvertEntry, KeepsTextsAndWidensTheTenNumbers) {
+  Bytes old(OldEntrySize, 0x55);
+  old[0] = 3;
+  old[1] = 'A';
+  old[2] = 'B';
+  old[3] = 'C';
+  old[41] = 0;
+  for (std::size_t k = 0; k < 10; ++k) {
+    const std::uint16_t value = k < 9 ? static_cast<std::uint16_t>(k + 1) : 65535;
+    old[121 + 2 * k] = static_cast<Byte>(value);
+    old[122 + 2 * k] = static_cast<Byte>(value >> 8);
+  }
+  Bytes expected(NewEntrySize, 0);
+  expected[0] = 3;
+  expected[1] = 'A';
+  expected[2] = 'B';
+  expected[3] = 'C';
+  for (std::size_t k = 0; k < 9; ++k) expected[121 + 4 * k] = static_cast<Byte>(k + 1);
+  expected[157] = 0xFF;
+  expected[158] = 0xFF;
+  expected[159] = 0xFF;
+  expected[160] = 0x7F;
+  EXPECT_EQ((converted<OldEntrySize, NewEntrySize, convertEntry>(old)), expected);
+}
+
+TEST(ConvertEntry, NumbersBelowTheTopKeepTheirValue) {
+  const Bytes out = converted<OldEntrySize, NewEntrySize, convertEntry>(
+      oldEntry(0, 0, {65534, 0, 1, 255, 256, 32767, 32768, 65533, 65535, 65534}));
+  const std::uint32_t expected[] = {65534, 0, 1, 255, 256, 32767, 32768, 65533, 0x7FFFFFFF, 65534};
+  for (std::size_t k = 0; k < 10; ++k) {
+    const std::uint32_t value = out[121 + 4 * k] | (out[122 + 4 * k] << 8) | (out[123 + 4 * k] << 16) |
+                                (static_cast<std::uint32_t>(out[124 + 4 * k]) << 24);
+    EXPECT_EQ(value, expected[k]) << "number " << k + 1;
+  }
+}
+
+TEST(ConvertEntry, TextLengthsAreClampedToTheOldRoomAndTheRestIsZero) {
+  struct Case {
+    std::uint8_t shortLength, longLength;
+    std::size_t keptShort, keptLong;
+  };
+  const Case cases[] = {{0, 0, 0, 0}, {40, 79, 40, 79}, {41, 80, 40, 79}, {255, 255, 40, 79}, {7, 12, 7, 12}};
+  for (const Case& c : cases) {
+    const Bytes old = oldEntry(c.shortLength, c.longLength, {});
+    const Bytes out = converted<OldEntrySize, NewEntrySize, convertEntry>(old);
+    EXPECT_EQ(out[0], c.keptShort);
+    EXPECT_EQ(out[41], c.keptLong);
+    for (std::size_t i = 0; i < 40; ++i) EXPECT_EQ(out[1 + i], i < c.keptShort ? old[1 + i] : 0) << i;
+    for (std::size_t i = 0; i < 79; ++i) EXPECT_EQ(out[42 + i], i < c.keptLong ? old[42 + i] : 0) << i;
+  }
+}
+
+TEST(ConvertNote, KeepsTheTextInTheLargerRoom) {
+  struct Case {
+    std::uint8_t length;
+    std::size_t kept;
+  };
+  // Beyond 79 the old record holds no more characters: the note keeps its old room.
+  for (const Case c : {Case{0, 0}, Case{1, 1}, Case{79, 79}, Case{80, 79}, Case{90, 79}, Case{255, 79}}) {
+    Bytes old(OldNoteSize);
+    old[0] = c.length;
+    for (std::size_t i = 1; i < OldNoteSize; ++i) old[i] = static_cast<Byte>(i);
+    const Bytes out = converted<OldNoteSize, NewNoteSize, convertNote>(old);
+    ASSERT_EQ(out.size(), 91u);
+    EXPECT_EQ(out[0], c.kept);
+    for (std::size_t i = 1; i < NewNoteSize; ++i) EXPECT_EQ(out[i], i <= c.kept ? i : 0) << i;
+  }
+}
+
+TEST(ConvertKeyword, CopiesEveryByte) {
+  Bytes old(KeywordSize);
+  for (std::size_t i = 0; i < KeywordSize; ++i) old[i] = static_cast<Byte>(255 - i);
+  EXPECT_EQ((converted<KeywordSize, KeywordSize, convertKeyword>(old)), old);
+}
+
 }  // namespace
 }  // namespace velt

@@ -1,3 +1,13 @@
+// The real program over generated archives, one table row per way a run can go: its standard
+// output and standard error byte for byte, its exit status, every new file, and the old files
+// unchanged.
+#include <functional>
+#include <map>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "expected.h"
@@ -5,6 +15,159 @@
 
 namespace {
 
-TEST(Run, Placeholder) {}
+namespace fs = std::filesystem;
+using sample::Bytes;
+
+std::string firstLines(const std::string& text, int count) {
+  std::size_t end = 0;
+  for (int i = 0; i < count; ++i) end = text.find('\n', end) + 1;
+  return text.substr(0, end);
+}
+
+std::string asFile(const Bytes& bytes) { return "file:" + std::string(bytes.begin(), bytes.end()); }
+
+constexpr const char* AbortLines = "  FEHLER!\n  Datei nicht gefunden\nKonversion wird abgebrochen\n";
+
+struct Case {
+  const char* name;
+  // Applied to the directory after the sample archive is written.
+  std::function<void(const fs::path&, sample::Sizes&)> prepare;
+  program::Options options;
+  int reportLines;       // how many lines of the complete report come out
+  std::string moreOut;   // what follows them on standard output
+  std::string err;
+  int status;
+  int completeFiles;  // the first this many new files are complete
+  // New files that end part-way: the expected content from the complete content.
+  std::map<std::string, std::function<Bytes(const Bytes&)>> partial = {};
+};
+
+void removeFile(const fs::path& directory, const char* name) { fs::remove(directory / name); }
+
+void chmodFile(const fs::path& path, mode_t mode) { ASSERT_EQ(chmod(path.c_str(), mode), 0); }
+
+void appendBytes(const fs::path& path, const Bytes& more) {
+  Bytes bytes = program::readFile(path);
+  bytes.insert(bytes.end(), more.begin(), more.end());
+  program::writeFile(path, bytes);
+}
+
+std::function<Bytes(const Bytes&)> prefix(std::size_t length) {
+  return [length](const Bytes& complete) { return Bytes(complete.begin(), complete.begin() + length); };
+}
+
+std::function<Bytes(const Bytes&)> withoutLast(std::size_t length) {
+  return [length](const Bytes& complete) { return Bytes(complete.begin(), complete.end() - length); };
+}
+
+const program::Options AsUnprivileged = [] {
+  program::Options options;
+  options.unprivileged = true;
+  return options;
+}();
+
+program::Options limitFileSize(long bytes) {
+  program::Options options;
+  options.fileSizeLimit = bytes;
+  return options;
+}
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+const Case Cases[] = {
+    {"CompleteRun", nullptr, {}, 38, "", "", 0, 9},
+    {"ExistingLongerNewFilesAreTruncated",
+     [](const fs::path& d, sample::Sizes&) {
+       for (const auto& file : expected::NewFiles) program::writeFile(d / file.name, Bytes(20000, 0xEE));
+     },
+     {}, 38, "", "", 0, 9},
+    {"EmptyOldFiles",
+     [](const fs::path& d, sample::Sizes& sizes) {
+       sizes = sample::Sizes{};
+       for (const auto& file : sample::OldFiles) program::writeFile(d / file.name, {});
+     },
+     {}, 38, "", "", 0, 9},
+    {"ReadOnlyOldFilesConvert",
+     [](const fs::path& d, sample::Sizes&) {
+       for (const auto& file : sample::OldFiles) chmodFile(d / file.name, 0444);
+     },
+     AsUnprivileged, 38, "", "", 0, 9},
+    {"MissingIndexAbortsEarly", [](const fs::path& d, sample::Sizes&) { removeFile(d, "D-VELT.INX"); }, {}, 5,
+     AbortLines, "", 1, 0},
+    {"UnreadableIndexAbortsEarly", [](const fs::path& d, sample::Sizes&) { chmodFile(d / "D-VELT.INX", 0); },
+     AsUnprivileged, 5, AbortLines, "", 1, 0},
+    {"MissingEntries", [](const fs::path& d, sample::Sizes&) { removeFile(d, "D-VELT.DAT"); }, {}, 10, "",
+     "Runtime error 002 at 0001:0101.\n", 2, 1},
+    {"UnreadableNotes", [](const fs::path& d, sample::Sizes&) { chmodFile(d / "D-VELT.TEX", 0); },
+     AsUnprivileged, 15, "", "Runtime error 013 at 0001:0101.\n", 13, 2},
+    {"MissingStorageIndex", [](const fs::path& d, sample::Sizes&) { removeFile(d, "D-VELT.FRE"); }, {}, 20, "",
+     "Runtime error 002 at 0001:0101.\n", 2, 3},
+    {"MissingRegister", [](const fs::path& d, sample::Sizes&) { removeFile(d, "D-VELT.RGS"); }, {}, 34, "",
+     "Runtime error 002 at 0001:0301.\n", 2, 8},
+    {"IndexEndsInPartRecord", [](const fs::path& d, sample::Sizes&) { appendBytes(d / "D-VELT.INX", {1, 2, 3}); },
+     {}, 6, "", "Runtime error 100 at 0001:0104.\n", 100, 1},
+    {"KeywordIndexEndsInPartRecord",
+     [](const fs::path& d, sample::Sizes&) { appendBytes(d / "D-VELT.FSD", Bytes(63, 7)); }, {}, 26, "",
+     "Runtime error 100 at 0001:0104.\n", 100, 4, {{"VELTFAST.DAT", withoutLast(64)}}},
+    {"NewRecordFileCannotBeCreated", [](const fs::path& d, sample::Sizes&) { fs::create_directory(d / "VELTTEXT.DAT"); },
+     {}, 15, "", "Runtime error 021 at 0001:0102.\n", 21, 2},
+    {"NewCopyCannotBeCreated", [](const fs::path& d, sample::Sizes&) { fs::create_directory(d / "VELTGEO.DAT"); }, {},
+     30, "", "Runtime error 021 at 0001:0302.\n", 21, 6},
+    {"CopyOntoFullDisk",
+     [](const fs::path& d, sample::Sizes&) { fs::create_symlink("/dev/full", d / "VELTINH.DAT"); }, {}, 33, "",
+     "Runtime error 028 at 0001:0305.\n", 28, 7},
+    // 3000 bytes hold 18 entries of 161 bytes and 102 bytes of the 19th.
+    {"RecordWriteCutByFileSizeLimit", nullptr, limitFileSize(3000), 11, "", "Runtime error 101 at 0001:0105.\n",
+     101, 1, {{"VELTDATA.DAT", prefix(3000)}}},
+    // 5000 bytes hold all but the subject keywords, of which one block and 904 bytes get through.
+    {"CopyCutByFileSizeLimit", nullptr, limitFileSize(5000), 33, "", "Runtime error 101 at 0001:0305.\n", 101, 7,
+     {{"VELTINH.DAT", prefix(5000)}}},
+};
+
+class RunTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RunTest, EndsAsExpected) {
+  const Case& c = GetParam();
+  program::TempDir directory;
+  sample::Sizes sizes = sample::smallSizes();
+  sample::writeOldFiles(directory.path(), sizes);
+  if (c.prepare) c.prepare(directory.path(), sizes);
+  const auto before = program::snapshot(directory.path());
+
+  const program::Outcome outcome = program::run(directory.path(), c.options);
+
+  const std::string report = expected::completeReport(sizes);
+  EXPECT_EQ(outcome.out, firstLines(report, c.reportLines) + c.moreOut);
+  EXPECT_EQ(outcome.err, c.err);
+  EXPECT_EQ(outcome.status, c.status);
+
+  auto after = program::snapshot(directory.path());
+  int index = 0;
+  for (const auto& file : expected::NewFiles) {
+    const auto complete = expected::newFileBytes(file.name, sizes);
+    const auto partial = c.partial.find(file.name);
+    if (index++ < c.completeFiles) {
+      EXPECT_EQ(after[file.name], asFile(complete)) << file.name << " is not complete";
+    } else if (partial != c.partial.end()) {
+      EXPECT_EQ(after[file.name], asFile(partial->second(complete))) << file.name;
+    } else {
+      EXPECT_EQ(after.count(file.name), before.count(file.name)) << file.name << " was created";
+      if (before.count(file.name)) {
+        EXPECT_EQ(after[file.name], before.at(file.name)) << file.name << " was touched";
+      }
+    }
+    after.erase(file.name);
+  }
+  // What is left are the old files: unchanged, and nothing else has appeared.
+  for (const auto& [name, content] : before) {
+    if (after.count(name)) {
+      EXPECT_EQ(after[name], content) << name << " was changed";
+    }
+  }
+  for (const auto& [name, content] : after) EXPECT_TRUE(before.count(name)) << name << " appeared";
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, RunTest, ::testing::ValuesIn(Cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
