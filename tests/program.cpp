@@ -47,7 +47,7 @@ std::filesystem::path reachableConverter() {
 void drain(int outPipe, int errPipe, Outcome& outcome) {
   pollfd fds[2] = {{outPipe, POLLIN, 0}, {errPipe, POLLIN, 0}};
   std::string* sinks[2] = {&outcome.out, &outcome.err};
-  int open = 2;
+  int open = (outPipe >= 0) + (errPipe >= 0);
   while (open > 0) {
     if (poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
@@ -74,7 +74,7 @@ std::filesystem::path converterPath() { return VELTCONV_PATH; }
 
 uid_t unprivilegedUid() { return geteuid() == 0 ? Nobody : geteuid(); }
 
-Outcome run(const std::filesystem::path& directory, const Options& options) {
+Child start(const std::filesystem::path& directory, const Options& options) {
   const bool dropRights = options.unprivileged && geteuid() == 0;
   const std::string program = dropRights ? reachableConverter().string() : converterPath().string();
   std::vector<std::string> environment;
@@ -87,12 +87,12 @@ Outcome run(const std::filesystem::path& directory, const Options& options) {
   int outPipe[2];
   int errPipe[2];
   if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) fail("pipe");
-  const pid_t child = fork();
-  if (child < 0) fail("fork");
-  if (child == 0) {
+  const pid_t pid = fork();
+  if (pid < 0) fail("fork");
+  if (pid == 0) {
     const int input = open("/dev/null", O_RDONLY);
     dup2(input, STDIN_FILENO);
-    dup2(outPipe[1], STDOUT_FILENO);
+    dup2(options.standardOutput >= 0 ? options.standardOutput : outPipe[1], STDOUT_FILENO);
     dup2(errPipe[1], STDERR_FILENO);
     if (chdir(directory.c_str()) != 0) _exit(126);
     if (options.fileSizeLimit) {
@@ -100,19 +100,34 @@ Outcome run(const std::filesystem::path& directory, const Options& options) {
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
     if (dropRights && (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0)) _exit(126);
+    if (options.inChild) options.inChild();
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     execve(program.c_str(), argv, envp.data());
     _exit(127);
   }
   close(outPipe[1]);
   close(errPipe[1]);
+  Child child{pid, outPipe[0], errPipe[0]};
+  if (options.standardOutput >= 0) {
+    close(child.outPipe);
+    child.outPipe = -1;
+  }
+  return child;
+}
+
+Outcome finish(Child& child) {
   Outcome outcome;
-  drain(outPipe[0], errPipe[0], outcome);
+  drain(child.outPipe, child.errPipe, outcome);
   int status = 0;
-  while (waitpid(child, &status, 0) < 0)
+  while (waitpid(child.pid, &status, 0) < 0)
     if (errno != EINTR) fail("waitpid");
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return outcome;
+}
+
+Outcome run(const std::filesystem::path& directory, const Options& options) {
+  Child child = start(directory, options);
+  return finish(child);
 }
 
 TempDir::TempDir() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,6 +21,16 @@ struct Options {
   std::optional<long> fileSizeLimit;
   // Extra environment entries, NAME=value.
   std::vector<std::string> environment;
+  // Standard output goes here instead of to the collecting pipe (the run then collects none).
+  int standardOutput = -1;
+  // Run in the child right before the program starts, to set up odd conditions.
+  std::function<void()> inChild;
+};
+
+struct Child {
+  pid_t pid = -1;
+  int outPipe = -1;  // -1 when standard output went elsewhere
+  int errPipe = -1;
 };
 
 struct Outcome {
@@ -29,6 +40,10 @@ struct Outcome {
 };
 
 Outcome run(const std::filesystem::path& directory, const Options& options = {});
+
+// The same in two halves, for tests that act on the program while it runs.
+Child start(const std::filesystem::path& directory, const Options& options = {});
+Outcome finish(Child& child);
 
 // The path of the built program, and the uid an unprivileged run uses.
 std::filesystem::path converterPath();

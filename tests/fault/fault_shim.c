@@ -1,0 +1,125 @@
+/* A preloaded library that makes one chosen file-system call of a program fail.
+ *
+ * It stands in for open, read, write, close, lseek and fstat and numbers every call from 1 on.
+ *   FAULT_LOG=path     at exit, writes one line per call to path: its number, its name, the
+ *                      handle it used (-1 for open) and, for open, the file name
+ *   FAULT_AT=n         call n fails ...
+ *   FAULT_ERRNO=e      ... with errno e (default EIO) ...
+ *   FAULT_SHORT=1      ... or, if it is a write of more than one byte, stores only half the
+ *                      bytes and returns that count
+ */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+static long calls;
+static long failAt = -1;
+static int failErrno = EIO;
+static int shortWrite;
+static char logText[1 << 20];
+static size_t logLength;
+
+__attribute__((constructor)) static void setUp(void) {
+  const char* at = getenv("FAULT_AT");
+  const char* number = getenv("FAULT_ERRNO");
+  const char* shortOne = getenv("FAULT_SHORT");
+  if (at) failAt = atol(at);
+  if (number) failErrno = atoi(number);
+  shortWrite = shortOne && shortOne[0] == '1';
+}
+
+__attribute__((destructor)) static void writeLog(void) {
+  const char* path = getenv("FAULT_LOG");
+  if (!path) return;
+  const int handle = (int)syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (handle < 0) return;
+  syscall(SYS_write, handle, logText, logLength);
+  syscall(SYS_close, handle);
+}
+
+/* Numbers the call, logs it, and tells whether it is the one to fail. */
+static int chosen(const char* name, int handle, const char* fileName) {
+  ++calls;
+  if (logLength + 300 < sizeof logText)
+    logLength += (size_t)snprintf(logText + logLength, sizeof logText - logLength, "%ld %s %d %s\n", calls, name,
+                                  handle, fileName ? fileName : "-");
+  return calls == failAt;
+}
+
+#define REAL(name)                         \
+  static __typeof__(name)* real_##name;    \
+  if (!real_##name) real_##name = (__typeof__(name)*)dlsym(RTLD_NEXT, #name)
+
+int open(const char* path, int flags, ...) {
+  REAL(open);
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list args;
+    va_start(args, flags);
+    mode = va_arg(args, mode_t);
+    va_end(args);
+  }
+  if (chosen("open", -1, path) && !shortWrite) {
+    errno = failErrno;
+    return -1;
+  }
+  return real_open(path, flags, mode);
+}
+
+ssize_t read(int handle, void* buffer, size_t count) {
+  REAL(read);
+  if (chosen("read", handle, NULL) && !shortWrite) {
+    errno = failErrno;
+    return -1;
+  }
+  return real_read(handle, buffer, count);
+}
+
+ssize_t write(int handle, const void* buffer, size_t count) {
+  REAL(write);
+  if (chosen("write", handle, NULL)) {
+    if (!shortWrite) {
+      errno = failErrno;
+      return -1;
+    }
+    if (count > 1) return real_write(handle, buffer, count / 2);
+  }
+  return real_write(handle, buffer, count);
+}
+
+int close(int handle) {
+  REAL(close);
+  if (chosen("close", handle, NULL) && !shortWrite) {
+    /* The handle is released all the same, as a failing close does on this system. */
+    real_close(handle);
+    errno = failErrno;
+    return -1;
+  }
+  return real_close(handle);
+}
+
+off_t lseek(int handle, off_t offset, int whence) {
+  REAL(lseek);
+  if (chosen("lseek", handle, NULL) && !shortWrite) {
+    errno = failErrno;
+    return -1;
+  }
+  return real_lseek(handle, offset, whence);
+}
+
+int fstat(int handle, struct stat* status) {
+  REAL(fstat);
+  if (chosen("fstat", handle, NULL) && !shortWrite) {
+    errno = failErrno;
+    return -1;
+  }
+  return real_fstat(handle, status);
+}

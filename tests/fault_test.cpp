@@ -1,0 +1,134 @@
+// Every file-system call of a complete run fails in turn: first with EIO, then, for each write,
+// as a short write. Whatever call fails, the run must end the one way that call implies, with
+// nothing lost or corrupted and the old files unchanged.
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "expected.h"
+#include "program.h"
+#include "run_state.h"
+
+namespace {
+
+struct Call {
+  long number;
+  std::string name;
+  int handle;
+  std::string file;
+};
+
+std::vector<Call> readLog(const std::filesystem::path& path) {
+  std::vector<Call> calls;
+  std::ifstream in(path);
+  for (Call call; in >> call.number >> call.name >> call.handle >> call.file;) calls.push_back(call);
+  return calls;
+}
+
+program::Options withShim(std::vector<std::string> settings) {
+  program::Options options;
+  options.environment = std::move(settings);
+  options.environment.push_back(std::string("LD_PRELOAD=") + FAULT_SHIM_PATH);
+  // A sanitizer runtime would otherwise refuse to start behind the preloaded library.
+  options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  return options;
+}
+
+std::string withoutLine(const std::string& text, int line) {
+  std::istringstream in(text);
+  std::string result;
+  int number = 0;
+  for (std::string current; std::getline(in, current);)
+    if (++number != line) result += current + "\n";
+  return result;
+}
+
+class FaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sizes = sample::smallSizes();
+    report = expected::completeReport(sizes);
+    // A counting run on a fresh archive: how many calls, and which.
+    program::TempDir counting;
+    sample::writeOldFiles(counting.path(), sizes);
+    const auto log = counting.path().parent_path() / (counting.path().filename().string() + ".log");
+    const auto outcome = program::run(counting.path(), withShim({"FAULT_LOG=" + log.string()}));
+    ASSERT_EQ(outcome.status, 0);
+    ASSERT_EQ(outcome.out, report);
+    calls = readLog(log);
+    std::filesystem::remove(log);
+    ASSERT_GT(calls.size(), 50u);
+  }
+
+  // The first open of a new file: every call before it belongs to opening the first old file,
+  // whose failure is the early abort, not a failure report.
+  long firstCreate() const {
+    for (const Call& call : calls)
+      if (call.name == "open" && call.file == "VELTINX.DAT") return call.number;
+    return 0;
+  }
+
+  void expectEnding(const Call& call, bool shortWrite) {
+    SCOPED_TRACE("call " + std::to_string(call.number) + ": " + call.name + " on " + std::to_string(call.handle) +
+                 (shortWrite ? ", short" : ", EIO"));
+    program::TempDir directory;
+    sample::writeOldFiles(directory.path(), sizes);
+    const auto oldFiles = program::snapshot(directory.path());
+    std::vector<std::string> settings = {"FAULT_AT=" + std::to_string(call.number)};
+    if (shortWrite) settings.push_back("FAULT_SHORT=1");
+    const auto outcome = program::run(directory.path(), withShim(settings));
+    // How far the complete run's report got, which tells what the files must hold.
+    std::string reached = outcome.out;
+
+    if (call.name == "write" && call.handle == 1) {
+      // A console line never fails: the run goes on; only a line refused outright is missing.
+      EXPECT_EQ(outcome.status, 0);
+      EXPECT_EQ(outcome.err, "");
+      if (shortWrite) {
+        EXPECT_EQ(outcome.out, report);
+      } else {
+        int line = 0;
+        for (const Call& earlier : calls) line += earlier.number <= call.number && earlier.name == "write" && earlier.handle == 1;
+        EXPECT_EQ(outcome.out, withoutLine(report, line));
+      }
+    } else if (call.number < firstCreate()) {
+      reached = report.substr(0, report.find("  Dateien ge"));
+      EXPECT_EQ(outcome.status, 1);
+      EXPECT_EQ(outcome.out, reached + "  FEHLER!\n  Datei nicht gefunden\nKonversion wird abgebrochen\n");
+      EXPECT_EQ(outcome.err, "");
+    } else {
+      const int number = shortWrite ? 101 : EIO;
+      EXPECT_EQ(outcome.status, number);
+      char text[40];
+      std::snprintf(text, sizeof text, "Runtime error %03d at 0001:", number);
+      EXPECT_TRUE(std::regex_match(outcome.err, std::regex(std::string(text) + "[0-9A-F]{4}\\.\n"))) << outcome.err;
+      EXPECT_EQ(report.compare(0, outcome.out.size(), outcome.out), 0) << "not a prefix:\n" << outcome.out;
+      EXPECT_TRUE(outcome.out.empty() || outcome.out.back() == '\n');
+    }
+    EXPECT_EQ(run_state::checkFiles(directory.path(), sizes, reached, oldFiles), "");
+  }
+
+  sample::Sizes sizes;
+  std::string report;
+  std::vector<Call> calls;
+};
+
+TEST_F(FaultTest, EveryCallFailingWithAnErrorEndsAsItMust) {
+  for (const Call& call : calls) {
+    expectEnding(call, false);
+    if (HasFailure()) return;
+  }
+}
+
+TEST_F(FaultTest, EveryShortWriteEndsAsItMust) {
+  for (const Call& call : calls) {
+    if (call.name != "write") continue;
+    expectEnding(call, true);
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace
