@@ -10,7 +10,6 @@ namespace velt {
 enum class CheckSite : std::uint16_t {
   OpenOldRecords = 0x0101,
   CreateNewRecords = 0x0102,
-  AtEndTest = 0x0103,
   ReadRecord = 0x0104,
   WriteRecord = 0x0105,
   CloseOldRecords = 0x0106,

@@ -47,10 +47,6 @@ long writeSome(int handle, const void* buffer, std::size_t count) {
   return retryInterrupted([&] { return ::write(handle, buffer, count); });
 }
 
-std::int64_t position(int handle) {
-  return retryInterrupted([&] { return ::lseek(handle, 0, SEEK_CUR); });
-}
-
 std::int64_t length(int handle) {
   struct stat status {};
   if (retryInterrupted([&] { return ::fstat(handle, &status); }) != 0) return -1;

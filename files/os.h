@@ -12,7 +12,6 @@ int openForReading(const char* name);
 int createTruncated(const char* name);
 long readSome(int handle, void* buffer, std::size_t count);
 long writeSome(int handle, const void* buffer, std::size_t count);
-std::int64_t position(int handle);
 std::int64_t length(int handle);
 int close(int handle);
 

@@ -34,29 +34,6 @@ void RecordFile::create(std::size_t size) {
   if (handle < 0) failWithHostError();
 }
 
-bool RecordFile::atEnd() {
-  const std::int64_t here = os::position(handle);
-  if (here < 0) {
-    failWithHostError();
-    return true;
-  }
-  const std::int64_t bytes = os::length(handle);
-  if (bytes < 0) {
-    failWithHostError();
-    return true;
-  }
-  return here >= bytes;
-}
-
-void RecordFile::read(std::uint8_t* record) {
-  const long got = os::readSome(handle, record, recordSize);
-  if (got < 0) {
-    failWithHostError();
-  } else if (static_cast<std::size_t>(got) < recordSize) {
-    pendingError = ShortRead;
-  }
-}
-
 void RecordFile::write(const std::uint8_t* record) {
   const long stored = os::writeSome(handle, record, recordSize);
   if (stored < 0) {
@@ -76,14 +53,18 @@ std::int64_t RecordFile::size() {
 }
 
 std::size_t RecordFile::readBlock(std::uint8_t* buffer, std::size_t count) {
+  partRecordBytes = 0;
   if (count == 0) return 0;
   const long got = os::readSome(handle, buffer, count * recordSize);
   if (got < 0) {
     failWithHostError();
     return 0;
   }
+  partRecordBytes = static_cast<std::size_t>(got) % recordSize;
   return static_cast<std::size_t>(got) / recordSize;
 }
+
+void RecordFile::failOnPartRecord() { pendingError = ShortRead; }
 
 std::size_t RecordFile::writeBlock(const std::uint8_t* buffer, std::size_t count) {
   if (count == 0) return 0;

@@ -24,6 +24,8 @@ struct RecordFile {
   char name[MaxNameLength + 1] = {};
   std::size_t recordSize = 1;
   int handle = -1;
+  // The bytes of a part-record at the end of the last block read.
+  std::size_t partRecordBytes = 0;
 
   // Sets the name (at most its first 79 characters) and the closed state; touches no file.
   void bind(const char* fileName);
@@ -31,15 +33,16 @@ struct RecordFile {
   void open(std::size_t size);
   // Creates the file, or truncates an existing one, for reading and writing, at its start.
   void create(std::size_t size);
-  // True when the position is at or beyond the byte length: a trailing part-record is not the end.
-  bool atEnd();
-  void read(std::uint8_t* record);
   void write(const std::uint8_t* record);
   // The byte length divided by the record size, rounded down; 64-bit, so never cut.
   std::int64_t size();
   // Reads up to count records in one call; a short read (the end of the file) is no error.
-  // Returns the whole records read; a count of 0 makes no call.
+  // Returns the whole records read; a count of 0 makes no call. Bytes of a part-record that
+  // follow them are noted for endsInPartRecord().
   std::size_t readBlock(std::uint8_t* buffer, std::size_t count);
+  bool endsInPartRecord() const { return partRecordBytes != 0; }
+  // Sets ShortRead: the caller has dealt with the whole records and now fails on the part-record.
+  void failOnPartRecord();
   // Writes count records in one call. Storing fewer bytes (a full disk) sets ShortWrite: a
   // block that did not reach the disk whole is never taken as done. A count of 0 makes no call.
   std::size_t writeBlock(const std::uint8_t* buffer, std::size_t count);

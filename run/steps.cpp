@@ -25,13 +25,13 @@ constexpr int AbortStatus = 1;
 
 constexpr ConversionStep Steps[] = {
     {1, StepKind::RecordConversion, "D-VELT.INX", "VELTINX.DAT", "Konvertiere Index-Datei", OldIndexSize,
-     NewIndexSize, convertRecordAt<OldIndexSize, NewIndexSize, convertIndex>},
+     NewIndexSize, convertRecordsAt<OldIndexSize, NewIndexSize, convertIndex>},
     {2, StepKind::RecordConversion, "D-VELT.DAT", "VELTDATA.DAT", "Konvertiere Eintrags-Datei", OldEntrySize,
-     NewEntrySize, convertRecordAt<OldEntrySize, NewEntrySize, convertEntry>},
+     NewEntrySize, convertRecordsAt<OldEntrySize, NewEntrySize, convertEntry>},
     {3, StepKind::RecordConversion, "D-VELT.TEX", "VELTTEXT.DAT", "Konvertiere Notiz-Datei", OldNoteSize,
-     NewNoteSize, convertRecordAt<OldNoteSize, NewNoteSize, convertNote>},
+     NewNoteSize, convertRecordsAt<OldNoteSize, NewNoteSize, convertNote>},
     {4, StepKind::RecordConversion, "D-VELT.FRE", "VELTFREE.DAT", "Konvertiere Speicherindex-Datei",
-     OldFreeSize, NewFreeSize, convertRecordAt<OldFreeSize, NewFreeSize, convertFree>},
+     OldFreeSize, NewFreeSize, convertRecordsAt<OldFreeSize, NewFreeSize, convertFree>},
     {5, StepKind::KeywordConversion, "D-VELT.FSD", "VELTFAST.DAT", "Konvertiere Stichwortindex-Datei",
      KeywordSize, KeywordSize, nullptr},
     {6, StepKind::ByteCopy, "D-VELT.QEL", "VELTQUEL.DAT", "  Quellenverzeichnis kopiert", 1, 1, nullptr},

@@ -19,7 +19,7 @@ struct ConversionStep {
   const char* line;
   std::size_t oldSize;
   std::size_t newSize;
-  RecordConverter convert;
+  BlockConverter convert;
 };
 
 // Returns the exit status of the whole run; failures and breaks end the program on the spot.

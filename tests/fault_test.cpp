@@ -50,6 +50,9 @@ class FaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sizes = sample::smallSizes();
+    // Index and entries over more than one block, so that calls in the middle of a file fail too.
+    sizes.index = 65535 / 6 + 57;
+    sizes.entries = 65535 / 161 + 23;
     report = expected::completeReport(sizes);
     // A counting run on a fresh archive: how many calls, and which.
     program::TempDir counting;

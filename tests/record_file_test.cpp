@@ -45,20 +45,18 @@ TEST_F(RecordFileTest, SizeCountsWholeRecords) {
   }
 }
 
-TEST_F(RecordFileTest, PartRecordIsNotTheEndAndFailsItsRead) {
+TEST_F(RecordFileTest, BlockReadNotesAPartRecordButSetsNoError) {
   RecordFile f;
   f.bind(file("f", 10).c_str());
   f.open(4);
-  std::uint8_t record[4];
-  for (int i = 0; i < 2; ++i) {
-    EXPECT_FALSE(f.atEnd());
-    f.read(record);
-    EXPECT_EQ(takePendingError(), 0);
-  }
-  EXPECT_FALSE(f.atEnd());  // 8 < 10
-  f.read(record);
+  std::uint8_t block[16];
+  EXPECT_EQ(f.readBlock(block, 4), 2u);  // 8 of the 10 bytes are whole records
+  EXPECT_TRUE(f.endsInPartRecord());
+  EXPECT_EQ(takePendingError(), 0);
+  f.failOnPartRecord();
   EXPECT_EQ(takePendingError(), ShortRead);
-  EXPECT_TRUE(f.atEnd());
+  EXPECT_EQ(f.readBlock(block, 4), 0u);
+  EXPECT_FALSE(f.endsInPartRecord());
   f.close();
 }
 
@@ -98,7 +96,6 @@ TEST_F(RecordFileTest, CreateTruncatesAndWritesGoStraightToTheFile) {
   const std::uint8_t record[2] = {1, 2};
   f.write(record);
   EXPECT_EQ(std::filesystem::file_size(path), 2u);  // no buffer in between
-  EXPECT_TRUE(f.atEnd());
   f.close();
   EXPECT_EQ(takePendingError(), 0);
 }

@@ -124,6 +124,45 @@ const Case Cases[] = {
      {{"VELTINH.DAT", prefix(5000)}}},
 };
 
+// Records per block of the record loop: 64 KiB at most for the larger of the two record sizes.
+constexpr std::uint64_t IndexPerBlock = 65535 / 6;
+constexpr std::uint64_t EntriesPerBlock = 65535 / 161;
+
+std::function<void(const fs::path&, sample::Sizes&)> resized(std::function<void(sample::Sizes&)> change) {
+  return [change](const fs::path& d, sample::Sizes& sizes) {
+    change(sizes);
+    sample::writeOldFiles(d, sizes);
+  };
+}
+
+const Case BlockCases[] = {
+    {"RecordsOverSeveralBlocks", resized([](sample::Sizes& s) {
+       s.index = 3 * IndexPerBlock + 1;
+       s.entries = 2 * EntriesPerBlock;
+       s.notes = 2000;
+       s.free = 40000;
+       s.keywords = 3000;
+     }),
+     {}, 38, "", "", 0, 9},
+    {"OneBlockAndAPartRecord",
+     [](const fs::path& d, sample::Sizes& sizes) {
+       sizes.index = IndexPerBlock;
+       sample::writeOldFiles(d, sizes);
+       appendBytes(d / "D-VELT.INX", {9});
+     },
+     {}, 6, "", "Runtime error 100 at 0001:0104.\n", 100, 1},
+    {"PartRecordAfterSeveralBlocks",
+     [](const fs::path& d, sample::Sizes& sizes) {
+       sizes.entries = 2 * EntriesPerBlock + 5;
+       sample::writeOldFiles(d, sizes);
+       appendBytes(d / "D-VELT.DAT", Bytes(140, 1));
+     },
+     {}, 11, "", "Runtime error 100 at 0001:0104.\n", 100, 2},
+    // 100000 bytes end part-way through a record in the second block of entries.
+    {"WriteCutInTheMiddleOfABlock", resized([](sample::Sizes& s) { s.entries = 3 * EntriesPerBlock; }),
+     limitFileSize(100000), 11, "", "Runtime error 101 at 0001:0105.\n", 101, 1, {{"VELTDATA.DAT", prefix(100000)}}},
+};
+
 class RunTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RunTest, EndsAsExpected) {
@@ -168,6 +207,8 @@ TEST_P(RunTest, EndsAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, RunTest, ::testing::ValuesIn(Cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Blocks, RunTest, ::testing::ValuesIn(BlockCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
