@@ -14,7 +14,8 @@ constexpr std::size_t CopyBlockSize = 4096;
 }  // namespace
 
 void copyFile(const char* oldName, const char* newName) {
-  std::uint8_t block[CopyBlockSize];
+  // Page-aligned, as the kernel copies whole pages fastest.
+  alignas(4096) std::uint8_t block[CopyBlockSize];
   RecordFile old;
   RecordFile out;
   old.bind(oldName);

@@ -14,7 +14,7 @@ constexpr Byte ZeroRecord[KeywordSize] = {};
 void convertKeywords(RecordFile& old, RecordFile& out) {
   out.write(ZeroRecord);
   checkIo(CheckSite::WriteLeadingZeroRecord);
-  convertAllRecords(old, out, convertRecordsAt<KeywordSize, KeywordSize, convertKeyword>);
+  convertAllRecords(old, out, convertKeywordRecords);
   out.write(ZeroRecord);
   checkIo(CheckSite::WriteTrailingZeroRecord);
 }

@@ -7,8 +7,7 @@
 namespace velt {
 
 void convertIndex(std::span<const Byte, OldIndexSize> old, std::span<Byte, NewIndexSize> out) {
-  out[0] = old[0];
-  out[1] = old[1];
+  encodeU16(&out[0], decodeU16(&old[0]));
   encodeI32(&out[2], widenMarked(decodeU16(&old[2])));
 }
 
@@ -43,6 +42,48 @@ void convertNote(std::span<const Byte, OldNoteSize> old, std::span<Byte, NewNote
 
 void convertKeyword(std::span<const Byte, KeywordSize> old, std::span<Byte, KeywordSize> out) {
   std::copy(old.begin(), old.end(), out.begin());
+}
+
+namespace {
+
+// Here, where the converters are seen, each block loop gets its converter inlined.
+template <std::size_t OldSize, std::size_t NewSize,
+          void (*Convert)(std::span<const Byte, OldSize>, std::span<Byte, NewSize>)>
+void eachRecord(const Byte* old, Byte* out, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) convertRecordAt<OldSize, NewSize, Convert>(old + i * OldSize, out + i * NewSize);
+}
+
+}  // namespace
+
+void convertIndexRecords(const Byte* old, Byte* out, std::size_t count) {
+  eachRecord<OldIndexSize, NewIndexSize, convertIndex>(old, out, count);
+}
+
+void convertEntryRecords(const Byte* old, Byte* out, std::size_t count) {
+  eachRecord<OldEntrySize, NewEntrySize, convertEntry>(old, out, count);
+}
+
+void convertNoteRecords(const Byte* old, Byte* out, std::size_t count) {
+  eachRecord<OldNoteSize, NewNoteSize, convertNote>(old, out, count);
+}
+
+void convertFreeRecords(const Byte* old, Byte* out, std::size_t count) {
+  // Four records at a time: four 16-bit numbers in, each zero-extended into its own 32 bits.
+  // Plain widening needs no test per number, and this file's records are so small that the
+  // work per record, not the disk, sets the pace.
+  std::size_t done = 0;
+  for (; done + 4 <= count; done += 4) {
+    const std::uint64_t numbers = decodeU64(old + done * OldFreeSize);
+    const std::uint64_t low = (numbers & 0xFFFF) | ((numbers & 0xFFFF0000) << 16);
+    const std::uint64_t high = ((numbers >> 32) & 0xFFFF) | ((numbers >> 48) << 32);
+    encodeU64(out + done * NewFreeSize, low);
+    encodeU64(out + done * NewFreeSize + 8, high);
+  }
+  eachRecord<OldFreeSize, NewFreeSize, convertFree>(old + done * OldFreeSize, out + done * NewFreeSize, count - done);
+}
+
+void convertKeywordRecords(const Byte* old, Byte* out, std::size_t count) {
+  eachRecord<KeywordSize, KeywordSize, convertKeyword>(old, out, count);
 }
 
 }  // namespace velt

@@ -71,11 +71,11 @@ void convertRecordAt(const Byte* old, Byte* out) {
   Convert(std::span<const Byte, OldSize>(old, OldSize), std::span<Byte, NewSize>(out, NewSize));
 }
 
-// The same over count records lying one after the other.
-template <std::size_t OldSize, std::size_t NewSize,
-          void (*Convert)(std::span<const Byte, OldSize>, std::span<Byte, NewSize>)>
-void convertRecordsAt(const Byte* old, Byte* out, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) convertRecordAt<OldSize, NewSize, Convert>(old + i * OldSize, out + i * NewSize);
-}
+// The conversions over count records lying one after the other, as the record loop moves them.
+void convertIndexRecords(const Byte* old, Byte* out, std::size_t count);
+void convertEntryRecords(const Byte* old, Byte* out, std::size_t count);
+void convertNoteRecords(const Byte* old, Byte* out, std::size_t count);
+void convertFreeRecords(const Byte* old, Byte* out, std::size_t count);
+void convertKeywordRecords(const Byte* old, Byte* out, std::size_t count);
 
 }  // namespace velt

@@ -18,7 +18,6 @@ inline constexpr int ShortRead = 100;   // a record read returned less than a wh
 inline constexpr int ShortWrite = 101;  // a write stored less than it was given
 
 inline constexpr std::size_t MaxNameLength = 79;
-inline constexpr std::size_t MaxBlockBytes = 65535;
 
 struct RecordFile {
   char name[MaxNameLength + 1] = {};

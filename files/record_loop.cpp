@@ -1,19 +1,22 @@
 #include "files/record_loop.h"
 
-#include <algorithm>
-
 namespace velt {
 
 namespace {
 
-// Fixed buffers, whatever the size of the files: no transfer moves more than MaxBlockBytes.
-std::uint8_t oldBlock[MaxBlockBytes];
-std::uint8_t newBlock[MaxBlockBytes];
+// Fixed buffers, whatever the size of the files. A block of old records fills at most
+// OldBlockBytes; a new record is never more than twice the size of its old one. Blocks this
+// large make the few transfers that start or end inside a page cost next to nothing, which
+// matters because most record sizes leave no block page-aligned. Page-aligned buffers, as the
+// kernel copies whole pages fastest.
+constexpr std::size_t OldBlockBytes = 256 * 1024;
+alignas(4096) std::uint8_t oldBlock[OldBlockBytes];
+alignas(4096) std::uint8_t newBlock[2 * OldBlockBytes];
 
 }  // namespace
 
 void convertAllRecords(RecordFile& old, RecordFile& out, BlockConverter convert) {
-  const std::size_t recordsPerBlock = MaxBlockBytes / std::max(old.recordSize, out.recordSize);
+  const std::size_t recordsPerBlock = OldBlockBytes / old.recordSize;
   for (;;) {
     const std::size_t records = old.readBlock(oldBlock, recordsPerBlock);
     checkIo(CheckSite::ReadRecord);

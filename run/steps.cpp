@@ -25,13 +25,13 @@ constexpr int AbortStatus = 1;
 
 constexpr ConversionStep Steps[] = {
     {1, StepKind::RecordConversion, "D-VELT.INX", "VELTINX.DAT", "Konvertiere Index-Datei", OldIndexSize,
-     NewIndexSize, convertRecordsAt<OldIndexSize, NewIndexSize, convertIndex>},
+     NewIndexSize, convertIndexRecords},
     {2, StepKind::RecordConversion, "D-VELT.DAT", "VELTDATA.DAT", "Konvertiere Eintrags-Datei", OldEntrySize,
-     NewEntrySize, convertRecordsAt<OldEntrySize, NewEntrySize, convertEntry>},
+     NewEntrySize, convertEntryRecords},
     {3, StepKind::RecordConversion, "D-VELT.TEX", "VELTTEXT.DAT", "Konvertiere Notiz-Datei", OldNoteSize,
-     NewNoteSize, convertRecordsAt<OldNoteSize, NewNoteSize, convertNote>},
+     NewNoteSize, convertNoteRecords},
     {4, StepKind::RecordConversion, "D-VELT.FRE", "VELTFREE.DAT", "Konvertiere Speicherindex-Datei",
-     OldFreeSize, NewFreeSize, convertRecordsAt<OldFreeSize, NewFreeSize, convertFree>},
+     OldFreeSize, NewFreeSize, convertFreeRecords},
     {5, StepKind::KeywordConversion, "D-VELT.FSD", "VELTFAST.DAT", "Konvertiere Stichwortindex-Datei",
      KeywordSize, KeywordSize, nullptr},
     {6, StepKind::ByteCopy, "D-VELT.QEL", "VELTQUEL.DAT", "  Quellenverzeichnis kopiert", 1, 1, nullptr},

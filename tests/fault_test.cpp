@@ -51,8 +51,8 @@ class FaultTest : public ::testing::Test {
   void SetUp() override {
     sizes = sample::smallSizes();
     // Index and entries over more than one block, so that calls in the middle of a file fail too.
-    sizes.index = 65535 / 6 + 57;
-    sizes.entries = 65535 / 161 + 23;
+    sizes.index = 262144 / 4 + 57;
+    sizes.entries = 262144 / 141 + 23;
     report = expected::completeReport(sizes);
     // A counting run on a fresh archive: how many calls, and which.
     program::TempDir counting;

@@ -124,9 +124,9 @@ const Case Cases[] = {
      {{"VELTINH.DAT", prefix(5000)}}},
 };
 
-// Records per block of the record loop: 64 KiB at most for the larger of the two record sizes.
-constexpr std::uint64_t IndexPerBlock = 65535 / 6;
-constexpr std::uint64_t EntriesPerBlock = 65535 / 161;
+// Records per block of the record loop: as many old records as fit in 256 KiB.
+constexpr std::uint64_t IndexPerBlock = 262144 / 4;
+constexpr std::uint64_t EntriesPerBlock = 262144 / 141;
 
 std::function<void(const fs::path&, sample::Sizes&)> resized(std::function<void(sample::Sizes&)> change) {
   return [change](const fs::path& d, sample::Sizes& sizes) {
@@ -158,9 +158,9 @@ const Case BlockCases[] = {
        appendBytes(d / "D-VELT.DAT", Bytes(140, 1));
      },
      {}, 11, "", "Runtime error 100 at 0001:0104.\n", 100, 2},
-    // 100000 bytes end part-way through a record in the second block of entries.
+    // 500000 bytes end part-way through a record in the second block of entries.
     {"WriteCutInTheMiddleOfABlock", resized([](sample::Sizes& s) { s.entries = 3 * EntriesPerBlock; }),
-     limitFileSize(100000), 11, "", "Runtime error 101 at 0001:0105.\n", 101, 1, {{"VELTDATA.DAT", prefix(100000)}}},
+     limitFileSize(500000), 11, "", "Runtime error 101 at 0001:0105.\n", 101, 1, {{"VELTDATA.DAT", prefix(500000)}}},
 };
 
 class RunTest : public ::testing::TestWithParam<Case> {};

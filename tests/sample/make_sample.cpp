@@ -8,25 +8,6 @@
 
 #include "sample_data.h"
 
-namespace {
-
-sample::Sizes proportionedSizes(double mebibytes) {
-  const double bytes = mebibytes * 1024 * 1024;
-  sample::Sizes sizes;
-  sizes.entries = static_cast<std::uint64_t>(bytes * 0.45 / 141);
-  sizes.notes = static_cast<std::uint64_t>(bytes * 0.25 / 80);
-  sizes.index = static_cast<std::uint64_t>(bytes * 0.05 / 4);
-  sizes.free = static_cast<std::uint64_t>(bytes * 0.03 / 2);
-  sizes.keywords = static_cast<std::uint64_t>(bytes * 0.05 / 64);
-  sizes.sources = static_cast<std::uint64_t>(bytes * 0.03);
-  sizes.geographic = static_cast<std::uint64_t>(bytes * 0.04);
-  sizes.subjects = static_cast<std::uint64_t>(bytes * 0.04);
-  sizes.registry = static_cast<std::uint64_t>(bytes * 0.06);
-  return sizes;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
     std::cerr << "usage: velt-sample DIRECTORY [MEBIBYTES]\n";
@@ -34,7 +15,7 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path directory = argv[1];
   std::filesystem::create_directories(directory);
-  const sample::Sizes sizes = argc == 3 ? proportionedSizes(std::atof(argv[2])) : sample::smallSizes();
+  const sample::Sizes sizes = argc == 3 ? sample::proportionedSizes(std::atof(argv[2])) : sample::smallSizes();
   sample::writeOldFiles(directory, sizes);
   return 0;
 }

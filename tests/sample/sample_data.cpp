@@ -119,6 +119,21 @@ Sizes smallSizes() {
   return sizes;
 }
 
+Sizes proportionedSizes(double mebibytes) {
+  const double bytes = mebibytes * 1024 * 1024;
+  Sizes sizes;
+  sizes.entries = static_cast<std::uint64_t>(bytes * 0.45 / 141);
+  sizes.notes = static_cast<std::uint64_t>(bytes * 0.25 / 80);
+  sizes.index = static_cast<std::uint64_t>(bytes * 0.05 / 4);
+  sizes.free = static_cast<std::uint64_t>(bytes * 0.03 / 2);
+  sizes.keywords = static_cast<std::uint64_t>(bytes * 0.05 / 64);
+  sizes.sources = static_cast<std::uint64_t>(bytes * 0.03);
+  sizes.geographic = static_cast<std::uint64_t>(bytes * 0.04);
+  sizes.subjects = static_cast<std::uint64_t>(bytes * 0.04);
+  sizes.registry = static_cast<std::uint64_t>(bytes * 0.06);
+  return sizes;
+}
+
 IndexRecord indexRecord(std::uint64_t n) {
   return {static_cast<std::uint16_t>(n % 5 == 0 ? 65535 : draw(1, n)), number(2, n, 0)};
 }

@@ -68,6 +68,10 @@ struct Sizes {
 // of one block of 4096 and of two blocks and a bit.
 Sizes smallSizes();
 
+// About this many mebibytes in all, proportioned as a real archive: most of it entries and
+// notes, the four copied files together about a sixth.
+Sizes proportionedSizes(double mebibytes);
+
 IndexRecord indexRecord(std::uint64_t n);
 EntryRecord entryRecord(std::uint64_t n);
 NoteRecord noteRecord(std::uint64_t n);
