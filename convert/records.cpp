@@ -1,6 +1,7 @@
 #include "convert/records.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "convert/little_endian.h"
 
@@ -15,21 +16,27 @@ void convertFree(std::span<const Byte, OldFreeSize> old, std::span<Byte, NewFree
   encodeI32(&out[0], widenPlain(decodeU16(&old[0])));
 }
 
-void storeText(std::span<const Byte> source, std::span<Byte> destination, std::size_t limit) {
-  const std::size_t sourceRoom = source.size() - 1;
-  const std::size_t destinationRoom = destination.size() - 1;
-  const std::size_t length = std::min({static_cast<std::size_t>(source[0]), limit, sourceRoom, destinationRoom});
+namespace {
+
+// Stores a text of room SourceRoom (length byte, then the room) into one of room
+// DestinationRoom: at most "limit" characters and never more than the source room holds; the
+// destination's bytes behind the text become zero. The fixed rooms let the copy be a few
+// whole-register moves; only the zeroed tail varies.
+template <std::size_t SourceRoom, std::size_t DestinationRoom>
+void storeText(const Byte* source, Byte* destination, std::size_t limit) {
+  constexpr std::size_t CommonRoom = std::min(SourceRoom, DestinationRoom);
+  const std::size_t length = std::min({static_cast<std::size_t>(source[0]), limit, CommonRoom});
   destination[0] = static_cast<Byte>(length);
-  const auto characters = source.subspan(1, length);
-  const auto rest = std::copy(characters.begin(), characters.end(), destination.begin() + 1);
-  std::fill(rest, destination.end(), Byte{0});
+  std::memcpy(destination + 1, source + 1, CommonRoom);
+  std::memset(destination + 1 + length, 0, DestinationRoom - length);
 }
+
+}  // namespace
 
 void convertEntry(std::span<const Byte, OldEntrySize> old, std::span<Byte, NewEntrySize> out) {
   constexpr std::size_t LongTextOffset = 1 + ShortTextRoom;
-  storeText(old.subspan<0, 1 + ShortTextRoom>(), out.subspan<0, 1 + ShortTextRoom>(), ShortTextRoom);
-  storeText(old.subspan<LongTextOffset, 1 + LongTextRoom>(), out.subspan<LongTextOffset, 1 + LongTextRoom>(),
-            LongTextRoom);
+  storeText<ShortTextRoom, ShortTextRoom>(&old[0], &out[0], ShortTextRoom);
+  storeText<LongTextRoom, LongTextRoom>(&old[LongTextOffset], &out[LongTextOffset], LongTextRoom);
   for (std::size_t k = 0; k < EntryNumberCount; ++k) {
     const std::uint16_t number = decodeU16(&old[EntryNumbersOffset + 2 * k]);
     encodeI32(&out[EntryNumbersOffset + 4 * k], widenMarked(number));
@@ -37,7 +44,7 @@ void convertEntry(std::span<const Byte, OldEntrySize> old, std::span<Byte, NewEn
 }
 
 void convertNote(std::span<const Byte, OldNoteSize> old, std::span<Byte, NewNoteSize> out) {
-  storeText(old, out, NewNoteRoom);
+  storeText<OldNoteRoom, NewNoteRoom>(&old[0], &out[0], NewNoteRoom);
 }
 
 void convertKeyword(std::span<const Byte, KeywordSize> old, std::span<Byte, KeywordSize> out) {

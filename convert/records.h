@@ -60,10 +60,6 @@ void convertEntry(std::span<const Byte, OldEntrySize> old, std::span<Byte, NewEn
 void convertNote(std::span<const Byte, OldNoteSize> old, std::span<Byte, NewNoteSize> out);
 void convertKeyword(std::span<const Byte, KeywordSize> old, std::span<Byte, KeywordSize> out);
 
-// Stores a text (length byte and room) into another: at most "limit" characters and never more
-// than the source room holds; the destination's bytes behind the text become zero.
-void storeText(std::span<const Byte> source, std::span<Byte> destination, std::size_t limit);
-
 // A converter over raw record pointers, for the record loop, which knows only record sizes.
 template <std::size_t OldSize, std::size_t NewSize,
           void (*Convert)(std::span<const Byte, OldSize>, std::span<Byte, NewSize>)>
