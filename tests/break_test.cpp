@@ -18,14 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string firstLines(const std::string& text, int count) {
-  std::size_t end = 0;
-  for (int i = 0; i < count; ++i) end = text.find('\n', end) + 1;
-  return text.substr(0, end);
-}
-
-int lineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
-
 enum class State { Absent, Empty, Complete };
 
 // The state of every new file while line k of the complete report is written: a step's new file
@@ -91,7 +83,7 @@ Stopped stopAtLine(const std::filesystem::path& directory, const std::string& re
   int ends[2];
   EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
   EXPECT_EQ(fcntl(ends[1], F_SETPIPE_SZ, 4096), 4096);
-  const std::string filler(4096 - firstLines(report, k - 1).size(), '#');
+  const std::string filler(4096 - expected::firstLines(report, k - 1).size(), '#');
   EXPECT_EQ(write(ends[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
   program::Options options;
   options.standardOutput = ends[1];
@@ -121,7 +113,7 @@ TEST_P(BreakTest, BreakEndsTheRunRightAfterTheLine) {
   const int signalNumber = GetParam();
   const sample::Sizes sizes = sample::smallSizes();
   const std::string report = expected::completeReport(sizes);
-  for (int k = 1; k <= lineCount(report); ++k) {
+  for (int k = 1; k <= expected::lineCount(report); ++k) {
     SCOPED_TRACE("line " + std::to_string(k));
     program::TempDir directory;
     sample::writeOldFiles(directory.path(), sizes);
@@ -130,7 +122,7 @@ TEST_P(BreakTest, BreakEndsTheRunRightAfterTheLine) {
     EXPECT_EQ(stopped.outcome.status, 255);
     EXPECT_EQ(stopped.outcome.err, "");
     const bool atOnce = signalNumber == SIGHUP || signalNumber == SIGTERM;
-    EXPECT_EQ(stopped.out, firstLines(report, atOnce ? k - 1 : k));
+    EXPECT_EQ(stopped.out, expected::firstLines(report, atOnce ? k - 1 : k));
     EXPECT_EQ(checkStates(directory.path(), sizes, statesAtLine(report, k)), "");
     auto after = program::snapshot(directory.path());
     for (const auto& file : expected::NewFiles) after.erase(file.name);
@@ -144,16 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, BreakTest, ::testing::Values(SIGINT, SIGQUIT, 
 
 // Termination requests that land anywhere, also in the middle of a step's records.
 TEST(TerminationTest, AtArbitraryMomentsLeavesPrefixesOnly) {
-  sample::Sizes sizes;
-  sizes.index = 40000;
-  sizes.entries = 6000;
-  sizes.notes = 8000;
-  sizes.free = 40000;
-  sizes.keywords = 4000;
-  sizes.sources = 300000;
-  sizes.geographic = 100000;
-  sizes.subjects = 100000;
-  sizes.registry = 200000;
+  const sample::Sizes sizes = sample::proportionedSizes(4);
   const std::string report = expected::completeReport(sizes);
   const auto started = std::chrono::steady_clock::now();
   {
@@ -240,7 +223,7 @@ TEST_P(HandleTest, RunEndsNormallyAndFilesAreExact) {
   const program::Outcome outcome = program::run(directory.path(), options);
   EXPECT_EQ(outcome.status, c.status);
   const std::string report = expected::completeReport(sizes);
-  const std::string reached = c.status == 0 ? report : firstLines(report, 10);
+  const std::string reached = c.status == 0 ? report : expected::firstLines(report, 10);
   EXPECT_EQ(run_state::checkFiles(directory.path(), sizes, reached, oldFiles), "");
   if (c.status != 0) {
     EXPECT_FALSE(std::filesystem::exists(directory / "VELTDATA.DAT"));

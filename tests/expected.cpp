@@ -1,5 +1,6 @@
 #include "expected.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace expected {
@@ -86,5 +87,13 @@ std::string completeReport(const sample::Sizes& sizes) {
   report += "\nKonversion abgeschlossen\n";
   return report;
 }
+
+std::string firstLines(const std::string& text, int count) {
+  std::size_t end = 0;
+  for (int i = 0; i < count; ++i) end = text.find('\n', end) + 1;
+  return text.substr(0, end);
+}
+
+int lineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
 }  // namespace expected

@@ -27,7 +27,11 @@ inline constexpr NewFile NewFiles[] = {
 // The complete new file for a generated archive.
 sample::Bytes newFileBytes(const std::string& name, const sample::Sizes& sizes);
 
-// The console output of a complete run over an archive of these sizes, and its lines one by one.
+// The console output of a complete run over an archive of these sizes.
 std::string completeReport(const sample::Sizes& sizes);
+
+// The first count lines of a text, and the number of its lines.
+std::string firstLines(const std::string& text, int count);
+int lineCount(const std::string& text);
 
 }  // namespace expected

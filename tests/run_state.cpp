@@ -10,12 +10,6 @@ namespace {
 // the three banner lines, two per byte copy.
 constexpr int StepEndLines[] = {8, 13, 18, 23, 28, 30, 32, 34, 36};
 
-int lineCount(const std::string& text) {
-  int lines = 0;
-  for (char c : text) lines += c == '\n';
-  return lines;
-}
-
 bool isPrefix(const std::string& part, const std::string& whole) {
   return part.size() <= whole.size() && whole.compare(0, part.size(), part) == 0;
 }
@@ -23,7 +17,7 @@ bool isPrefix(const std::string& part, const std::string& whole) {
 }  // namespace
 
 int finishedSteps(const std::string& out) {
-  const int lines = lineCount(out);
+  const int lines = expected::lineCount(out);
   int finished = 0;
   for (int end : StepEndLines) finished += end <= lines;
   return finished;

@@ -18,12 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using sample::Bytes;
 
-std::string firstLines(const std::string& text, int count) {
-  std::size_t end = 0;
-  for (int i = 0; i < count; ++i) end = text.find('\n', end) + 1;
-  return text.substr(0, end);
-}
-
 std::string asFile(const Bytes& bytes) { return "file:" + std::string(bytes.begin(), bytes.end()); }
 
 constexpr const char* AbortLines = "  FEHLER!\n  Datei nicht gefunden\nKonversion wird abgebrochen\n";
@@ -176,7 +170,7 @@ TEST_P(RunTest, EndsAsExpected) {
   const program::Outcome outcome = program::run(directory.path(), c.options);
 
   const std::string report = expected::completeReport(sizes);
-  EXPECT_EQ(outcome.out, firstLines(report, c.reportLines) + c.moreOut);
+  EXPECT_EQ(outcome.out, expected::firstLines(report, c.reportLines) + c.moreOut);
   EXPECT_EQ(outcome.err, c.err);
   EXPECT_EQ(outcome.status, c.status);
 
