@@ -7,12 +7,12 @@
 
 namespace velt {
 
-void convertIndex(std::span<const Byte, OldIndexSize> old, std::span<Byte, NewIndexSize> out) {
+void convertIndex(OldIndexRecord old, NewIndexRecord out) {
   encodeU16(&out[0], decodeU16(&old[0]));
   encodeI32(&out[2], widenMarked(decodeU16(&old[2])));
 }
 
-void convertFree(std::span<const Byte, OldFreeSize> old, std::span<Byte, NewFreeSize> out) {
+void convertFree(OldFreeRecord old, NewFreeRecord out) {
   encodeI32(&out[0], widenPlain(decodeU16(&old[0])));
 }
 
@@ -33,7 +33,7 @@ void storeText(const Byte* source, Byte* destination, std::size_t limit) {
 
 }  // namespace
 
-void convertEntry(std::span<const Byte, OldEntrySize> old, std::span<Byte, NewEntrySize> out) {
+void convertEntry(OldEntryRecord old, NewEntryRecord out) {
   constexpr std::size_t LongTextOffset = 1 + ShortTextRoom;
   storeText<ShortTextRoom, ShortTextRoom>(&old[0], &out[0], ShortTextRoom);
   storeText<LongTextRoom, LongTextRoom>(&old[LongTextOffset], &out[LongTextOffset], LongTextRoom);
@@ -43,11 +43,11 @@ void convertEntry(std::span<const Byte, OldEntrySize> old, std::span<Byte, NewEn
   }
 }
 
-void convertNote(std::span<const Byte, OldNoteSize> old, std::span<Byte, NewNoteSize> out) {
+void convertNote(OldNoteRecord old, NewNoteRecord out) {
   storeText<OldNoteRoom, NewNoteRoom>(&old[0], &out[0], NewNoteRoom);
 }
 
-void convertKeyword(std::span<const Byte, KeywordSize> old, std::span<Byte, KeywordSize> out) {
+void convertKeyword(OldKeywordRecord old, NewKeywordRecord out) {
   std::copy(old.begin(), old.end(), out.begin());
 }
 

@@ -54,11 +54,24 @@ constexpr std::int32_t widenMarked(std::uint16_t value) {
 
 constexpr std::int32_t widenPlain(std::uint16_t value) { return static_cast<std::int32_t>(value); }
 
-void convertIndex(std::span<const Byte, OldIndexSize> old, std::span<Byte, NewIndexSize> out);
-void convertFree(std::span<const Byte, OldFreeSize> old, std::span<Byte, NewFreeSize> out);
-void convertEntry(std::span<const Byte, OldEntrySize> old, std::span<Byte, NewEntrySize> out);
-void convertNote(std::span<const Byte, OldNoteSize> old, std::span<Byte, NewNoteSize> out);
-void convertKeyword(std::span<const Byte, KeywordSize> old, std::span<Byte, KeywordSize> out);
+// The records as the converters see them: old records read-only, new records to be filled.
+using OldIndexRecord = std::span<const Byte, OldIndexSize>;
+using NewIndexRecord = std::span<Byte, NewIndexSize>;
+using OldFreeRecord = std::span<const Byte, OldFreeSize>;
+using NewFreeRecord = std::span<Byte, NewFreeSize>;
+using OldEntryRecord = std::span<const Byte, OldEntrySize>;
+using NewEntryRecord = std::span<Byte, NewEntrySize>;
+using OldNoteRecord = std::span<const Byte, OldNoteSize>;
+using NewNoteRecord = std::span<Byte, NewNoteSize>;
+using OldKeywordRecord = std::span<const Byte, KeywordSize>;
+using NewKeywordRecord = std::span<Byte, KeywordSize>;
+
+// Each sets every byte of the new record from the old record alone.
+void convertIndex(OldIndexRecord old, NewIndexRecord out);
+void convertFree(OldFreeRecord old, NewFreeRecord out);
+void convertEntry(OldEntryRecord old, NewEntryRecord out);
+void convertNote(OldNoteRecord old, NewNoteRecord out);
+void convertKeyword(OldKeywordRecord old, NewKeywordRecord out);
 
 // A converter over raw record pointers, for the record loop, which knows only record sizes.
 template <std::size_t OldSize, std::size_t NewSize,
