@@ -5,7 +5,11 @@
 #include <map>
 #include <string>
 
+#include <chrono>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -204,5 +208,63 @@ INSTANTIATE_TEST_SUITE_P(Program, RunTest, ::testing::ValuesIn(Cases),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Blocks, RunTest, ::testing::ValuesIn(BlockCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The copy line shows the true size of an old file past the 32-bit range; the copy itself is cut
+// short by a file-size limit, so that no gigabytes are written.
+TEST(CopyLine, ShowsSizesBeyondTwoGibibytes) {
+  program::TempDir directory;
+  sample::Sizes sizes = sample::smallSizes();
+  sample::writeOldFiles(directory.path(), sizes);
+  constexpr std::uintmax_t Huge = 3ULL << 30;
+  fs::resize_file(directory / "D-VELT.QEL", Huge);  // sparse: no disk space taken
+  constexpr long Limit = 1 << 20;
+  program::Options options;
+  options.fileSizeLimit = Limit;
+  const auto outcome = program::run(directory.path(), options);
+  sizes.sources = Huge;
+  EXPECT_EQ(outcome.out, expected::firstLines(expected::completeReport(sizes), 29));
+  EXPECT_NE(outcome.out.find("\nKopiere 3221225472 Bytes ...\n"), std::string::npos);
+  // The write at the limit itself is refused: EFBIG, not a short write.
+  EXPECT_EQ(outcome.err, "Runtime error 027 at 0001:0305.\n");
+  EXPECT_EQ(outcome.status, 27);
+  EXPECT_EQ(fs::file_size(directory / "VELTQUEL.DAT"), static_cast<std::uintmax_t>(Limit));
+}
+
+// At a terminal the failure report waits for Enter, like a box waiting for its OK.
+TEST(FailureReport, WaitsForEnterAtATerminal) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sample::smallSizes());
+  fs::remove(directory / "D-VELT.DAT");
+  program::Options options;
+  options.inChild = [slave] {
+    setsid();
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDERR_FILENO);
+  };
+  program::Child child = program::start(directory.path(), options);
+  close(slave);
+  std::string shown;
+  char buffer[256];
+  while (shown.find('\n') == std::string::npos) {
+    const ssize_t got = read(master, buffer, sizeof buffer);
+    ASSERT_GT(got, 0);
+    shown.append(buffer, static_cast<std::size_t>(got));
+  }
+  EXPECT_EQ(shown.substr(0, shown.find('\r')), "Runtime error 002 at 0001:0101.");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  int status = 0;
+  EXPECT_EQ(waitpid(child.pid, &status, WNOHANG), 0) << "the program did not wait";
+  ASSERT_EQ(write(master, "\n", 1), 1);
+  const auto outcome = program::finish(child);
+  EXPECT_EQ(outcome.status, 2);
+  close(master);
+}
 
 }  // namespace
