@@ -1,11 +1,13 @@
 #include "files/record_loop.h"
 
+#include <algorithm>
+
 namespace velt {
 
 namespace {
 
-// Fixed buffers, whatever the size of the files. A block of old records fills at most
-// OldBlockBytes; a new record is never more than twice the size of its old one. Blocks this
+// Fixed buffers, whatever the size of the files: a block of old records fills at most
+// OldBlockBytes, its new records at most twice that (the widest widening). Blocks this
 // large make the few transfers that start or end inside a page cost next to nothing, which
 // matters because most record sizes leave no block page-aligned. Page-aligned buffers, as the
 // kernel copies whole pages fastest.
@@ -16,7 +18,7 @@ alignas(4096) std::uint8_t newBlock[2 * OldBlockBytes];
 }  // namespace
 
 void convertAllRecords(RecordFile& old, RecordFile& out, BlockConverter convert) {
-  const std::size_t recordsPerBlock = OldBlockBytes / old.recordSize;
+  const std::size_t recordsPerBlock = std::min(sizeof oldBlock / old.recordSize, sizeof newBlock / out.recordSize);
   for (;;) {
     const std::size_t records = old.readBlock(oldBlock, recordsPerBlock);
     checkIo(CheckSite::ReadRecord);
