@@ -3,6 +3,7 @@
 // nothing lost or corrupted and the old files unchanged.
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -74,6 +75,20 @@ class FaultTest : public ::testing::Test {
     return 0;
   }
 
+  // The step, 1 to 9, whose old or new file a call works on: open names the file, the other
+  // calls use the handle that the latest open of it gave.
+  int stepOf(const Call& call) const {
+    std::map<int, std::string> files;
+    for (const Call& earlier : calls) {
+      if (earlier.number > call.number) break;
+      if (earlier.name == "open") files[earlier.handle] = earlier.file;
+    }
+    const std::string file = call.name == "open" ? call.file : files[call.handle];
+    for (int step = 0; step < 9; ++step)
+      if (file == sample::OldFiles[step].name || file == expected::NewFiles[step].name) return step + 1;
+    return 0;
+  }
+
   void expectEnding(const Call& call, bool shortWrite) {
     SCOPED_TRACE("call " + std::to_string(call.number) + ": " + call.name + " on " + std::to_string(call.handle) +
                  (shortWrite ? ", short" : ", EIO"));
@@ -110,6 +125,8 @@ class FaultTest : public ::testing::Test {
       EXPECT_TRUE(std::regex_match(outcome.err, std::regex(std::string(text) + "[0-9A-F]{4}\\.\n"))) << outcome.err;
       EXPECT_EQ(report.compare(0, outcome.out.size(), outcome.out), 0) << "not a prefix:\n" << outcome.out;
       EXPECT_TRUE(outcome.out.empty() || outcome.out.back() == '\n');
+      // The run stops in the step of the failed call, with the steps before it finished.
+      EXPECT_EQ(run_state::finishedSteps(outcome.out), stepOf(call) - 1) << outcome.out;
     }
     EXPECT_EQ(run_state::checkFiles(directory.path(), sizes, reached, oldFiles), "");
   }

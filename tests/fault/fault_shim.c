@@ -2,7 +2,7 @@
  *
  * It stands in for open, read, write, close, lseek and fstat and numbers every call from 1 on.
  *   FAULT_LOG=path     at exit, writes one line per call to path: its number, its name, the
- *                      handle it used (-1 for open) and, for open, the file name
+ *                      handle it used (for open, the handle it gave) and, for open, the file name
  *   FAULT_AT=n         call n fails ...
  *   FAULT_ERRNO=e      ... with errno e (default EIO) ...
  *   FAULT_SHORT=1      ... or, if it is a write of more than one byte, stores only half the
@@ -45,12 +45,16 @@ __attribute__((destructor)) static void writeLog(void) {
   syscall(SYS_close, handle);
 }
 
-/* Numbers the call, logs it, and tells whether it is the one to fail. */
-static int chosen(const char* name, int handle, const char* fileName) {
-  ++calls;
+static void logCall(const char* name, int handle, const char* fileName) {
   if (logLength + 300 < sizeof logText)
     logLength += (size_t)snprintf(logText + logLength, sizeof logText - logLength, "%ld %s %d %s\n", calls, name,
                                   handle, fileName ? fileName : "-");
+}
+
+/* Numbers the call, logs it, and tells whether it is the one to fail. */
+static int chosen(const char* name, int handle) {
+  ++calls;
+  logCall(name, handle, NULL);
   return calls == failAt;
 }
 
@@ -67,16 +71,20 @@ int open(const char* path, int flags, ...) {
     mode = va_arg(args, mode_t);
     va_end(args);
   }
-  if (chosen("open", -1, path) && !shortWrite) {
+  ++calls;
+  if (calls == failAt && !shortWrite) {
+    logCall("open", -1, path);
     errno = failErrno;
     return -1;
   }
-  return real_open(path, flags, mode);
+  const int handle = real_open(path, flags, mode);
+  logCall("open", handle, path);
+  return handle;
 }
 
 ssize_t read(int handle, void* buffer, size_t count) {
   REAL(read);
-  if (chosen("read", handle, NULL) && !shortWrite) {
+  if (chosen("read", handle) && !shortWrite) {
     errno = failErrno;
     return -1;
   }
@@ -85,7 +93,7 @@ ssize_t read(int handle, void* buffer, size_t count) {
 
 ssize_t write(int handle, const void* buffer, size_t count) {
   REAL(write);
-  if (chosen("write", handle, NULL)) {
+  if (chosen("write", handle)) {
     if (!shortWrite) {
       errno = failErrno;
       return -1;
@@ -97,7 +105,7 @@ ssize_t write(int handle, const void* buffer, size_t count) {
 
 int close(int handle) {
   REAL(close);
-  if (chosen("close", handle, NULL) && !shortWrite) {
+  if (chosen("close", handle) && !shortWrite) {
     /* The handle is released all the same, as a failing close does on this system. */
     real_close(handle);
     errno = failErrno;
@@ -108,7 +116,7 @@ int close(int handle) {
 
 off_t lseek(int handle, off_t offset, int whence) {
   REAL(lseek);
-  if (chosen("lseek", handle, NULL) && !shortWrite) {
+  if (chosen("lseek", handle) && !shortWrite) {
     errno = failErrno;
     return -1;
   }
@@ -117,7 +125,7 @@ off_t lseek(int handle, off_t offset, int whence) {
 
 int fstat(int handle, struct stat* status) {
   REAL(fstat);
-  if (chosen("fstat", handle, NULL) && !shortWrite) {
+  if (chosen("fstat", handle) && !shortWrite) {
     errno = failErrno;
     return -1;
   }
