@@ -11,7 +11,8 @@ using namespace velt;
 
 template <std::size_t OldSize, std::size_t NewSize, void (*Convert)(const Byte*, Byte*, std::size_t)>
 void convertBlock(benchmark::State& state) {
-  const std::size_t records = 65535 / std::max(OldSize, NewSize);
+  // As many records as one block of the record loop holds.
+  const std::size_t records = 256 * 1024 / OldSize;
   std::vector<Byte> old(records * OldSize);
   for (std::size_t i = 0; i < old.size(); ++i) old[i] = static_cast<Byte>(i * 37 + 11);
   std::vector<Byte> out(records * NewSize);

@@ -1,4 +1,4 @@
-// The record loop of a conversion step. Old records are read in blocks of up to 64 KiB, every
+// The record loop of a conversion step. Old records are read in blocks of up to 256 KiB, every
 // record of a block is converted in memory, in file order, and the new records of the block are
 // written in one call, so the n-th new record always comes from the n-th old record. A
 // part-record at the end of the old file ends the run with error number 100 once all whole
