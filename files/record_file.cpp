@@ -34,14 +34,7 @@ void RecordFile::create(std::size_t size) {
   if (handle < 0) failWithHostError();
 }
 
-void RecordFile::write(const std::uint8_t* record) {
-  const long stored = os::writeSome(handle, record, recordSize);
-  if (stored < 0) {
-    failWithHostError();
-  } else if (static_cast<std::size_t>(stored) < recordSize) {
-    pendingError = ShortWrite;
-  }
-}
+void RecordFile::write(const std::uint8_t* record) { writeBlock(record, 1); }
 
 std::int64_t RecordFile::size() {
   const std::int64_t bytes = os::length(handle);

@@ -32,6 +32,7 @@ struct RecordFile {
   void open(std::size_t size);
   // Creates the file, or truncates an existing one, for reading and writing, at its start.
   void create(std::size_t size);
+  // Writes one record: a block of one.
   void write(const std::uint8_t* record);
   // The byte length divided by the record size, rounded down; 64-bit, so never cut.
   std::int64_t size();
