@@ -4,18 +4,13 @@
 
 #include "console/console.h"
 #include "files/record_file.h"
+#include "files/record_loop.h"
 
 namespace velt {
 
-namespace {
-
-constexpr std::size_t CopyBlockSize = 4096;
-
-}  // namespace
-
 void copyFile(const char* oldName, const char* newName) {
-  // Page-aligned, as the kernel copies whole pages fastest.
-  alignas(4096) std::uint8_t block[CopyBlockSize];
+  // The record loop's buffer: no record loop runs while a file is copied.
+  const auto block = blockBuffer();
   RecordFile old;
   RecordFile out;
   old.bind(oldName);
@@ -34,9 +29,9 @@ void copyFile(const char* oldName, const char* newName) {
   // that stores less than was read (a full disk) is a failure, not the end of the copy.
   std::size_t got = 0;
   do {
-    got = old.readBlock(block, CopyBlockSize);
+    got = old.readBlock(block.data(), block.size());
     checkIo(CheckSite::ReadCopyBlock);
-    out.writeBlock(block, got);
+    out.writeBlock(block.data(), got);
     checkIo(CheckSite::WriteCopyBlock);
   } while (got > 0);
   old.close();

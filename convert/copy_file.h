@@ -1,5 +1,6 @@
-// The byte copy of a file that needs no conversion: 4096-byte blocks, the content unread, and
-// one console line "Kopiere <size> Bytes ..." with the old file's true size.
+// The byte copy of a file that needs no conversion: blocks of the record loop's size (BlockBytes,
+// in the loop's own buffer), the content unread, and one console line "Kopiere <size> Bytes ..."
+// with the old file's true size.
 #pragma once
 
 namespace velt {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "convert/little_endian.h"
+#include "convert/record_blocks.h"
 
 namespace velt {
 
@@ -20,8 +21,8 @@ namespace {
 
 // Stores a text of room SourceRoom (length byte, then the room) into one of room
 // DestinationRoom: at most "limit" characters and never more than the source room holds; the
-// destination's bytes behind the text become zero. The fixed rooms let the copy be a few
-// whole-register moves; only the zeroed tail varies.
+// destination's bytes behind the text become zero. The plain form, as the definition; the block
+// paths (record_blocks.h) do the same without a copy or a fill of varying length.
 template <std::size_t SourceRoom, std::size_t DestinationRoom>
 void storeText(const Byte* source, Byte* destination, std::size_t limit) {
   constexpr std::size_t CommonRoom = std::min(SourceRoom, DestinationRoom);
@@ -53,44 +54,20 @@ void convertKeyword(OldKeywordRecord old, NewKeywordRecord out) {
 
 namespace {
 
-// Here, where the converters are seen, each block loop gets its converter inlined.
-template <std::size_t OldSize, std::size_t NewSize,
-          void (*Convert)(std::span<const Byte, OldSize>, std::span<Byte, NewSize>)>
-void eachRecord(const Byte* old, Byte* out, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) convertRecordAt<OldSize, NewSize, Convert>(old + i * OldSize, out + i * NewSize);
+// The block converters' path, chosen once: the last of the runnable ones.
+const BlockPath& chosenPath() {
+  static const BlockPath& path = *runnablePaths().back();
+  return path;
 }
 
 }  // namespace
 
-void convertIndexRecords(const Byte* old, Byte* out, std::size_t count) {
-  eachRecord<OldIndexSize, NewIndexSize, convertIndex>(old, out, count);
-}
-
-void convertEntryRecords(const Byte* old, Byte* out, std::size_t count) {
-  eachRecord<OldEntrySize, NewEntrySize, convertEntry>(old, out, count);
-}
-
-void convertNoteRecords(const Byte* old, Byte* out, std::size_t count) {
-  eachRecord<OldNoteSize, NewNoteSize, convertNote>(old, out, count);
-}
-
-void convertFreeRecords(const Byte* old, Byte* out, std::size_t count) {
-  // Four records at a time: four 16-bit numbers in, each zero-extended into its own 32 bits.
-  // Plain widening needs no test per number, and this file's records are so small that the
-  // work per record, not the disk, sets the pace.
-  std::size_t done = 0;
-  for (; done + 4 <= count; done += 4) {
-    const std::uint64_t numbers = decodeU64(old + done * OldFreeSize);
-    const std::uint64_t low = (numbers & 0xFFFF) | ((numbers & 0xFFFF0000) << 16);
-    const std::uint64_t high = ((numbers >> 32) & 0xFFFF) | ((numbers >> 48) << 32);
-    encodeU64(out + done * NewFreeSize, low);
-    encodeU64(out + done * NewFreeSize + 8, high);
-  }
-  eachRecord<OldFreeSize, NewFreeSize, convertFree>(old + done * OldFreeSize, out + done * NewFreeSize, count - done);
-}
-
-void convertKeywordRecords(const Byte* old, Byte* out, std::size_t count) {
-  eachRecord<KeywordSize, KeywordSize, convertKeyword>(old, out, count);
-}
+// The single-record converters above are the definition of every conversion; the block
+// converters give the same bytes in loops shaped for speed (record_blocks.h).
+void convertIndexRecords(const Byte* old, Byte* out, std::size_t count) { chosenPath().index(old, out, count); }
+void convertEntryRecords(const Byte* old, Byte* out, std::size_t count) { chosenPath().entry(old, out, count); }
+void convertNoteRecords(const Byte* old, Byte* out, std::size_t count) { chosenPath().note(old, out, count); }
+void convertFreeRecords(const Byte* old, Byte* out, std::size_t count) { chosenPath().free(old, out, count); }
+void convertKeywordRecords(const Byte* old, Byte* out, std::size_t count) { chosenPath().keyword(old, out, count); }
 
 }  // namespace velt

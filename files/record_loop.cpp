@@ -7,13 +7,12 @@ namespace velt {
 namespace {
 
 // Fixed buffers, whatever the size of the files: a block of old records fills at most
-// OldBlockBytes, its new records at most twice that (the widest widening). Blocks this
+// BlockBytes, its new records at most twice that (the widest widening). Blocks this
 // large make the few transfers that start or end inside a page cost next to nothing, which
 // matters because most record sizes leave no block page-aligned. Page-aligned buffers, as the
 // kernel copies whole pages fastest.
-constexpr std::size_t OldBlockBytes = 256 * 1024;
-alignas(4096) std::uint8_t oldBlock[OldBlockBytes];
-alignas(4096) std::uint8_t newBlock[2 * OldBlockBytes];
+alignas(4096) std::uint8_t oldBlock[BlockBytes];
+alignas(4096) std::uint8_t newBlock[2 * BlockBytes];
 
 }  // namespace
 
@@ -30,5 +29,7 @@ void convertAllRecords(RecordFile& old, RecordFile& out, BlockConverter convert)
     checkIo(CheckSite::ReadRecord);
   }
 }
+
+std::span<std::uint8_t, BlockBytes> blockBuffer() { return oldBlock; }
 
 }  // namespace velt

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "convert/records.h"
 #include "expected.h"
+#include "files/record_loop.h"
 #include "program.h"
 #include "run_state.h"
 
@@ -51,9 +53,12 @@ class FaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sizes = sample::smallSizes();
-    // Index and entries over more than one block, so that calls in the middle of a file fail too.
-    sizes.index = 262144 / 4 + 57;
-    sizes.entries = 262144 / 141 + 23;
+    // Index, entries and two of the copies over more than one block, so that calls in the
+    // middle of a file fail too.
+    sizes.index = velt::BlockBytes / velt::OldIndexSize + 57;
+    sizes.entries = velt::BlockBytes / velt::OldEntrySize + 23;
+    sizes.geographic = velt::BlockBytes + 4096;
+    sizes.subjects = 2 * velt::BlockBytes + 100;
     report = expected::completeReport(sizes);
     // A counting run on a fresh archive: how many calls, and which.
     program::TempDir counting;

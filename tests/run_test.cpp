@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include "convert/records.h"
 #include "expected.h"
+#include "files/record_loop.h"
 #include "program.h"
 
 namespace {
@@ -117,14 +119,17 @@ const Case Cases[] = {
     // 3000 bytes hold 18 entries of 161 bytes and 102 bytes of the 19th.
     {"RecordWriteCutByFileSizeLimit", nullptr, limitFileSize(3000), 11, "", "Runtime error 101 at 0001:0105.\n",
      101, 1, {{"VELTDATA.DAT", prefix(3000)}}},
-    // 5000 bytes hold all but the subject keywords, of which one block and 904 bytes get through.
+    // 5000 bytes hold all but the subject keywords, of which the first 5000 bytes get through.
     {"CopyCutByFileSizeLimit", nullptr, limitFileSize(5000), 33, "", "Runtime error 101 at 0001:0305.\n", 101, 7,
      {{"VELTINH.DAT", prefix(5000)}}},
 };
 
-// Records per block of the record loop: as many old records as fit in 256 KiB.
-constexpr std::uint64_t IndexPerBlock = 262144 / 4;
-constexpr std::uint64_t EntriesPerBlock = 262144 / 141;
+// Records per block of the record loop: as many old records as fit in its buffer.
+constexpr std::uint64_t IndexPerBlock = velt::BlockBytes / velt::OldIndexSize;
+constexpr std::uint64_t EntriesPerBlock = velt::BlockBytes / velt::OldEntrySize;
+
+constexpr long WriteCutLimit = static_cast<long>(2 * EntriesPerBlock * velt::NewEntrySize + velt::NewEntrySize / 2);
+constexpr long CopyCutLimit = static_cast<long>(velt::BlockBytes + velt::BlockBytes / 3);
 
 std::function<void(const fs::path&, sample::Sizes&)> resized(std::function<void(sample::Sizes&)> change) {
   return [change](const fs::path& d, sample::Sizes& sizes) {
@@ -156,9 +161,21 @@ const Case BlockCases[] = {
        appendBytes(d / "D-VELT.DAT", Bytes(140, 1));
      },
      {}, 11, "", "Runtime error 100 at 0001:0104.\n", 100, 2},
-    // 500000 bytes end part-way through a record in the second block of entries.
+    // Two blocks of new entries and a part-record of the third fit under the limit.
     {"WriteCutInTheMiddleOfABlock", resized([](sample::Sizes& s) { s.entries = 3 * EntriesPerBlock; }),
-     limitFileSize(500000), 11, "", "Runtime error 101 at 0001:0105.\n", 101, 1, {{"VELTDATA.DAT", prefix(500000)}}},
+     limitFileSize(WriteCutLimit), 11, "", "Runtime error 101 at 0001:0105.\n", 101, 1,
+     {{"VELTDATA.DAT", prefix(WriteCutLimit)}}},
+    // The copies over one whole block, and over two blocks and a bit.
+    {"CopiesOverSeveralBlocks", resized([](sample::Sizes& s) {
+       s.geographic = velt::BlockBytes;
+       s.subjects = 2 * velt::BlockBytes + 100;
+       s.registry = velt::BlockBytes - 1;
+     }),
+     {}, 38, "", "", 0, 9},
+    // The limit ends the second block of the subject keywords part-way: a short write.
+    {"CopyCutInTheMiddleOfABlock", resized([](sample::Sizes& s) { s.subjects = 3 * velt::BlockBytes; }),
+     limitFileSize(CopyCutLimit), 33, "", "Runtime error 101 at 0001:0305.\n", 101, 7,
+     {{"VELTINH.DAT", prefix(CopyCutLimit)}}},
 };
 
 class RunTest : public ::testing::TestWithParam<Case> {};
