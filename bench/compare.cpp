@@ -1,15 +1,22 @@
-// velt-bench: the converter side by side with a plain copy of the same old files.
+// velt-bench: the converter side by side with a plain copy of the same old files, with every
+// figure of the performance targets shown against its target, "met" or "not met".
 //
-//   velt-bench CONVERTER WORKDIR [--mib N] [--runs R] [--step-mib S] [--scaling]
+//   velt-bench CONVERTER WORKDIR [--tmpfs DIR] [--mib N] [--runs R] [--step-mib S] [--scaling]
 //
-// Whole run: an archive of about N MiB (default 512), proportioned as a real one; the converter
-// and `dd bs=64K` of the nine old files run alternately, R times each (default 5); medians,
-// their ratio and the converter's peak resident memory are printed.
-// Per step: for each of the nine files an archive in which only that file is large (S MiB,
-// default 128); the converter against dd of that one file (bs=64K for the record files, the
-// converter's own 4096-byte blocks for the copied ones).
-// --scaling: the converter over archives of 1, 64 and 1024 MiB: time per MiB and peak memory.
-// Before every timed run the outputs of the last one are removed and the disk is synced.
+// Whole run in a tmpfs (DIR, default /dev/shm/velt-bench): an archive of about N MiB (default
+// 512), proportioned as a real one; the converter and `dd bs=64K` of the nine old files run
+// alternately, R times each (default 5); medians, their ratio (target at most 1.10) and the
+// converter's peak resident memory.
+// Whole run on the disk (WORKDIR): the same archive, the converter (which flushes every new
+// file before closing it) against `dd bs=64K conv=fsync` of the nine files (target at most 1.20).
+// Per step, in the tmpfs: for each of the nine files an archive in which only that file is large
+// (S MiB, default 128), the converter against `dd bs=64K` of that one file (targets: index 1.5,
+// storage index 1.9, entries, notes and keyword index 1.3, the four copies 1.05).
+// --scaling: the converter alone in the tmpfs over archives of 1, 64, 256 and 1024 MiB: time per
+// MiB (target: within 20% from 64 MiB to 1 GiB) and peak resident memory (target: under 4 MiB
+// at 1 MiB and at 1 GiB).
+// Before every timed run the outputs of the last one are removed and the disks are synced.
+// The converter reads and copies in blocks of 256 KiB (the record loop's buffer).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -87,12 +94,12 @@ struct Comparison {
   double converter;
   double copy;
   long peakKiB;
+  double ratio() const { return converter / copy; }
 };
 
-// Alternates the converter and the plain copy of the given old files, runs times each. The
-// copy of a file that the converter copies byte for byte uses copiedBlockSize.
+// Alternates the converter and the plain copy of the given old files, runs times each.
 Comparison compare(const std::string& converter, const fs::path& directory, const std::vector<std::string>& oldNames,
-                   const std::string& blockSize, int runs, const std::string& copiedBlockSize = "") {
+                   int runs, bool flushed) {
   const fs::path copies = directory / "plain-copy";
   std::vector<double> converterTimes, copyTimes;
   long peak = 0;
@@ -104,14 +111,14 @@ Comparison compare(const std::string& converter, const fs::path& directory, cons
     clearOutputs(directory, copies);
     double copyTime = 0;
     for (const auto& name : oldNames) {
-      const bool copied = name.find(".QEL") != name.npos || name.find(".KZL") != name.npos ||
-                          name.find(".RGS") != name.npos;
-      const std::string size = copied && !copiedBlockSize.empty() ? copiedBlockSize : blockSize;
-      copyTime +=
-          measure(directory, {"dd", "if=" + name, "of=plain-copy/" + name, "bs=" + size, "status=none"}).seconds;
+      std::vector<std::string> dd = {"dd", "if=" + name, "of=plain-copy/" + name, "bs=64K", "status=none"};
+      if (flushed) dd.push_back("conv=fsync");
+      copyTime += measure(directory, dd).seconds;
     }
     copyTimes.push_back(copyTime);
   }
+  clearOutputs(directory, copies);
+  fs::remove_all(copies);
   return {median(converterTimes), median(copyTimes), peak};
 }
 
@@ -134,21 +141,43 @@ sample::Sizes onlyOneLarge(int which, double mebibytes) {
   return sizes;
 }
 
+// Every figure with its target, printed where it is measured and once more at the end.
+std::vector<std::string> summary;
+
+void atMost(const std::string& figure, double value, double limit) {
+  char text[256];
+  std::snprintf(text, sizeof text, "%s %.2f (target at most %.2f): %s", figure.c_str(), value, limit,
+                value <= limit ? "met" : "not met");
+  std::printf("    %s\n", text);
+  summary.push_back(text);
+}
+
+void under(const std::string& figure, double value, double limit) {
+  char text[256];
+  std::snprintf(text, sizeof text, "%s %.0f KiB (target under %.0f KiB): %s", figure.c_str(), value, limit,
+                value < limit ? "met" : "not met");
+  std::printf("    %s\n", text);
+  summary.push_back(text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: velt-bench CONVERTER WORKDIR [--mib N] [--runs R] [--step-mib S] [--scaling]\n");
+    std::fprintf(stderr,
+                 "usage: velt-bench CONVERTER WORKDIR [--tmpfs DIR] [--mib N] [--runs R] [--step-mib S] [--scaling]\n");
     return 2;
   }
   const std::string converter = fs::absolute(argv[1]).string();
   const fs::path workdir = fs::absolute(argv[2]);
+  fs::path tmpfs = "/dev/shm/velt-bench";
   double mib = 512, stepMib = 128;
   int runs = 5;
   bool scaling = false;
   for (int i = 3; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--mib" && i + 1 < argc) mib = std::atof(argv[++i]);
+    else if (option == "--tmpfs" && i + 1 < argc) tmpfs = fs::absolute(argv[++i]);
     else if (option == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
     else if (option == "--step-mib" && i + 1 < argc) stepMib = std::atof(argv[++i]);
     else if (option == "--scaling") scaling = true;
@@ -158,35 +187,42 @@ int main(int argc, char** argv) {
   std::vector<std::string> allNames;
   for (const auto& file : sample::OldFiles) allNames.push_back(file.name);
 
-  const fs::path whole = writeArchive(workdir, "whole", sample::proportionedSizes(mib));
-  const Comparison all = compare(converter, whole, allNames, "64K", runs);
-  std::printf("Whole run, %.0f MiB of old files, median of %d runs each:\n", totalBytes(whole) / 1048576.0, runs);
-  std::printf("  converter %.3f s, plain copy (dd bs=64K) %.3f s, ratio %.2f (target at most 1.50)\n", all.converter,
-              all.copy, all.converter / all.copy);
-  std::printf("  converter peak resident memory %ld KiB (target under 4096)\n", all.peakKiB);
-  // The converter copies four of the files in 4096-byte blocks; the same plain copy with those
-  // four at bs=4096 shows how much of the ratio that block size accounts for.
-  const Comparison sameBlocks = compare(converter, whole, allNames, "64K", runs, "4096");
-  std::printf("  against a plain copy with the converter's block sizes (bs=4096 for the four copied files):\n");
-  std::printf("  converter %.3f s, plain copy %.3f s, ratio %.2f\n", sameBlocks.converter, sameBlocks.copy,
-              sameBlocks.converter / sameBlocks.copy);
-  fs::remove_all(whole);
+  {
+    const fs::path whole = writeArchive(tmpfs, "whole", sample::proportionedSizes(mib));
+    const Comparison all = compare(converter, whole, allNames, runs, false);
+    std::printf("Whole run in the tmpfs %s, %.0f MiB of old files, median of %d alternating runs each:\n",
+                tmpfs.c_str(), totalBytes(whole) / 1048576.0, runs);
+    std::printf("  converter %.3f s, plain copy (dd bs=64K) %.3f s\n", all.converter, all.copy);
+    atMost("whole run in the tmpfs against dd bs=64K, ratio", all.ratio(), 1.10);
+    under("whole run, converter peak resident memory", static_cast<double>(all.peakKiB), 4096);
+    fs::remove_all(whole);
+  }
+  {
+    const fs::path whole = writeArchive(workdir, "whole", sample::proportionedSizes(mib));
+    const Comparison all = compare(converter, whole, allNames, runs, true);
+    std::printf("Whole run on the disk in %s, new files flushed, median of %d alternating runs each:\n",
+                workdir.c_str(), runs);
+    std::printf("  converter %.3f s, plain copy (dd bs=64K conv=fsync) %.3f s\n", all.converter, all.copy);
+    atMost("whole run on the disk against dd bs=64K conv=fsync, ratio", all.ratio(), 1.20);
+    fs::remove_all(whole);
+  }
 
-  std::printf("Per step, only that step's old file large (%.0f MiB):\n", stepMib);
+  std::printf("Per step in the tmpfs, only that step's old file large (%.0f MiB), against dd bs=64K of it:\n", stepMib);
+  const double stepTargets[] = {1.5, 1.3, 1.3, 1.9, 1.3, 1.05, 1.05, 1.05, 1.05};
   for (int i = 0; i < 9; ++i) {
     const auto& file = sample::OldFiles[i];
-    const bool copied = file.copyNumber != 0;
-    const fs::path directory = writeArchive(workdir, "step", onlyOneLarge(i, stepMib));
-    const Comparison step = compare(converter, directory, {file.name}, copied ? "4096" : "64K", runs);
-    std::printf("  %-13s converter %.3f s, dd bs=%-4s %.3f s, ratio %.2f (target at most %.2f)\n", file.name,
-                step.converter, copied ? "4096" : "64K", step.copy, step.converter / step.copy, copied ? 1.2 : 2.0);
+    const fs::path directory = writeArchive(tmpfs, "step", onlyOneLarge(i, stepMib));
+    const Comparison step = compare(converter, directory, {file.name}, runs, false);
+    std::printf("  %-13s converter %.3f s, dd %.3f s\n", file.name, step.converter, step.copy);
+    atMost(std::string("step ") + std::to_string(i + 1) + " " + file.name + ", ratio", step.ratio(), stepTargets[i]);
     fs::remove_all(directory);
   }
 
   if (scaling) {
-    std::printf("Scaling, the converter alone:\n");
-    for (double size : {1.0, 64.0, 1024.0}) {
-      const fs::path directory = writeArchive(workdir, "scaling", sample::proportionedSizes(size));
+    std::printf("Scaling in the tmpfs, the converter alone, median of %d runs:\n", runs);
+    std::vector<double> perMib;
+    for (double size : {1.0, 64.0, 256.0, 1024.0}) {
+      const fs::path directory = writeArchive(tmpfs, "scaling", sample::proportionedSizes(size));
       std::vector<double> times;
       long peak = 0;
       for (int run = 0; run < runs; ++run) {
@@ -196,10 +232,23 @@ int main(int argc, char** argv) {
         peak = std::max(peak, measured.peakKiB);
       }
       const double megabytes = totalBytes(directory) / 1048576.0;
+      const double msPerMib = 1000 * median(times) / megabytes;
       std::printf("  %7.1f MiB: %.3f s, %.2f ms per MiB, peak resident memory %ld KiB\n", megabytes, median(times),
-                  1000 * median(times) / megabytes, peak);
+                  msPerMib, peak);
+      if (size >= 64) perMib.push_back(msPerMib);
+      if (size == 1.0 || size == 1024.0) {
+        char figure[64];
+        std::snprintf(figure, sizeof figure, "peak resident memory at %.0f MiB", size);
+        under(figure, static_cast<double>(peak), 4096);
+      }
       fs::remove_all(directory);
     }
+    const double spread = *std::max_element(perMib.begin(), perMib.end()) / *std::min_element(perMib.begin(), perMib.end());
+    atMost("time per MiB from 64 MiB to 1 GiB, largest over smallest", spread, 1.20);
   }
+  fs::remove_all(tmpfs);
+
+  std::printf("\nTargets:\n");
+  for (const std::string& line : summary) std::printf("  %s\n", line.c_str());
   return 0;
 }
