@@ -4,6 +4,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <chrono>
 #include <pty.h>
@@ -70,6 +72,12 @@ program::Options limitFileSize(long bytes) {
   return options;
 }
 
+program::Options withArguments(std::vector<std::string> arguments) {
+  program::Options options;
+  options.arguments = std::move(arguments);
+  return options;
+}
+
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 const Case Cases[] = {
@@ -120,6 +128,11 @@ const Case Cases[] = {
     // 5000 bytes hold all but the subject keywords, of which one block and 904 bytes get through.
     {"CopyCutByFileSizeLimit", nullptr, limitFileSize(5000), 33, "", "Runtime error 101 at 0001:0305.\n", 101, 7,
      {{"VELTINH.DAT", prefix(5000)}}},
+    // Only a lone --help or --version has a meaning; any other arguments are ignored.
+    {"HelpWithAnotherArgumentConverts", nullptr, withArguments({"--help", "extra"}), 38, "", "", 0, 9},
+    {"ArgumentBeforeHelpConverts", nullptr, withArguments({"extra", "--help"}), 38, "", "", 0, 9},
+    {"VersionTwiceConverts", nullptr, withArguments({"--version", "--version"}), 38, "", "", 0, 9},
+    {"OtherLoneArgumentConverts", nullptr, withArguments({"-h"}), 38, "", "", 0, 9},
 };
 
 // Records per block of the record loop: as many old records as fit in 256 KiB.
@@ -212,6 +225,38 @@ INSTANTIATE_TEST_SUITE_P(Blocks, RunTest, ::testing::ValuesIn(BlockCases),
 }  // namespace
 
 namespace {
+
+// A lone --help or --version in a directory holding a complete old archive and a new file of an
+// earlier run: the answer on standard output, status 0, and not one file created or changed.
+std::string answerTo(const char* argument) {
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sample::smallSizes());
+  program::writeFile(directory / "VELTDATA.DAT", Bytes(300, 0xEE));
+  const auto before = program::snapshot(directory.path());
+  const auto outcome = program::run(directory.path(), withArguments({argument}));
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(program::snapshot(directory.path()), before) << "a file was created or changed";
+  return outcome.out;
+}
+
+TEST(Arguments, LoneVersionShowsTheVersion) { EXPECT_EQ(answerTo("--version"), "veltconv " VELTCONV_VERSION "\n"); }
+
+TEST(Arguments, LoneHelpShowsTheUsage) {
+  const std::string out = answerTo("--help");
+  EXPECT_EQ(out.rfind("Usage: veltconv\n", 0), 0u) << out;
+  for (const char* part : {"--help", "--version", "current directory", "man veltconv"}) {
+    EXPECT_NE(out.find(part), std::string::npos) << "no \"" << part << "\" in:\n" << out;
+  }
+  // Console lines: each ends in a line feed alone and fits a terminal of 80 columns.
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.back(), '\n');
+  EXPECT_EQ(out.find('\r'), std::string::npos);
+  std::size_t start = 0;
+  for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 80u) << out.substr(start, end - start);
+  }
+}
 
 // The copy line shows the true size of an old file past the 32-bit range; the copy itself is cut
 // short by a file-size limit, so that no gigabytes are written.
