@@ -1,9 +1,9 @@
 // veltconv: converts the nine data files of an archive in the current directory into the files
 // that release 5.1 reads. It takes no arguments and reads no settings.
-#include "console/process.h"
+#include "os/os.h"
 #include "run/steps.h"
 
-int main() {
-  velt::prepareProcess();
-  return velt::runConversion();
+int main(int, char** argv) {
+  velt::os::prepareProcess(argv[0]);
+  velt::runConversion();
 }
