@@ -95,30 +95,30 @@ const Case Cases[] = {
     {"UnreadableIndexAbortsEarly", [](const fs::path& d, sample::Sizes&) { chmodFile(d / "D-VELT.INX", 0); },
      AsUnprivileged, 5, AbortLines, "", 1, 0},
     {"MissingEntries", [](const fs::path& d, sample::Sizes&) { removeFile(d, "D-VELT.DAT"); }, {}, 10, "",
-     "Runtime error 002 at 0001:0101.\n", 2, 1},
+     expected::failureReport(2, "0101", "D-VELT.DAT", expected::NotFound), 2, 1},
     {"UnreadableNotes", [](const fs::path& d, sample::Sizes&) { chmodFile(d / "D-VELT.TEX", 0); },
-     AsUnprivileged, 15, "", "Runtime error 013 at 0001:0101.\n", 13, 2},
+     AsUnprivileged, 15, "", expected::failureReport(13, "0101", "D-VELT.TEX", expected::NoAccess), 13, 2},
     {"MissingStorageIndex", [](const fs::path& d, sample::Sizes&) { removeFile(d, "D-VELT.FRE"); }, {}, 20, "",
-     "Runtime error 002 at 0001:0101.\n", 2, 3},
+     expected::failureReport(2, "0101", "D-VELT.FRE", expected::NotFound), 2, 3},
     {"MissingRegister", [](const fs::path& d, sample::Sizes&) { removeFile(d, "D-VELT.RGS"); }, {}, 34, "",
-     "Runtime error 002 at 0001:0301.\n", 2, 8},
+     expected::failureReport(2, "0301", "D-VELT.RGS", expected::NotFound), 2, 8},
     {"IndexEndsInPartRecord", [](const fs::path& d, sample::Sizes&) { appendBytes(d / "D-VELT.INX", {1, 2, 3}); },
-     {}, 6, "", "Runtime error 100 at 0001:0104.\n", 100, 1},
+     {}, 6, "", expected::failureReport(100, "0104", "D-VELT.INX", expected::PartRecord), 100, 1},
     {"KeywordIndexEndsInPartRecord",
      [](const fs::path& d, sample::Sizes&) { appendBytes(d / "D-VELT.FSD", Bytes(63, 7)); }, {}, 26, "",
-     "Runtime error 100 at 0001:0104.\n", 100, 4, {{"VELTFAST.DAT", withoutLast(64)}}},
+     expected::failureReport(100, "0104", "D-VELT.FSD", expected::PartRecord), 100, 4, {{"VELTFAST.DAT", withoutLast(64)}}},
     {"NewRecordFileCannotBeCreated", [](const fs::path& d, sample::Sizes&) { fs::create_directory(d / "VELTTEXT.DAT"); },
-     {}, 15, "", "Runtime error 021 at 0001:0102.\n", 21, 2},
+     {}, 15, "", expected::failureReport(21, "0102", "VELTTEXT.DAT", expected::IsADirectory), 21, 2},
     {"NewCopyCannotBeCreated", [](const fs::path& d, sample::Sizes&) { fs::create_directory(d / "VELTGEO.DAT"); }, {},
-     30, "", "Runtime error 021 at 0001:0302.\n", 21, 6},
+     30, "", expected::failureReport(21, "0302", "VELTGEO.DAT", expected::IsADirectory), 21, 6},
     {"CopyOntoFullDisk",
      [](const fs::path& d, sample::Sizes&) { fs::create_symlink("/dev/full", d / "VELTINH.DAT"); }, {}, 33, "",
-     "Runtime error 028 at 0001:0305.\n", 28, 7},
+     expected::failureReport(28, "0305", "VELTINH.DAT", expected::DiskFull), 28, 7},
     // 3000 bytes hold 18 entries of 161 bytes and 102 bytes of the 19th.
-    {"RecordWriteCutByFileSizeLimit", nullptr, limitFileSize(3000), 11, "", "Runtime error 101 at 0001:0105.\n",
+    {"RecordWriteCutByFileSizeLimit", nullptr, limitFileSize(3000), 11, "", expected::failureReport(101, "0105", "VELTDATA.DAT", expected::CutShort),
      101, 1, {{"VELTDATA.DAT", prefix(3000)}}},
     // 5000 bytes hold all but the subject keywords, of which one block and 904 bytes get through.
-    {"CopyCutByFileSizeLimit", nullptr, limitFileSize(5000), 33, "", "Runtime error 101 at 0001:0305.\n", 101, 7,
+    {"CopyCutByFileSizeLimit", nullptr, limitFileSize(5000), 33, "", expected::failureReport(101, "0305", "VELTINH.DAT", expected::CutShort), 101, 7,
      {{"VELTINH.DAT", prefix(5000)}}},
 };
 
@@ -148,17 +148,17 @@ const Case BlockCases[] = {
        sample::writeOldFiles(d, sizes);
        appendBytes(d / "D-VELT.INX", {9});
      },
-     {}, 6, "", "Runtime error 100 at 0001:0104.\n", 100, 1},
+     {}, 6, "", expected::failureReport(100, "0104", "D-VELT.INX", expected::PartRecord), 100, 1},
     {"PartRecordAfterSeveralBlocks",
      [](const fs::path& d, sample::Sizes& sizes) {
        sizes.entries = 2 * EntriesPerBlock + 5;
        sample::writeOldFiles(d, sizes);
        appendBytes(d / "D-VELT.DAT", Bytes(140, 1));
      },
-     {}, 11, "", "Runtime error 100 at 0001:0104.\n", 100, 2},
+     {}, 11, "", expected::failureReport(100, "0104", "D-VELT.DAT", expected::PartRecord), 100, 2},
     // 500000 bytes end part-way through a record in the second block of entries.
     {"WriteCutInTheMiddleOfABlock", resized([](sample::Sizes& s) { s.entries = 3 * EntriesPerBlock; }),
-     limitFileSize(500000), 11, "", "Runtime error 101 at 0001:0105.\n", 101, 1, {{"VELTDATA.DAT", prefix(500000)}}},
+     limitFileSize(500000), 11, "", expected::failureReport(101, "0105", "VELTDATA.DAT", expected::CutShort), 101, 1, {{"VELTDATA.DAT", prefix(500000)}}},
 };
 
 class RunTest : public ::testing::TestWithParam<Case> {};
@@ -229,7 +229,7 @@ TEST(CopyLine, ShowsSizesBeyondTwoGibibytes) {
   EXPECT_EQ(outcome.out, expected::firstLines(expected::completeReport(sizes), 29));
   EXPECT_NE(outcome.out.find("\nKopiere 3221225472 Bytes ...\n"), std::string::npos);
   // The write at the limit itself is refused: EFBIG, not a short write.
-  EXPECT_EQ(outcome.err, "Runtime error 027 at 0001:0305.\n");
+  EXPECT_EQ(outcome.err, expected::failureReport(27, "0305", "VELTQUEL.DAT", expected::TooLarge));
   EXPECT_EQ(outcome.status, 27);
   EXPECT_EQ(fs::file_size(directory / "VELTQUEL.DAT"), static_cast<std::uintmax_t>(Limit));
 }

@@ -73,10 +73,12 @@ void writeAll(int handle, const char* bytes, std::size_t count) {
   }
 }
 
-// A person at the terminal can answer: standard input and standard error are the terminal, and
-// this program is in its foreground (a background job reading it would be stopped).
+// A person at the terminal can answer: standard input and standard error are a terminal, and
+// this program is not a background job of it (which reading would stop).
 bool personAtTerminal() {
-  return ::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO) && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp();
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDERR_FILENO)) return false;
+  const pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
+  return foreground == -1 || foreground == ::getpgrp();
 }
 
 void waitForEnter() {
