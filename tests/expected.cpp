@@ -98,10 +98,6 @@ std::string firstLines(const std::string& text, int count) {
 
 int lineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
-}  // namespace expected
-
-namespace expected {
-
 std::string failureReport(int number, const char* place, const char* file, const char* cause) {
   char first[64];
   std::snprintf(first, sizeof first, "Runtime error %03d at 0001:%s.\n", number, place);
