@@ -39,6 +39,9 @@ void copyFile(const char* oldName, const char* newName) {
     out.writeBlock(block, got);
     checkIo(CheckSite::WriteCopyBlock);
   } while (got > 0);
+  // The completion line that follows means the copy is on the disk.
+  out.flush();
+  checkIo(CheckSite::FlushCopyTarget);
   old.close();
   checkIo(CheckSite::CloseCopySource);
   out.close();
