@@ -45,6 +45,7 @@ inline constexpr const char* DiskFull = "Datentr\xC3\xA4ger voll";
 inline constexpr const char* PartRecord = "Datei endet mit einem unvollst\xC3\xA4ndigen Datensatz";
 inline constexpr const char* CutShort = "unvollst\xC3\xA4ndig geschrieben";
 inline constexpr const char* SameFile = "ist eine alte Datei oder die Konsolenausgabe";
+inline constexpr const char* AmbiguousName = "Name nicht eindeutig (mehrere Schreibweisen)";
 inline constexpr const char* HeldByAnotherRun = "wird schon von einer anderen Konversion bearbeitet";
 
 // The first count lines of a text, and the number of its lines.

@@ -1,6 +1,7 @@
 // The real program over generated archives, one table row per way a run can go: its standard
 // output and standard error byte for byte, its exit status, every new file, and the old files
 // unchanged.
+#include <cctype>
 #include <functional>
 #include <map>
 #include <string>
@@ -43,6 +44,11 @@ struct Case {
   // New files that end part-way: the expected content from the complete content.
   std::map<std::string, std::function<Bytes(const Bytes&)>> partial = {};
 };
+
+std::string lowerCase(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
 
 void removeFile(const fs::path& directory, const char* name) { fs::remove(directory / name); }
 
@@ -145,6 +151,27 @@ const Case Cases[] = {
        chmodFile(d / "VELTTEXT.DAT", 0200);
      },
      AsUnprivileged, 38, "", "", 0, 9},
+    // Old names in another letter case, as copies from a CD or a FAT stick often have them.
+    {"OldNamesInLowerCase",
+     [](const fs::path& d, sample::Sizes&) {
+       for (const auto& file : sample::OldFiles) fs::rename(d / file.name, d / lowerCase(file.name));
+     },
+     {}, 38, "", "", 0, 9},
+    {"ExactNameWinsOverACaseVariant",
+     [](const fs::path& d, sample::Sizes&) { program::writeFile(d / "d-velt.dat", Bytes(141 * 3, 0x33)); }, {}, 38,
+     "", "", 0, 9},
+    {"SeveralCaseVariantsAndNoExactName",
+     [](const fs::path& d, sample::Sizes&) {
+       fs::rename(d / "D-VELT.DAT", d / "d-velt.dat");
+       fs::copy_file(d / "d-velt.dat", d / "D-Velt.Dat");
+     },
+     {}, 10, "", expected::failureReport(2, "0101", "D-VELT.DAT", expected::AmbiguousName), 2, 1},
+    {"NewNameLinkedToAnOldFileInLowerCase",
+     [](const fs::path& d, sample::Sizes&) {
+       fs::rename(d / "D-VELT.RGS", d / "d-velt.rgs");
+       fs::create_hard_link(d / "d-velt.rgs", d / "VELTINX.DAT");
+     },
+     {}, 5, "", expected::failureReport(102, "0102", "VELTINX.DAT", expected::SameFile), 102, 0},
     // 3000 bytes hold 18 entries of 161 bytes and 102 bytes of the 19th.
     {"RecordWriteCutByFileSizeLimit", nullptr, limitFileSize(3000), 11, "", expected::failureReport(101, "0105", "VELTDATA.DAT", expected::CutShort),
      101, 1, {{"VELTDATA.DAT", prefix(3000)}}},
