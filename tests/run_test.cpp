@@ -80,8 +80,7 @@ program::Options limitFileSize(long bytes) {
   return options;
 }
 
-program::Options withArguments(std::vector<std::string> arguments) {
-  program::Options options;
+program::Options withArguments(std::vector<std::string> arguments, program::Options options = {}) {
   options.arguments = std::move(arguments);
   return options;
 }
@@ -182,7 +181,19 @@ const Case Cases[] = {
     {"HelpWithAnotherArgumentConverts", nullptr, withArguments({"--help", "extra"}), 38, "", "", 0, 9},
     {"ArgumentBeforeHelpConverts", nullptr, withArguments({"extra", "--help"}), 38, "", "", 0, 9},
     {"VersionTwiceConverts", nullptr, withArguments({"--version", "--version"}), 38, "", "", 0, 9},
-    {"OtherLoneArgumentConverts", nullptr, withArguments({"-h"}), 38, "", "", 0, 9},
+    // Any other lone argument names the archive folder: one that leads to no folder ends the run
+    // before the banner, and the current directory is never converted instead.
+    {"LoneOtherArgumentNamesAFolder", nullptr, withArguments({"-h"}), 0, "",
+     expected::failureReport(2, "0403", "-h", expected::NotFound), 2, 0},
+    {"FolderArgumentThatIsAFile", nullptr, withArguments({"D-VELT.INX"}), 0, "",
+     expected::failureReport(20, "0403", "D-VELT.INX", expected::NotADirectory), 20, 0},
+    {"FolderArgumentWithoutAccess",
+     [](const fs::path& d, sample::Sizes&) {
+       fs::create_directory(d / "locked");
+       chmodFile(d / "locked", 0);
+     },
+     withArguments({"locked"}, AsUnprivileged), 0, "", expected::failureReport(13, "0403", "locked", expected::NoAccess),
+     13, 0},
 };
 
 // Records per block of the record loop: as many old records as fit in 256 KiB.
@@ -294,8 +305,8 @@ TEST(Arguments, LoneVersionShowsTheVersion) { EXPECT_EQ(answerTo("--version"), "
 
 TEST(Arguments, LoneHelpShowsTheUsage) {
   const std::string out = answerTo("--help");
-  EXPECT_EQ(out.rfind("Usage: veltconv\n", 0), 0u) << out;
-  for (const char* part : {"--help", "--version", "current directory", "man veltconv"}) {
+  EXPECT_EQ(out.rfind("Usage: veltconv [DIRECTORY]\n", 0), 0u) << out;
+  for (const char* part : {"--help", "--version", "current directory", "DIRECTORY", "man veltconv"}) {
     EXPECT_NE(out.find(part), std::string::npos) << "no \"" << part << "\" in:\n" << out;
   }
   // Console lines: each ends in a line feed alone and fits a terminal of 80 columns.
@@ -306,6 +317,24 @@ TEST(Arguments, LoneHelpShowsTheUsage) {
   for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
     EXPECT_LE(end - start, 80u) << out.substr(start, end - start);
   }
+}
+
+// The archive folder as the one argument: the run works there exactly as if started there, and
+// the directory it was started in stays as it was.
+TEST(Arguments, FolderArgumentConvertsThatFolder) {
+  program::TempDir started;
+  program::TempDir archive;
+  const sample::Sizes sizes = sample::smallSizes();
+  sample::writeOldFiles(archive.path(), sizes);
+  sample::writeOldFiles(started.path(), sample::Sizes{});
+  const auto before = program::snapshot(started.path());
+  const auto outcome = program::run(started.path(), withArguments({archive.path().string()}));
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.out, expected::completeReport(sizes));
+  for (const auto& file : expected::NewFiles)
+    EXPECT_EQ(program::readFile(archive / file.name), expected::newFileBytes(file.name, sizes)) << file.name;
+  EXPECT_EQ(program::snapshot(started.path()), before);
 }
 
 // The copy line shows the true size of an old file past the 32-bit range; the copy itself is cut
