@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "os/os.h"
+#include "os/posix/errors.h"
 
 namespace velt::os {
 
@@ -110,7 +111,7 @@ bool breakPending() { return breakArrived != 0; }
 
 Error identifyStream(Stream stream, FileIdentity& identity) {
   struct stat status {};
-  if (::fstat(descriptorOf(stream), &status) != 0) return Error{errno == EPERM ? AccessDenied : errno, 0};
+  if (::fstat(descriptorOf(stream), &status) != 0) return posix::lastError();
   identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
               S_ISREG(status.st_mode)};
   return {};
