@@ -1,12 +1,8 @@
 #include "console/console.h"
 
-#include <cstdlib>
 #include <cstring>
 
-#include <unistd.h>
-
-#include "console/process.h"
-#include "files/os.h"
+#include "os/os.h"
 
 namespace velt::console {
 
@@ -17,7 +13,7 @@ char line[256];
 std::size_t lineLength = 0;
 
 void append(const char* text, std::size_t length) {
-  const std::size_t room = sizeof line - 1 - lineLength;
+  const std::size_t room = sizeof line - lineLength;
   if (length > room) length = room;
   std::memcpy(line + lineLength, text, length);
   lineLength += length;
@@ -45,10 +41,9 @@ void writeNumber(std::int64_t number) {
 }
 
 void endLine() {
-  line[lineLength++] = '\n';
-  os::writeAllOrNothing(STDOUT_FILENO, line, lineLength);
+  os::writeLine(os::Stream::Output, line, lineLength);
   lineLength = 0;
-  if (breakPending()) std::exit(BreakStatus);
+  if (os::breakPending()) os::endRun(BreakStatus);
 }
 
 void writeLine(const char* text) {

@@ -34,6 +34,9 @@ void copyFile(const char* oldName, const char* newName) {
     out.writeBlock(block.data(), got);
     checkIo(CheckSite::WriteCopyBlock);
   } while (got > 0);
+  // The completion line that follows means the copy is on the disk.
+  out.flush();
+  checkIo(CheckSite::FlushCopyTarget);
   old.close();
   checkIo(CheckSite::CloseCopySource);
   out.close();

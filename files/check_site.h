@@ -14,6 +14,7 @@ enum class CheckSite : std::uint16_t {
   WriteRecord = 0x0105,
   CloseOldRecords = 0x0106,
   CloseNewRecords = 0x0107,
+  FlushNewRecords = 0x0108,
   WriteLeadingZeroRecord = 0x0201,
   WriteTrailingZeroRecord = 0x0202,
   OpenCopySource = 0x0301,
@@ -23,6 +24,10 @@ enum class CheckSite : std::uint16_t {
   WriteCopyBlock = 0x0305,
   CloseCopySource = 0x0306,
   CloseCopyTarget = 0x0307,
+  FlushCopyTarget = 0x0308,
+  FlushDirectory = 0x0401,
+  LockDirectory = 0x0402,
+  EnterDirectory = 0x0403,
 };
 
 }  // namespace velt

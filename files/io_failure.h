@@ -1,16 +1,33 @@
 // The end of the run by a failed file operation: the failure report, then the exit with the
 // error number as status. Nothing more goes to the console and no file is closed by the
 // program; every record written before the failure stays in its file.
+//
+// The report is two lines: "Runtime error NNN at 0001:XXXX." with the error number and the
+// place of the check that found it, then the file's name and the cause in words, e.g.
+// "  VELTDATA.DAT: Zugriff verweigert".
 #pragma once
 
+#include <cstddef>
+
 #include "files/check_site.h"
+#include "os/os.h"
 
 namespace velt {
 
-// The report text "Runtime error NNN at 0001:XXXX." for an error number and a check site.
-// The buffer needs room for 32 characters; the text is NUL-terminated.
-void formatFailureReport(char* text, int number, CheckSite site);
+struct PendingFailure {
+  os::Error error;
+  char name[80] = {};
+  // A missing old file of which several variants in other letter case exist.
+  bool ambiguousName = false;
+};
 
-[[noreturn]] void reportIoFailure(int number, CheckSite site);
+inline constexpr std::size_t ReportLineRoom = 160;
+
+// The report's first line for an error number and a check site.
+void formatFailureReport(char* text, int number, CheckSite site);
+// The report's second line: the file's name and the cause.
+void formatFailureCause(char* text, const PendingFailure& failure);
+
+[[noreturn]] void reportIoFailure(const PendingFailure& failure, CheckSite site);
 
 }  // namespace velt

@@ -2,27 +2,29 @@
 // the run. A RecordFile has no buffer of its own: every read and write goes straight to the
 // operating system, so a record is in the file as soon as its write returns.
 //
-// A failing operation sets the pending error number (the host's errno, or ShortRead /
-// ShortWrite); checkIo() right after the operation turns a non-zero number into the end of the
-// run with the failure report.
+// A failing operation sets the pending error (its number, and the file's name for the report);
+// checkIo() right after the operation turns a non-zero number into the end of the run with the
+// failure report.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "files/check_site.h"
+#include "os/os.h"
 
 namespace velt {
 
 inline constexpr int ShortRead = 100;   // a record read returned less than a whole record
 inline constexpr int ShortWrite = 101;  // a write stored less than it was given
+inline constexpr int SameFile = 102;    // a new file's name leads to an old file or the console output
 
 inline constexpr std::size_t MaxNameLength = 79;
 
 struct RecordFile {
   char name[MaxNameLength + 1] = {};
   std::size_t recordSize = 1;
-  int handle = -1;
+  os::File file;
   // The bytes of a part-record at the end of the last block read.
   std::size_t partRecordBytes = 0;
 
@@ -30,15 +32,16 @@ struct RecordFile {
   void bind(const char* fileName);
   // Opens the existing file for reading, at its start. Old files are never written.
   void open(std::size_t size);
-  // Creates the file, or truncates an existing one, for reading and writing, at its start.
+  // Creates the file, or truncates an existing one, for writing, at its start. A name that
+  // leads to one of the protected files is refused with SameFile, the file untouched.
   void create(std::size_t size);
   // Writes one record: a block of one.
   void write(const std::uint8_t* record);
   // The byte length divided by the record size, rounded down; 64-bit, so never cut.
   std::int64_t size();
-  // Reads up to count records in one call; a short read (the end of the file) is no error.
-  // Returns the whole records read; a count of 0 makes no call. Bytes of a part-record that
-  // follow them are noted for endsInPartRecord().
+  // Reads up to count records, going on until the block is full or the file at its end; the end
+  // of the file is no error. Returns the whole records read; a count of 0 makes no call. Bytes
+  // of a part-record that follow them are noted for endsInPartRecord().
   std::size_t readBlock(std::uint8_t* buffer, std::size_t count);
   bool endsInPartRecord() const { return partRecordBytes != 0; }
   // Sets ShortRead: the caller has dealt with the whole records and now fails on the part-record.
@@ -46,9 +49,18 @@ struct RecordFile {
   // Writes count records in one call. Storing fewer bytes (a full disk) sets ShortWrite: a
   // block that did not reach the disk whole is never taken as done. A count of 0 makes no call.
   std::size_t writeBlock(const std::uint8_t* buffer, std::size_t count);
+  // Brings the written records to the storage device.
+  void flush();
   // Back to the closed state, even when the host's close fails.
   void close();
 };
+
+// The old files, by name: no new file may be one of them, nor the file that standard output or
+// standard error write to. The names must live as long as the program.
+void protectFiles(const char* const* names, std::size_t count);
+
+// The failure of an operation outside any RecordFile (the directory's): sets the pending error.
+void failOn(const char* name, os::Error error);
 
 // Returns the pending error number and sets it to 0.
 int takePendingError();

@@ -1,12 +1,11 @@
 #include "run/steps.h"
 
-#include <cstdlib>
-
 #include "console/console.h"
 #include "convert/copy_file.h"
 #include "convert/keywords.h"
 #include "convert/records.h"
 #include "files/record_file.h"
+#include "os/os.h"
 
 namespace velt {
 
@@ -20,33 +19,46 @@ constexpr const char* ConvertedLine = "  Daten konvertiert";
 constexpr const char* ClosedLine = "  Dateien geschlossen";
 constexpr const char* AbortLines[] = {"  FEHLER!", "  Datei nicht gefunden", "Konversion wird abgebrochen"};
 constexpr const char* EndLine = "Konversion abgeschlossen";
+constexpr const char* WorkingDirectory = ".";
 
+constexpr int CompleteStatus = 0;
 constexpr int AbortStatus = 1;
 
 constexpr ConversionStep Steps[] = {
-    {1, StepKind::RecordConversion, "D-VELT.INX", "VELTINX.DAT", "Konvertiere Index-Datei", OldIndexSize,
-     NewIndexSize, convertIndexRecords},
-    {2, StepKind::RecordConversion, "D-VELT.DAT", "VELTDATA.DAT", "Konvertiere Eintrags-Datei", OldEntrySize,
-     NewEntrySize, convertEntryRecords},
-    {3, StepKind::RecordConversion, "D-VELT.TEX", "VELTTEXT.DAT", "Konvertiere Notiz-Datei", OldNoteSize,
-     NewNoteSize, convertNoteRecords},
-    {4, StepKind::RecordConversion, "D-VELT.FRE", "VELTFREE.DAT", "Konvertiere Speicherindex-Datei",
-     OldFreeSize, NewFreeSize, convertFreeRecords},
-    {5, StepKind::KeywordConversion, "D-VELT.FSD", "VELTFAST.DAT", "Konvertiere Stichwortindex-Datei",
-     KeywordSize, KeywordSize, nullptr},
-    {6, StepKind::ByteCopy, "D-VELT.QEL", "VELTQUEL.DAT", "  Quellenverzeichnis kopiert", 1, 1, nullptr},
-    {7, StepKind::ByteCopy, "D-VELT-G.KZL", "VELTGEO.DAT", "  Geographische Schlagworte kopiert", 1, 1, nullptr},
-    {8, StepKind::ByteCopy, "D-VELT-I.KZL", "VELTINH.DAT", "  Inhaltliche Schlagworte kopiert", 1, 1, nullptr},
-    {9, StepKind::ByteCopy, "D-VELT.RGS", "VELTREGS.DAT", "  Registerdatei kopiert", 1, 1, nullptr},
+    {.kind = StepKind::RecordConversion, .oldName = "D-VELT.INX", .newName = "VELTINX.DAT",
+     .headerLine = "Konvertiere Index-Datei", .oldSize = OldIndexSize, .newSize = NewIndexSize,
+     .convert = convertIndexRecords, .missingOldFileAborts = true},
+    {.kind = StepKind::RecordConversion, .oldName = "D-VELT.DAT", .newName = "VELTDATA.DAT",
+     .headerLine = "Konvertiere Eintrags-Datei", .oldSize = OldEntrySize, .newSize = NewEntrySize,
+     .convert = convertEntryRecords},
+    {.kind = StepKind::RecordConversion, .oldName = "D-VELT.TEX", .newName = "VELTTEXT.DAT",
+     .headerLine = "Konvertiere Notiz-Datei", .oldSize = OldNoteSize, .newSize = NewNoteSize,
+     .convert = convertNoteRecords},
+    {.kind = StepKind::RecordConversion, .oldName = "D-VELT.FRE", .newName = "VELTFREE.DAT",
+     .headerLine = "Konvertiere Speicherindex-Datei", .oldSize = OldFreeSize, .newSize = NewFreeSize,
+     .convert = convertFreeRecords},
+    {.kind = StepKind::KeywordConversion, .oldName = "D-VELT.FSD", .newName = "VELTFAST.DAT",
+     .headerLine = "Konvertiere Stichwortindex-Datei", .oldSize = KeywordSize, .newSize = KeywordSize},
+    {.kind = StepKind::ByteCopy, .oldName = "D-VELT.QEL", .newName = "VELTQUEL.DAT",
+     .completionLine = "  Quellenverzeichnis kopiert"},
+    {.kind = StepKind::ByteCopy, .oldName = "D-VELT-G.KZL", .newName = "VELTGEO.DAT",
+     .completionLine = "  Geographische Schlagworte kopiert"},
+    {.kind = StepKind::ByteCopy, .oldName = "D-VELT-I.KZL", .newName = "VELTINH.DAT",
+     .completionLine = "  Inhaltliche Schlagworte kopiert"},
+    {.kind = StepKind::ByteCopy, .oldName = "D-VELT.RGS", .newName = "VELTREGS.DAT",
+     .completionLine = "  Registerdatei kopiert"},
 };
 
-// The first old file is the one whose absence means "this is not an archive directory": its
-// failed open is no failure report but the three abort lines.
-void openFirstOldFile(RecordFile& old, std::size_t recordSize) {
-  old.open(recordSize);
+constexpr std::size_t StepCount = sizeof Steps / sizeof Steps[0];
+
+const char* oldNames[StepCount];
+
+void openOldRecords(const ConversionStep& step, RecordFile& old) {
+  old.open(step.oldSize);
+  if (!step.missingOldFileAborts) return checkIo(CheckSite::OpenOldRecords);
   if (takePendingError() > 0) {
     for (const char* line : AbortLines) console::writeLine(line);
-    std::exit(AbortStatus);
+    os::endRun(AbortStatus);
   }
 }
 
@@ -55,14 +67,9 @@ void runRecordStep(const ConversionStep& step) {
   RecordFile out;
   old.bind(step.oldName);
   out.bind(step.newName);
-  console::writeLine(step.line);
+  console::writeLine(step.headerLine);
   console::writeLine(NamesBoundLine);
-  if (step.number == 1) {
-    openFirstOldFile(old, step.oldSize);
-  } else {
-    old.open(step.oldSize);
-    checkIo(CheckSite::OpenOldRecords);
-  }
+  openOldRecords(step, old);
   out.create(step.newSize);
   checkIo(CheckSite::CreateNewRecords);
   console::writeLine(OpenedLine);
@@ -71,6 +78,9 @@ void runRecordStep(const ConversionStep& step) {
   } else {
     convertAllRecords(old, out, step.convert);
   }
+  // The converted line means the records are on the disk.
+  out.flush();
+  checkIo(CheckSite::FlushNewRecords);
   console::writeLine(ConvertedLine);
   old.close();
   checkIo(CheckSite::CloseOldRecords);
@@ -81,12 +91,24 @@ void runRecordStep(const ConversionStep& step) {
 
 void runCopyStep(const ConversionStep& step) {
   copyFile(step.oldName, step.newName);
-  console::writeLine(step.line);
+  console::writeLine(step.completionLine);
 }
 
 }  // namespace
 
-int runConversion() {
+void runConversion(const char* directory) {
+  // A folder that cannot be entered ends the run before anything is written: converting the
+  // current directory instead would touch the wrong files.
+  if (directory != nullptr) {
+    failOn(directory, os::enterDirectory(directory));
+    checkIo(CheckSite::EnterDirectory);
+  }
+  // One run per directory: a second one would overwrite the files this one is writing.
+  failOn(WorkingDirectory, os::lockDirectory());
+  checkIo(CheckSite::LockDirectory);
+  for (std::size_t i = 0; i < StepCount; ++i) oldNames[i] = Steps[i].oldName;
+  protectFiles(oldNames, StepCount);
+
   console::writeLine(BannerLine);
   console::writeLine(MakerLine);
   console::writeLine("");
@@ -97,9 +119,12 @@ int runConversion() {
       runRecordStep(step);
     }
   }
+  // The new files' names reach the disk too.
+  failOn(WorkingDirectory, os::flushDirectory());
+  checkIo(CheckSite::FlushDirectory);
   console::writeLine("");
   console::writeLine(EndLine);
-  return EXIT_SUCCESS;
+  os::endRun(CompleteStatus);
 }
 
 }  // namespace velt

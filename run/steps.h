@@ -11,18 +11,23 @@ namespace velt {
 enum class StepKind { RecordConversion, KeywordConversion, ByteCopy };
 
 struct ConversionStep {
-  int number;
   StepKind kind;
   const char* oldName;
   const char* newName;
-  // The header line of a record conversion, the completion line of a byte copy.
-  const char* line;
-  std::size_t oldSize;
-  std::size_t newSize;
-  BlockConverter convert;
+  // Record conversions: the line that opens the step, the record sizes and the converter.
+  const char* headerLine = nullptr;
+  std::size_t oldSize = 0;
+  std::size_t newSize = 0;
+  BlockConverter convert = nullptr;
+  // Byte copies: the line after the copy.
+  const char* completionLine = nullptr;
+  // Where this old file cannot be opened the directory holds no archive: the run ends with the
+  // abort lines instead of a failure report.
+  bool missingOldFileAborts = false;
 };
 
-// Returns the exit status of the whole run; failures and breaks end the program on the spot.
-int runConversion();
+// Runs all steps in the archive folder (nullptr: the current directory) and ends the program:
+// after the last step, the early abort, a break or a failure.
+[[noreturn]] void runConversion(const char* directory);
 
 }  // namespace velt

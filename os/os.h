@@ -1,0 +1,113 @@
+// The one seam to the operating system: data files, the directory, the standard handles and the
+// console, break-off signals, the failure report's wait, and the process's end. Each platform
+// implements it once (os/posix/, os/windows/); nothing else in the program includes a system
+// header.
+//
+// Calls report failure as an Error: an error number that means the same on every platform (2 a
+// missing file, 13 no access, 21 a directory, 27 too large, 28 disk full, 30 write-protected,
+// ...), 0 for success. Where a host's own code has no such number, the number is 5 and the code
+// travels along for the report.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace velt::os {
+
+struct Error {
+  int number = 0;
+  // The host's own code where it maps to no error number of its own (number is then 5); else 0.
+  std::uint32_t hostCode = 0;
+
+  explicit operator bool() const { return number != 0; }
+};
+
+inline constexpr int NoSuchFile = 2;
+inline constexpr int InputOutputError = 5;
+inline constexpr int AccessDenied = 13;
+inline constexpr int NotADirectory = 20;
+inline constexpr int IsADirectory = 21;
+inline constexpr int HeldByAnotherRun = 103;
+
+// An open file of the host. Opaque: only the platform looks inside.
+struct File {
+  std::intptr_t value = -1;
+};
+
+// What tells two names apart from two names of one file: the volume and the file's number on it.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  // A file on a disk, which a create truncates; devices, pipes and FIFOs are used as they are.
+  bool onDisk = false;
+};
+
+inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.volume == b.volume && a.index == b.index;
+}
+
+// Data files. Names are relative to the working directory. A call that a break interrupts while
+// it waits (a FIFO, a terminal) ends the run at once, status 255.
+//
+// An existing file, for reading only, at its start. A directory is refused with 21.
+Error openForReading(const char* name, File& file);
+// The identity of the file a name leads to (links followed), without opening it for data;
+// 2 when there is none.
+Error identifyName(const char* name, FileIdentity& identity);
+// Opens the file of a name for writing only, creating it if there is none; an existing file
+// keeps its content until truncate().
+Error openForWriting(const char* name, File& file);
+Error identifyFile(File file, FileIdentity& identity);
+Error truncate(File file);
+// One read or write call; got / stored is the count it moved (0 at the end of a file).
+Error readSome(File file, void* buffer, std::size_t count, std::size_t& got);
+Error writeSome(File file, const void* buffer, std::size_t count, std::size_t& stored);
+Error length(File file, std::int64_t& bytes);
+// Brings what was written to the storage device. A file that cannot be flushed at all (a device
+// such as a null device) is no failure.
+Error flush(File file);
+// The handle is released even when the call fails.
+Error close(File file);
+
+// The working directory.
+//
+// Makes a directory the working directory: 2 when the path leads nowhere, 20 when it leads to
+// something that is no directory, 13 when it may not be entered.
+Error enterDirectory(const char* path);
+// Holds the working directory for this run until the process ends. 103 when another run holds
+// it; a directory that cannot be locked at all is run without the lock (no failure).
+Error lockDirectory();
+// Brings the directory's entries (the new files' names) to the storage device; a directory
+// that cannot be opened or flushed at all is no failure.
+Error flushDirectory();
+
+enum class NameMatch { None, One, Several };
+// Looks for the entries of the working directory whose name equals this one but for ASCII
+// letter case; with exactly one, its name is put into found (room bytes, NUL-terminated).
+NameMatch findIgnoringCase(const char* name, char* found, std::size_t room);
+
+// Standard handles and the console.
+
+enum class Stream { Output, Error };
+// The identity of the file a standard stream writes to; onDisk is false for a terminal or a pipe.
+Error identifyStream(Stream stream, FileIdentity& identity);
+// Writes one whole line of text (UTF-8, without a line end), then the host's line end, in the
+// encoding the stream's reader expects. Never fails: a line that cannot be written is lost.
+void writeLine(Stream stream, const char* text, std::size_t length);
+
+// The process.
+
+// Done first of all: standard handles that are closed get a harmless stand-in, so that no data
+// file can take their place, and the break-off signals get their meaning.
+void prepareProcess(const char* programPath);
+// True once the user has asked for a break (Ctrl+C and the like); it takes effect at a line end.
+bool breakPending();
+// The end of the run: after the last step, the early abort or a break. Where the user started
+// the program in a window of its own, the window stays until the user is done with it.
+[[noreturn]] void endRun(int status);
+// The end by a failure: writes the report's two lines to standard error and, where a person
+// watches, shows the report until the user dismisses it (a break, a hang-up or the console
+// closing dismisses it too); then ends with the status.
+[[noreturn]] void endWithReport(const char* firstLine, const char* secondLine, int status);
+
+}  // namespace velt::os

@@ -1,0 +1,28 @@
+// Shared by the POSIX side of the seam: errno as the program's error number, and calls retried
+// when a signal interrupts them.
+#pragma once
+
+#include <cerrno>
+
+#include "os/os.h"
+
+namespace velt::os::posix {
+
+// errno is the error number, but for EPERM: an immutable or append-only file refuses a write
+// with it, which means "no access" here; status 1 is the early abort's alone.
+inline Error fromErrno(int number) { return Error{number == EPERM ? AccessDenied : number, 0}; }
+
+inline Error lastError() { return fromErrno(errno); }
+
+// Retries a data-file call that a signal interrupted; a call interrupted by the user's break
+// ends the run at once, so that a call that waits (a FIFO without a writer) cannot hold it.
+template <typename Call>
+auto retried(Call call) {
+  for (;;) {
+    auto result = call();
+    if (result != -1 || errno != EINTR) return result;
+    if (breakPending()) endRun(255);
+  }
+}
+
+}  // namespace velt::os::posix

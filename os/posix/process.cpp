@@ -1,0 +1,146 @@
+// The process on a POSIX host: standard handles, signals, console lines on standard output, and
+// the ends of the run.
+//
+//   SIGINT, SIGQUIT   the user's break: it takes effect when the next console line is ended, or
+//                     at once when a data-file call is waiting; during the failure report's
+//                     wait it ends the wait
+//   SIGHUP, SIGTERM   the run ends at once with status 255; during the failure report's wait,
+//                     with the failure's status
+//   SIGPIPE           ignored: a console line never fails
+//   SIGXFSZ           ignored: a write past the file-size limit fails with EFBIG instead
+// A signal that was ignored when the program started (nohup, a background job of a
+// non-interactive shell) stays ignored.
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "os/os.h"
+#include "os/posix/errors.h"
+
+namespace velt::os {
+
+namespace {
+
+constexpr int BreakStatus = 255;
+
+volatile std::sig_atomic_t breakArrived = 0;
+// Set while the failure report waits: the status that any of the signals above ends it with.
+volatile std::sig_atomic_t reportStatus = 0;
+volatile std::sig_atomic_t reportWaiting = 0;
+
+void noteBreak(int) {
+  breakArrived = 1;
+  if (reportWaiting) _exit(reportStatus);
+}
+
+void endAtOnce(int) { _exit(reportWaiting ? reportStatus : BreakStatus); }
+
+void handle(int signalNumber, void (*handler)(int)) {
+  struct sigaction current {};
+  if (sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a waiting data-file call must see the break
+  sigaction(signalNumber, &action, nullptr);
+}
+
+void keepStandardHandleOpen(int handle) {
+  if (fcntl(handle, F_GETFD) != -1) return;
+  const int opened = ::open("/dev/null", O_RDWR);
+  if (opened >= 0 && opened != handle) {
+    dup2(opened, handle);
+    ::close(opened);
+  }
+}
+
+int descriptorOf(Stream stream) { return stream == Stream::Output ? STDOUT_FILENO : STDERR_FILENO; }
+
+// Writes all bytes, going on after partial writes and interruptions; a line that cannot be
+// written is lost, never a reason to stop.
+void writeAll(int handle, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    const ssize_t written = ::write(handle, bytes, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+}
+
+// A person at the terminal can answer: standard input and standard error are a terminal, and
+// this program is not a background job of it (which reading would stop).
+bool personAtTerminal() {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDERR_FILENO)) return false;
+  const pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
+  return foreground == -1 || foreground == ::getpgrp();
+}
+
+void waitForEnter() {
+  char key = 0;
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, &key, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got != 1 || key == '\n') return;
+  }
+}
+
+}  // namespace
+
+void prepareProcess(const char*) {
+  for (int handle : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) keepStandardHandleOpen(handle);
+  sigset_t ours;
+  sigemptyset(&ours);
+  for (int signalNumber : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) sigaddset(&ours, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &ours, nullptr);
+  handle(SIGINT, noteBreak);
+  handle(SIGQUIT, noteBreak);
+  handle(SIGHUP, endAtOnce);
+  handle(SIGTERM, endAtOnce);
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}
+
+bool breakPending() { return breakArrived != 0; }
+
+Error identifyStream(Stream stream, FileIdentity& identity) {
+  struct stat status {};
+  if (::fstat(descriptorOf(stream), &status) != 0) return posix::lastError();
+  identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+              S_ISREG(status.st_mode)};
+  return {};
+}
+
+void writeLine(Stream stream, const char* text, std::size_t length) {
+  // One write for the whole line where it fits, so that lines never interleave with others.
+  char line[512];
+  if (length < sizeof line) {
+    std::memcpy(line, text, length);
+    line[length] = '\n';
+    writeAll(descriptorOf(stream), line, length + 1);
+  } else {
+    writeAll(descriptorOf(stream), text, length);
+    writeAll(descriptorOf(stream), "\n", 1);
+  }
+}
+
+void endRun(int status) { std::exit(status); }
+
+void endWithReport(const char* firstLine, const char* secondLine, int status) {
+  writeLine(Stream::Error, firstLine, std::strlen(firstLine));
+  writeLine(Stream::Error, secondLine, std::strlen(secondLine));
+  if (personAtTerminal()) {
+    reportStatus = status;
+    reportWaiting = 1;
+    if (!breakPending()) waitForEnter();
+  }
+  std::exit(status);
+}
+
+}  // namespace velt::os
