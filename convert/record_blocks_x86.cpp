@@ -269,7 +269,12 @@ __attribute__((target("avx2"))) void avx2FreeRecords(const Byte* old, Byte* out,
 
 // Sixteen records a step, three 32-byte vectors out; as in the SSSE3 loop, each 16-byte half is
 // one byte shuffle of four old records. The halves take records 0-3 and 2-5, 4-7 and 8-11,
-// 10-13 and 12-15: 8-byte pieces of the old bytes, put in place by one cross-lane move each.
+// 10-13 and 12-15, each loaded where it lies. The upper halves of the widened seconds are put
+// in by one blend.
+__attribute__((target("avx2"))) inline __m256i loadHalves(const Byte* low, const Byte* high) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(load(low)), load(high), 1);
+}
+
 __attribute__((target("avx2"))) void avx2IndexRecords(const Byte* old, Byte* out, std::size_t count) {
   constexpr std::size_t Step = 16;
   const __m256i ones = _mm256_set1_epi32(-1);
@@ -283,17 +288,16 @@ __attribute__((target("avx2"))) void avx2IndexRecords(const Byte* old, Byte* out
   const __m256i upper20 = _mm256_setr_m128i(wordMask<0, -1, 0, 0, -1, 0, 0, -1>(), wordMask<0, 0, -1, 0, 0, -1, 0, 0>());
   const __m256i upper12 = _mm256_setr_m128i(wordMask<-1, 0, 0, -1, 0, 0, -1, 0>(), wordMask<0, -1, 0, 0, -1, 0, 0, -1>());
   const auto place = [&](__m256i moved, __m256i upper) __attribute__((target("avx2"))) {
-    const __m256i half = _mm256_and_si256(_mm256_cmpeq_epi16(moved, ones), _mm256_srli_epi16(upper, 1));
-    return _mm256_or_si256(_mm256_andnot_si256(upper, moved), half);
+    const __m256i half = _mm256_srli_epi16(_mm256_cmpeq_epi16(moved, ones), 1);
+    return _mm256_blendv_epi8(moved, half, upper);
   };
   std::size_t done = 0;
   for (; done + Step <= count; done += Step) {
-    const __m256i a = load32(old + done * OldIndexSize);       // 8-byte pieces q0 to q3
-    const __m256i b = load32(old + done * OldIndexSize + 32);  // q4 to q7
+    const Byte* from = old + done * OldIndexSize;
     Byte* to = out + done * NewIndexSize;
-    store32(to, place(_mm256_shuffle_epi8(_mm256_permute4x64_epi64(a, _MM_SHUFFLE(2, 1, 1, 0)), order01), upper01));
-    store32(to + 32, place(_mm256_shuffle_epi8(_mm256_permute2x128_si256(a, b, 0x21), order20), upper20));
-    store32(to + 64, place(_mm256_shuffle_epi8(_mm256_permute4x64_epi64(b, _MM_SHUFFLE(3, 2, 2, 1)), order12), upper12));
+    store32(to, place(_mm256_shuffle_epi8(loadHalves(from, from + 8), order01), upper01));
+    store32(to + 32, place(_mm256_shuffle_epi8(load32(from + 16), order20), upper20));
+    store32(to + 64, place(_mm256_shuffle_epi8(loadHalves(from + 40, from + 48), order12), upper12));
   }
   ssse3IndexRecords(old + done * OldIndexSize, out + done * NewIndexSize, count - done);
 }

@@ -65,7 +65,7 @@ struct Sizes {
 
 // A small archive that still holds every kind of value: 65535 and 65534 among the numbers,
 // empty and full texts, damaged text lengths, an all-zero keyword record, copies of 0 bytes,
-// of one block of 4096 and of two blocks and a bit.
+// of 4096 and of 2 * 4096 + 100 bytes (tests of copies over several blocks raise them).
 Sizes smallSizes();
 
 // About this many mebibytes in all, proportioned as a real archive: most of it entries and
