@@ -5,16 +5,18 @@
 //
 // Whole run in a tmpfs (DIR, default /dev/shm/velt-bench): an archive of about N MiB (default
 // 512), proportioned as a real one; the converter and `dd bs=64K` of the nine old files run
-// alternately, R times each (default 5); medians, their ratio (target at most 1.10) and the
+// alternately, R times each (default 7); medians, their ratio (target at most 1.10) and the
 // converter's peak resident memory.
 // Whole run on the disk (WORKDIR): the same archive, the converter (which flushes every new
-// file before closing it) against `dd bs=64K conv=fsync` of the nine files (target at most 1.20).
+// file before closing it) against `dd bs=64K conv=fsync` of the nine files, 2R - 1 times each
+// (target at most 1.20).
 // Per step, in the tmpfs: for each of the nine files an archive in which only that file is large
 // (S MiB, default 128), the converter against `dd bs=64K` of that one file (targets: index 1.5,
 // storage index 1.9, entries, notes and keyword index 1.3, the four copies 1.05).
-// --scaling: the converter alone in the tmpfs over archives of 1, 64, 256 and 1024 MiB: time per
-// MiB (target: within 20% from 64 MiB to 1 GiB) and peak resident memory (target: under 4 MiB
-// at 1 MiB and at 1 GiB).
+// --scaling: the converter in the tmpfs over archives of 1, 64, 256 and 1024 MiB, taking turns,
+// 2R - 1 times each: time per MiB (target: within 20% from 64 MiB to 1 GiB) and peak resident
+// memory (target: under 4 MiB at 1 MiB and at 1 GiB); dd bs=64K of the same files takes turns
+// with it, for how the host itself scales.
 // Before every timed run the outputs of the last one are removed and the disks are synced.
 // The converter reads and copies in blocks of 256 KiB (the record loop's buffer).
 #include <algorithm>
@@ -172,7 +174,7 @@ int main(int argc, char** argv) {
   const fs::path workdir = fs::absolute(argv[2]);
   fs::path tmpfs = "/dev/shm/velt-bench";
   double mib = 512, stepMib = 128;
-  int runs = 5;
+  int runs = 7;
   bool scaling = false;
   for (int i = 3; i < argc; ++i) {
     const std::string option = argv[i];
@@ -199,9 +201,11 @@ int main(int argc, char** argv) {
   }
   {
     const fs::path whole = writeArchive(workdir, "whole", sample::proportionedSizes(mib));
-    const Comparison all = compare(converter, whole, allNames, runs, true);
+    // The disk is shared and its times vary most: more runs.
+    const int diskRuns = 2 * runs - 1;
+    const Comparison all = compare(converter, whole, allNames, diskRuns, true);
     std::printf("Whole run on the disk in %s, new files flushed, median of %d alternating runs each:\n",
-                workdir.c_str(), runs);
+                workdir.c_str(), diskRuns);
     std::printf("  converter %.3f s, plain copy (dd bs=64K conv=fsync) %.3f s\n", all.converter, all.copy);
     atMost("whole run on the disk against dd bs=64K conv=fsync, ratio", all.ratio(), 1.20);
     fs::remove_all(whole);
@@ -219,32 +223,52 @@ int main(int argc, char** argv) {
   }
 
   if (scaling) {
-    std::printf("Scaling in the tmpfs, the converter alone, median of %d runs:\n", runs);
-    std::vector<double> perMib;
-    for (double size : {1.0, 64.0, 256.0, 1024.0}) {
-      const fs::path directory = writeArchive(tmpfs, "scaling", sample::proportionedSizes(size));
-      std::vector<double> times;
-      long peak = 0;
-      for (int run = 0; run < runs; ++run) {
-        clearOutputs(directory, directory / "plain-copy");
-        const Measured measured = measure(directory, {converter});
-        times.push_back(measured.seconds);
-        peak = std::max(peak, measured.peakKiB);
+    // The sizes take turns run by run, so that other work on the machine hits all of them alike.
+    const int scalingRuns = 2 * runs - 1;
+    std::printf("Scaling in the tmpfs, median of %d runs, the sizes taking turns:\n", scalingRuns);
+    const double sizes[] = {1, 64, 256, 1024};
+    std::vector<fs::path> directories;
+    for (double size : sizes)
+      directories.push_back(writeArchive(tmpfs, "scaling-" + std::to_string(static_cast<int>(size)), sample::proportionedSizes(size)));
+    // dd bs=64K of the same files takes turns with the converter: it shows how the host itself
+    // scales, which the converter's time per MiB includes.
+    std::vector<std::vector<double>> times(std::size(sizes)), copyTimes(std::size(sizes));
+    std::vector<long> peaks(std::size(sizes));
+    for (int run = 0; run < scalingRuns; ++run) {
+      for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        const fs::path copies = directories[i] / "plain-copy";
+        clearOutputs(directories[i], copies);
+        const Measured measured = measure(directories[i], {converter});
+        times[i].push_back(measured.seconds);
+        peaks[i] = std::max(peaks[i], measured.peakKiB);
+        clearOutputs(directories[i], copies);
+        double copyTime = 0;
+        for (const auto& name : allNames)
+          copyTime += measure(directories[i], {"dd", "if=" + name, "of=plain-copy/" + name, "bs=64K", "status=none"}).seconds;
+        copyTimes[i].push_back(copyTime);
       }
-      const double megabytes = totalBytes(directory) / 1048576.0;
-      const double msPerMib = 1000 * median(times) / megabytes;
-      std::printf("  %7.1f MiB: %.3f s, %.2f ms per MiB, peak resident memory %ld KiB\n", megabytes, median(times),
-                  msPerMib, peak);
-      if (size >= 64) perMib.push_back(msPerMib);
-      if (size == 1.0 || size == 1024.0) {
-        char figure[64];
-        std::snprintf(figure, sizeof figure, "peak resident memory at %.0f MiB", size);
-        under(figure, static_cast<double>(peak), 4096);
-      }
-      fs::remove_all(directory);
     }
-    const double spread = *std::max_element(perMib.begin(), perMib.end()) / *std::min_element(perMib.begin(), perMib.end());
-    atMost("time per MiB from 64 MiB to 1 GiB, largest over smallest", spread, 1.20);
+    std::vector<double> perMib, copyPerMib;
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+      const double megabytes = totalBytes(directories[i]) / 1048576.0;
+      const double msPerMib = 1000 * median(times[i]) / megabytes;
+      const double copyMsPerMib = 1000 * median(copyTimes[i]) / megabytes;
+      std::printf("  %7.1f MiB: %.3f s, %.2f ms per MiB (dd bs=64K %.2f ms per MiB, ratio %.2f), peak resident "
+                  "memory %ld KiB\n",
+                  megabytes, median(times[i]), msPerMib, copyMsPerMib, msPerMib / copyMsPerMib, peaks[i]);
+      if (sizes[i] >= 64) {
+        perMib.push_back(msPerMib);
+        copyPerMib.push_back(copyMsPerMib);
+      }
+      fs::remove_all(directories[i]);
+    }
+    const auto spreadOf = [](const std::vector<double>& values) {
+      return *std::max_element(values.begin(), values.end()) / *std::min_element(values.begin(), values.end());
+    };
+    under("peak resident memory at 1 MiB", static_cast<double>(peaks.front()), 4096);
+    under("peak resident memory at 1 GiB", static_cast<double>(peaks.back()), 4096);
+    atMost("time per MiB from 64 MiB to 1 GiB, largest over smallest", spreadOf(perMib), 1.20);
+    std::printf("    (dd bs=64K of the same files: largest over smallest %.2f)\n", spreadOf(copyPerMib));
   }
   fs::remove_all(tmpfs);
 

@@ -135,9 +135,10 @@ int main(int argc, char** argv) {
     const auto copied = reporter.medians.find(memcpyName(conversion));
     if (converted == reporter.medians.end() || copied == reporter.medians.end()) continue;  // filtered out
     const double ratio = converted->second / copied->second;
-    std::printf("  %-13s %8.0f ns, memcpy of %zu bytes %8.0f ns, ratio %.2f (target at most 1.00): %s\n",
+    std::printf("  %-13s %8.0f ns, memcpy of %zu bytes %8.0f ns, ratio %.2f (target at most 1.00): %s%s\n",
                 conversion.name, converted->second, recordsPerBlock(conversion) * conversion.newSize, copied->second,
-                ratio, ratio <= 1.0 ? "met" : "not met");
+                ratio, ratio <= 1.0 ? "met" : "not met",
+                conversion.oldSize == conversion.newSize ? " (the conversion is one memcpy: only noise differs)" : "");
   }
   return 0;
 }
