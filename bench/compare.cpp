@@ -5,16 +5,15 @@
 //
 // Whole run in a tmpfs (DIR, default /dev/shm/velt-bench): an archive of about N MiB (default
 // 512), proportioned as a real one; the converter and `dd bs=64K` of the nine old files run
-// alternately, R times each (default 7); medians, their ratio (target at most 1.10) and the
+// alternately, R times each (default 11); medians, their ratio (target at most 1.10) and the
 // converter's peak resident memory.
 // Whole run on the disk (WORKDIR): the same archive, the converter (which flushes every new
-// file before closing it) against `dd bs=64K conv=fsync` of the nine files, 2R - 1 times each
-// (target at most 1.20).
+// file before closing it) against `dd bs=64K conv=fsync` of the nine files (target at most 1.20).
 // Per step, in the tmpfs: for each of the nine files an archive in which only that file is large
 // (S MiB, default 128), the converter against `dd bs=64K` of that one file (targets: index 1.5,
 // storage index 1.9, entries, notes and keyword index 1.3, the four copies 1.05).
 // --scaling: the converter in the tmpfs over archives of 1, 64, 256 and 1024 MiB, taking turns,
-// 2R - 1 times each: time per MiB (target: within 20% from 64 MiB to 1 GiB) and peak resident
+// R times each: time per MiB (target: within 20% from 64 MiB to 1 GiB) and peak resident
 // memory (target: under 4 MiB at 1 MiB and at 1 GiB); dd bs=64K of the same files takes turns
 // with it, for how the host itself scales.
 // Before every timed run the outputs of the last one are removed and the disks are synced.
@@ -174,7 +173,7 @@ int main(int argc, char** argv) {
   const fs::path workdir = fs::absolute(argv[2]);
   fs::path tmpfs = "/dev/shm/velt-bench";
   double mib = 512, stepMib = 128;
-  int runs = 7;
+  int runs = 11;
   bool scaling = false;
   for (int i = 3; i < argc; ++i) {
     const std::string option = argv[i];
@@ -201,11 +200,9 @@ int main(int argc, char** argv) {
   }
   {
     const fs::path whole = writeArchive(workdir, "whole", sample::proportionedSizes(mib));
-    // The disk is shared and its times vary most: more runs.
-    const int diskRuns = 2 * runs - 1;
-    const Comparison all = compare(converter, whole, allNames, diskRuns, true);
+    const Comparison all = compare(converter, whole, allNames, runs, true);
     std::printf("Whole run on the disk in %s, new files flushed, median of %d alternating runs each:\n",
-                workdir.c_str(), diskRuns);
+                workdir.c_str(), runs);
     std::printf("  converter %.3f s, plain copy (dd bs=64K conv=fsync) %.3f s\n", all.converter, all.copy);
     atMost("whole run on the disk against dd bs=64K conv=fsync, ratio", all.ratio(), 1.20);
     fs::remove_all(whole);
@@ -224,7 +221,7 @@ int main(int argc, char** argv) {
 
   if (scaling) {
     // The sizes take turns run by run, so that other work on the machine hits all of them alike.
-    const int scalingRuns = 2 * runs - 1;
+    const int scalingRuns = runs;
     std::printf("Scaling in the tmpfs, median of %d runs, the sizes taking turns:\n", scalingRuns);
     const double sizes[] = {1, 64, 256, 1024};
     std::vector<fs::path> directories;
