@@ -16,6 +16,11 @@
 
 extern char** environ;
 
+#ifndef VELTCONV_LAUNCHER
+// The program that runs the converter, for a converter built for another system; none here.
+#define VELTCONV_LAUNCHER ""
+#endif
+
 namespace program {
 
 namespace {
@@ -83,6 +88,11 @@ Child start(const std::filesystem::path& directory, const Options& options) {
   std::vector<char*> envp;
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
+  std::string launcher = VELTCONV_LAUNCHER;
+  std::vector<char*> argv;
+  if (!launcher.empty()) argv.push_back(launcher.data());
+  argv.push_back(const_cast<char*>(program.c_str()));
+  argv.push_back(nullptr);
 
   int outPipe[2];
   int errPipe[2];
@@ -101,8 +111,7 @@ Child start(const std::filesystem::path& directory, const Options& options) {
     }
     if (dropRights && (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0)) _exit(126);
     if (options.inChild) options.inChild();
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    execve(program.c_str(), argv, envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(outPipe[1]);
