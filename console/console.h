@@ -1,5 +1,5 @@
-// The console report: lines of text on standard output, each ending in "\n" alone and written
-// out, in one piece, the moment it is ended. A console line never fails: a closed pipe or a full
+// The console report: lines of text on standard output, each written out, in one piece with the
+// host's line end, the moment it is ended. A console line never fails: a closed pipe or a full
 // device loses the text, not the run.
 //
 // Ending a line is the only point at which the user's break (Ctrl+C, Ctrl+\) takes effect: a

@@ -28,6 +28,8 @@ constexpr Cause Causes[] = {
     {122, "Speicherkontingent \xC3\xBC" "berschritten"},
 };
 
+constexpr const char* AmbiguousName = "Name nicht eindeutig (mehrere Schreibweisen)";
+
 }  // namespace
 
 void formatFailureReport(char* text, int number, CheckSite site) {
@@ -36,6 +38,10 @@ void formatFailureReport(char* text, int number, CheckSite site) {
 
 void formatFailureCause(char* text, const PendingFailure& failure) {
   const os::Error& error = failure.error;
+  if (failure.ambiguousName) {
+    std::snprintf(text, ReportLineRoom, "  %s: %s", failure.name, AmbiguousName);
+    return;
+  }
   if (error.hostCode != 0) {
     std::snprintf(text, ReportLineRoom, "  %s: Windows-Fehler %lu", failure.name,
                   static_cast<unsigned long>(error.hostCode));

@@ -17,6 +17,8 @@ namespace velt {
 struct PendingFailure {
   os::Error error;
   char name[80] = {};
+  // A missing old file of which several variants in other letter case exist.
+  bool ambiguousName = false;
 };
 
 inline constexpr std::size_t ReportLineRoom = 160;

@@ -15,6 +15,7 @@ const char* const* protectedNames = nullptr;
 std::size_t protectedCount = 0;
 
 void fail(const char* name, os::Error error) {
+  pending = PendingFailure{};
   pending.error = error;
   std::strncpy(pending.name, name, MaxNameLength);
   pending.name[MaxNameLength] = '\0';
@@ -37,9 +38,19 @@ struct ProtectedFiles {
   }
 };
 
+// The identity of an old file as the run finds it: by its exact name, else by its one case
+// variant; 2 where there is neither.
+os::Error identifyOldFile(const char* name, os::FileIdentity& identity) {
+  const os::Error error = os::identifyName(name, identity);
+  if (error.number != os::NoSuchFile) return error;
+  char found[MaxNameLength + 1];
+  if (os::findIgnoringCase(name, found, sizeof found) != os::NameMatch::One) return error;
+  return os::identifyName(found, identity);
+}
+
 os::Error identifyProtectedFiles(ProtectedFiles& files) {
   for (std::size_t i = 0; i < protectedCount && i < MaxProtected; ++i) {
-    const os::Error error = os::identifyName(protectedNames[i], files.identities[files.count]);
+    const os::Error error = identifyOldFile(protectedNames[i], files.identities[files.count]);
     if (error.number == os::NoSuchFile) continue;
     if (error) return error;
     ++files.count;
@@ -61,7 +72,24 @@ void RecordFile::bind(const char* fileName) {
 
 void RecordFile::open(std::size_t size) {
   recordSize = size;
-  if (const os::Error error = os::openForReading(name, file)) {
+  os::Error error = os::openForReading(name, file);
+  if (error.number == os::NoSuchFile) {
+    // Archives copied from a system whose names ignore letter case often arrive in lower case.
+    char found[MaxNameLength + 1];
+    switch (os::findIgnoringCase(name, found, sizeof found)) {
+      case os::NameMatch::One:
+        bind(found);
+        error = os::openForReading(name, file);
+        break;
+      case os::NameMatch::Several:
+        fail(name, error);
+        pending.ambiguousName = true;
+        return;
+      case os::NameMatch::None:
+        break;
+    }
+  }
+  if (error) {
     file = os::File{};
     fail(name, error);
   }

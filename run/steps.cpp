@@ -96,7 +96,13 @@ void runCopyStep(const ConversionStep& step) {
 
 }  // namespace
 
-void runConversion() {
+void runConversion(const char* directory) {
+  // A folder that cannot be entered ends the run before anything is written: converting the
+  // current directory instead would touch the wrong files.
+  if (directory != nullptr) {
+    failOn(directory, os::enterDirectory(directory));
+    checkIo(CheckSite::EnterDirectory);
+  }
   // One run per directory: a second one would overwrite the files this one is writing.
   failOn(WorkingDirectory, os::lockDirectory());
   checkIo(CheckSite::LockDirectory);

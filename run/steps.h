@@ -26,8 +26,8 @@ struct ConversionStep {
   bool missingOldFileAborts = false;
 };
 
-// Runs all steps and ends the program: after the last step, the early abort, a break or a
-// failure.
-[[noreturn]] void runConversion();
+// Runs all steps in the archive folder (nullptr: the current directory) and ends the program:
+// after the last step, the early abort, a break or a failure.
+[[noreturn]] void runConversion(const char* directory);
 
 }  // namespace velt

@@ -6,6 +6,11 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -58,7 +63,7 @@ bool blockedOnConsole(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
   std::string number, handle;
   in >> number >> handle;
-  return number == "1" && handle == "0x1";
+  return number == std::to_string(SYS_write) && handle == "0x1";
 }
 
 std::string readAll(int handle) {
@@ -77,8 +82,45 @@ struct Stopped {
   program::Outcome outcome;
 };
 
-// Runs the program with its standard output on a one-page pipe filled so that the write of line
-// k is the first that must wait; sends the signal while it waits, then lets everything through.
+// The program with its standard output on a one-page pipe filled so that the write of line k is
+// the first that must wait.
+struct Held {
+  program::Child child;
+  int pipeEnd = -1;
+  std::string filler;
+};
+
+Held holdAtLine(const std::filesystem::path& directory, const std::string& report, int k,
+                program::Options options = {}) {
+  Held held;
+  int ends[2];
+  EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  EXPECT_EQ(fcntl(ends[1], F_SETPIPE_SZ, 4096), 4096);
+  held.filler.assign(4096 - expected::firstLines(report, k - 1).size(), '#');
+  EXPECT_EQ(write(ends[1], held.filler.data(), held.filler.size()), static_cast<ssize_t>(held.filler.size()));
+  options.standardOutput = ends[1];
+  held.child = program::start(directory, options);
+  close(ends[1]);
+  held.pipeEnd = ends[0];
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!blockedOnConsole(held.child.pid) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(100us);
+  EXPECT_TRUE(blockedOnConsole(held.child.pid)) << "the program never waited on line " << k;
+  return held;
+}
+
+// Lets a held program go on to its end: what it wrote after the filler, and how it ended.
+Stopped release(Held& held) {
+  Stopped stopped;
+  stopped.out = readAll(held.pipeEnd);
+  close(held.pipeEnd);
+  stopped.outcome = program::finish(held.child);
+  EXPECT_EQ(stopped.out.compare(0, held.filler.size(), held.filler), 0);
+  stopped.out.erase(0, held.filler.size());
+  return stopped;
+}
+
+// Runs the program held at line k; sends the signal while it waits, then lets everything through.
 Stopped stopAtLine(const std::filesystem::path& directory, const std::string& report, int k, int signalNumber) {
   int ends[2];
   EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
@@ -133,6 +175,137 @@ TEST_P(BreakTest, BreakEndsTheRunRightAfterTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, BreakTest, ::testing::Values(SIGINT, SIGQUIT, SIGHUP, SIGTERM),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// A signal ignored when the program starts (nohup, a background job of a script) stays ignored:
+// sent in the middle of the run, it changes nothing.
+TEST_P(BreakTest, SignalIgnoredAtStartStaysIgnored) {
+  const int signalNumber = GetParam();
+  const sample::Sizes sizes = sample::smallSizes();
+  const std::string report = expected::completeReport(sizes);
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sizes);
+  program::Options options;
+  options.inChild = [signalNumber] { signal(signalNumber, SIG_IGN); };
+  Held held = holdAtLine(directory.path(), report, 12, options);
+  kill(held.child.pid, signalNumber);
+  const Stopped stopped = release(held);
+  EXPECT_EQ(stopped.outcome.status, 0);
+  EXPECT_EQ(stopped.out, report);
+  EXPECT_EQ(checkStates(directory.path(), sizes, statesAtLine(report, expected::lineCount(report))), "");
+}
+
+// A call that waits for ever (an old file that is a FIFO nobody writes to) cannot hold the run
+// against the user's break.
+TEST(BlockedCall, BreakEndsARunWaitingOnAFifo) {
+  const sample::Sizes sizes = sample::smallSizes();
+  const std::string report = expected::completeReport(sizes);
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sizes);
+  std::filesystem::remove(directory / "D-VELT.TEX");
+  ASSERT_EQ(mkfifo((directory / "D-VELT.TEX").c_str(), 0644), 0);
+  program::Child child = program::start(directory.path());
+  // Up to the names-bound line of the notes, after which the open of the FIFO waits.
+  std::string shown;
+  char c = 0;
+  while (expected::lineCount(shown) < 15 && read(child.outPipe, &c, 1) == 1) shown += c;
+  std::this_thread::sleep_for(100ms);
+  kill(child.pid, SIGINT);
+  program::Outcome outcome = program::finish(child);
+  EXPECT_EQ(outcome.status, 255);
+  EXPECT_EQ(shown + outcome.out, expected::firstLines(report, 15));
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_FALSE(std::filesystem::exists(directory / "VELTTEXT.DAT"));
+}
+
+// Two runs in one directory would write the same new files: the second finds the first's lock
+// and stops before its banner, touching nothing.
+TEST(RunLock, SecondRunInTheSameDirectoryIsRefused) {
+  const sample::Sizes sizes = sample::smallSizes();
+  const std::string report = expected::completeReport(sizes);
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sizes);
+  Held first = holdAtLine(directory.path(), report, 12);
+  const auto during = program::snapshot(directory.path());
+  const program::Outcome second = program::run(directory.path());
+  EXPECT_EQ(second.status, 103);
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(second.err, expected::failureReport(103, "0402", ".", expected::HeldByAnotherRun));
+  EXPECT_EQ(program::snapshot(directory.path()), during);
+  const Stopped stopped = release(first);
+  EXPECT_EQ(stopped.outcome.status, 0);
+  EXPECT_EQ(checkStates(directory.path(), sizes, statesAtLine(report, expected::lineCount(report))), "");
+  // Once the first has ended, the directory is free again.
+  EXPECT_EQ(program::run(directory.path()).status, 0);
+}
+
+// The failure report at a terminal waits for Enter; a break, a hang-up or a termination request
+// ends the wait too, with the failure's own status. A background job does not wait at all.
+struct WaitCase {
+  const char* name;
+  int signalNumber;  // 0: none is sent
+  bool background;
+};
+
+const WaitCase WaitCases[] = {
+    {"Interrupt", SIGINT, false}, {"Quit", SIGQUIT, false},   {"HangUp", SIGHUP, false},
+    {"Terminate", SIGTERM, false}, {"BackgroundJob", 0, true},
+};
+
+void PrintTo(const WaitCase& c, std::ostream* out) { *out << c.name; }
+
+class ReportWaitTest : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(ReportWaitTest, EndsWithTheFailuresStatus) {
+  const WaitCase& c = GetParam();
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sample::smallSizes());
+  std::filesystem::remove(directory / "D-VELT.DAT");
+  program::Options options;
+  const bool background = c.background;
+  options.inChild = [slave, background] {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDERR_FILENO);
+    if (background) {
+      // Another process group takes the terminal's foreground; it ends with the terminal.
+      const pid_t foreground = fork();
+      if (foreground == 0) {
+        pause();
+        _exit(0);
+      }
+      setpgid(foreground, foreground);
+      signal(SIGTTOU, SIG_IGN);
+      tcsetpgrp(slave, foreground);
+      signal(SIGTTOU, SIG_DFL);
+    }
+  };
+  program::Child child = program::start(directory.path(), options);
+  close(slave);
+  std::string shown;
+  char buffer[256];
+  while (expected::lineCount(shown) < 2) {
+    const ssize_t got = read(master, buffer, sizeof buffer);
+    ASSERT_GT(got, 0);
+    shown.append(buffer, static_cast<std::size_t>(got));
+  }
+  EXPECT_EQ(shown.substr(0, shown.find('\r')), "Runtime error 002 at 0001:0101.");
+  if (c.signalNumber != 0) {
+    std::this_thread::sleep_for(100ms);
+    int status = 0;
+    EXPECT_EQ(waitpid(child.pid, &status, WNOHANG), 0) << "the program did not wait";
+    kill(child.pid, c.signalNumber);
+  }
+  const auto outcome = program::finish(child);
+  EXPECT_EQ(outcome.status, 2);
+  close(master);
+}
+
+INSTANTIATE_TEST_SUITE_P(Report, ReportWaitTest, ::testing::ValuesIn(WaitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Termination requests that land anywhere, also in the middle of a step's records.
 TEST(TerminationTest, AtArbitraryMomentsLeavesPrefixesOnly) {

@@ -1,5 +1,7 @@
 #include "expected.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -95,5 +97,11 @@ std::string firstLines(const std::string& text, int count) {
 }
 
 int lineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+std::string failureReport(int number, const char* place, const char* file, const char* cause) {
+  char first[64];
+  std::snprintf(first, sizeof first, "Runtime error %03d at 0001:%s.\n", number, place);
+  return first + std::string("  ") + file + ": " + cause + "\n";
+}
 
 }  // namespace expected

@@ -30,6 +30,24 @@ sample::Bytes newFileBytes(const std::string& name, const sample::Sizes& sizes);
 // The console output of a complete run over an archive of these sizes.
 std::string completeReport(const sample::Sizes& sizes);
 
+// The failure report on standard error: the error number and place, then the file and the
+// cause in words.
+std::string failureReport(int number, const char* place, const char* file, const char* cause);
+
+// The causes in words, as the report shows them.
+inline constexpr const char* NotFound = "Datei nicht gefunden";
+inline constexpr const char* InputOutput = "Ein-/Ausgabefehler";
+inline constexpr const char* NoAccess = "Zugriff verweigert";
+inline constexpr const char* NotADirectory = "kein Verzeichnis";
+inline constexpr const char* IsADirectory = "ist ein Verzeichnis";
+inline constexpr const char* TooLarge = "Datei zu gro\xC3\x9F";
+inline constexpr const char* DiskFull = "Datentr\xC3\xA4ger voll";
+inline constexpr const char* PartRecord = "Datei endet mit einem unvollst\xC3\xA4ndigen Datensatz";
+inline constexpr const char* CutShort = "unvollst\xC3\xA4ndig geschrieben";
+inline constexpr const char* SameFile = "ist eine alte Datei oder die Konsolenausgabe";
+inline constexpr const char* AmbiguousName = "Name nicht eindeutig (mehrere Schreibweisen)";
+inline constexpr const char* HeldByAnotherRun = "wird schon von einer anderen Konversion bearbeitet";
+
 // The first count lines of a text, and the number of its lines.
 std::string firstLines(const std::string& text, int count);
 int lineCount(const std::string& text);

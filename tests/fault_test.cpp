@@ -67,31 +67,39 @@ class FaultTest : public ::testing::Test {
     ASSERT_GT(calls.size(), 50u);
   }
 
-  // The first open of a new file: every call before it belongs to opening the first old file,
-  // whose failure is the early abort, not a failure report.
-  long firstCreate() const {
-    for (const Call& call : calls)
-      if (call.name == "open" && call.file == "VELTINX.DAT") return call.number;
-    return 0;
-  }
-
-  // The step, 1 to 9, whose old or new file a call works on: open names the file, the other
-  // calls use the handle that the latest open of it gave.
-  int stepOf(const Call& call) const {
-    std::map<int, std::string> files;
+  // The file a call works on: open and stat name it, the other calls use the handle that the
+  // latest open of it gave.
+  std::string fileOf(const Call& call) const {
+    if (call.name == "open" || call.name == "stat") return call.file;
+    std::string file;
     for (const Call& earlier : calls) {
       if (earlier.number > call.number) break;
-      if (earlier.name == "open") files[earlier.handle] = earlier.file;
+      if (earlier.name == "open" && earlier.handle == call.handle) file = earlier.file;
     }
-    const std::string file = call.name == "open" ? call.file : files[call.handle];
-    for (int step = 0; step < 9; ++step)
-      if (file == sample::OldFiles[step].name || file == expected::NewFiles[step].name) return step + 1;
-    return 0;
+    return file;
+  }
+
+  // The console lines written before a call.
+  int linesBefore(const Call& call) const {
+    int lines = 0;
+    for (const Call& earlier : calls)
+      lines += earlier.number < call.number && earlier.name == "write" && earlier.handle == 1;
+    return lines;
+  }
+
+  // Opening the first old file, the open and its check that no directory was opened: a failure
+  // there is the early abort, not a failure report.
+  bool opensFirstOldFile(const Call& call) const {
+    for (const Call& earlier : calls) {
+      if (earlier.name != "open" || earlier.file != "D-VELT.INX") continue;
+      return call.number == earlier.number || (call.number == earlier.number + 1 && call.handle == earlier.handle);
+    }
+    return false;
   }
 
   void expectEnding(const Call& call, bool shortWrite) {
     SCOPED_TRACE("call " + std::to_string(call.number) + ": " + call.name + " on " + std::to_string(call.handle) +
-                 (shortWrite ? ", short" : ", EIO"));
+                 " " + fileOf(call) + (shortWrite ? ", short" : ", EIO"));
     program::TempDir directory;
     sample::writeOldFiles(directory.path(), sizes);
     const auto oldFiles = program::snapshot(directory.path());
@@ -105,28 +113,28 @@ class FaultTest : public ::testing::Test {
       // A console line never fails: the run goes on; only a line refused outright is missing.
       EXPECT_EQ(outcome.status, 0);
       EXPECT_EQ(outcome.err, "");
-      if (shortWrite) {
-        EXPECT_EQ(outcome.out, report);
-      } else {
-        int line = 0;
-        for (const Call& earlier : calls) line += earlier.number <= call.number && earlier.name == "write" && earlier.handle == 1;
-        EXPECT_EQ(outcome.out, withoutLine(report, line));
-      }
-    } else if (call.number < firstCreate()) {
-      reached = report.substr(0, report.find("  Dateien ge"));
+      EXPECT_EQ(outcome.out, shortWrite ? report : withoutLine(report, linesBefore(call) + 1));
+    } else if (fileOf(call) == "." && call.name != "fsync") {
+      // The run lock and the directory's flush: a directory that cannot be locked or opened is
+      // run without them.
+      EXPECT_EQ(outcome.status, 0);
+      EXPECT_EQ(outcome.err, "");
+      EXPECT_EQ(outcome.out, report);
+    } else if (opensFirstOldFile(call)) {
+      reached = expected::firstLines(report, 5);
       EXPECT_EQ(outcome.status, 1);
-      EXPECT_EQ(outcome.out, reached + "  FEHLER!\n  Datei nicht gefunden\nKonversion wird abgebrochen\n");
+      EXPECT_EQ(outcome.out, expected::firstLines(report, 5) + "  FEHLER!\n  Datei nicht gefunden\nKonversion wird abgebrochen\n");
       EXPECT_EQ(outcome.err, "");
     } else {
       const int number = shortWrite ? 101 : EIO;
       EXPECT_EQ(outcome.status, number);
       char text[40];
       std::snprintf(text, sizeof text, "Runtime error %03d at 0001:", number);
-      EXPECT_TRUE(std::regex_match(outcome.err, std::regex(std::string(text) + "[0-9A-F]{4}\\.\n"))) << outcome.err;
-      EXPECT_EQ(report.compare(0, outcome.out.size(), outcome.out), 0) << "not a prefix:\n" << outcome.out;
-      EXPECT_TRUE(outcome.out.empty() || outcome.out.back() == '\n');
-      // The run stops in the step of the failed call, with the steps before it finished.
-      EXPECT_EQ(run_state::finishedSteps(outcome.out), stepOf(call) - 1) << outcome.out;
+      const std::string cause = shortWrite ? expected::CutShort : expected::InputOutput;
+      EXPECT_TRUE(std::regex_match(outcome.err, std::regex(std::string(text) + "[0-9A-F]{4}\\.\n  [-.A-Z]+: " + cause + "\n")))
+          << outcome.err;
+      // The run stops right after the call, with every line before it written and no other.
+      EXPECT_EQ(outcome.out, expected::firstLines(report, linesBefore(call)));
     }
     EXPECT_EQ(run_state::checkFiles(directory.path(), sizes, reached, oldFiles), "");
   }

@@ -88,10 +88,12 @@ Child start(const std::filesystem::path& directory, const Options& options) {
   std::vector<char*> envp;
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  std::string launcher = VELTCONV_LAUNCHER;
+  std::vector<std::string> arguments{program};
+  arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
+  const std::string launcher = VELTCONV_LAUNCHER;
+  if (!launcher.empty()) arguments.insert(arguments.begin(), launcher);
   std::vector<char*> argv;
-  if (!launcher.empty()) argv.push_back(launcher.data());
-  argv.push_back(const_cast<char*>(program.c_str()));
+  for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
   int outPipe[2];

@@ -15,6 +15,8 @@
 namespace program {
 
 struct Options {
+  // The program's arguments, after its name.
+  std::vector<std::string> arguments;
   // Run as an unprivileged user when the tests run as root, so that access rights hold.
   bool unprivileged = false;
   // A file-size limit in bytes, set in the child before it runs the program.

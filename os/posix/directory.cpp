@@ -55,18 +55,14 @@ Error flushDirectory() {
 NameMatch findIgnoringCase(const char* name, char* found, std::size_t room) {
   DIR* directory = ::opendir(".");
   if (directory == nullptr) return NameMatch::None;
-  NameMatch match = NameMatch::None;
+  int matches = 0;
   while (const dirent* entry = ::readdir(directory)) {
     if (!equalIgnoringAsciiCase(entry->d_name, name)) continue;
-    if (match == NameMatch::One) {
-      match = NameMatch::Several;
-      break;
-    }
-    match = std::strlen(entry->d_name) < room ? NameMatch::One : NameMatch::None;
-    if (match == NameMatch::One) std::strcpy(found, entry->d_name);
+    if (++matches == 1 && std::strlen(entry->d_name) < room) std::strcpy(found, entry->d_name);
   }
   ::closedir(directory);
-  return match;
+  if (matches > 1) return NameMatch::Several;
+  return matches == 1 ? NameMatch::One : NameMatch::None;
 }
 
 }  // namespace velt::os

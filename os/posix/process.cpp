@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "os/os.h"
+#include "os/posix/errors.h"
 
 namespace velt::os {
 
@@ -73,10 +74,12 @@ void writeAll(int handle, const char* bytes, std::size_t count) {
   }
 }
 
-// A person at the terminal can answer: standard input and standard error are the terminal, and
-// this program is in its foreground (a background job reading it would be stopped).
+// A person at the terminal can answer: standard input and standard error are a terminal, and
+// this program is not a background job of it (which reading would stop).
 bool personAtTerminal() {
-  return ::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO) && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp();
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDERR_FILENO)) return false;
+  const pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
+  return foreground == -1 || foreground == ::getpgrp();
 }
 
 void waitForEnter() {
@@ -108,7 +111,7 @@ bool breakPending() { return breakArrived != 0; }
 
 Error identifyStream(Stream stream, FileIdentity& identity) {
   struct stat status {};
-  if (::fstat(descriptorOf(stream), &status) != 0) return Error{errno == EPERM ? AccessDenied : errno, 0};
+  if (::fstat(descriptorOf(stream), &status) != 0) return posix::lastError();
   identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
               S_ISREG(status.st_mode)};
   return {};

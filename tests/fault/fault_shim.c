@@ -1,8 +1,10 @@
 /* A preloaded library that makes one chosen file-system call of a program fail.
  *
- * It stands in for open, read, write, close, lseek and fstat and numbers every call from 1 on.
+ * It stands in for open, read, write, close, lseek, fstat, stat, fsync, ftruncate and flock and
+ * numbers every call from 1 on.
  *   FAULT_LOG=path     at exit, writes one line per call to path: its number, its name, the
- *                      handle it used (for open, the handle it gave) and, for open, the file name
+ *                      handle it used (for open, the handle it gave; -1 for stat) and, for open
+ *                      and stat, the file name
  *   FAULT_AT=n         call n fails ...
  *   FAULT_ERRNO=e      ... with errno e (default EIO) ...
  *   FAULT_SHORT=1      ... or, if it is a write of more than one byte, stores only half the
@@ -16,6 +18,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -130,4 +133,42 @@ int fstat(int handle, struct stat* status) {
     return -1;
   }
   return real_fstat(handle, status);
+}
+
+int stat(const char* path, struct stat* status) {
+  REAL(stat);
+  ++calls;
+  logCall("stat", -1, path);
+  if (calls == failAt && !shortWrite) {
+    errno = failErrno;
+    return -1;
+  }
+  return real_stat(path, status);
+}
+
+int fsync(int handle) {
+  REAL(fsync);
+  if (chosen("fsync", handle) && !shortWrite) {
+    errno = failErrno;
+    return -1;
+  }
+  return real_fsync(handle);
+}
+
+int ftruncate(int handle, off_t length) {
+  REAL(ftruncate);
+  if (chosen("ftruncate", handle) && !shortWrite) {
+    errno = failErrno;
+    return -1;
+  }
+  return real_ftruncate(handle, length);
+}
+
+int flock(int handle, int operation) {
+  REAL(flock);
+  if (chosen("flock", handle) && !shortWrite) {
+    errno = failErrno;
+    return -1;
+  }
+  return real_flock(handle, operation);
 }

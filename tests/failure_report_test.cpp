@@ -1,0 +1,53 @@
+#include "files/io_failure.h"
+
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace velt {
+namespace {
+
+PendingFailure failure(const char* name, int number, std::uint32_t hostCode = 0, bool ambiguous = false) {
+  PendingFailure f;
+  f.error = os::Error{number, hostCode};
+  std::strcpy(f.name, name);
+  f.ambiguousName = ambiguous;
+  return f;
+}
+
+TEST(FailureReportText, FirstLineIsZeroFilledNumberAndUpperCasePlace) {
+  char text[ReportLineRoom];
+  formatFailureReport(text, 2, CheckSite::OpenOldRecords);
+  EXPECT_STREQ(text, "Runtime error 002 at 0001:0101.");
+  formatFailureReport(text, 103, CheckSite::LockDirectory);
+  EXPECT_STREQ(text, "Runtime error 103 at 0001:0402.");
+  formatFailureReport(text, 28, static_cast<CheckSite>(0x0ABC));
+  EXPECT_STREQ(text, "Runtime error 028 at 0001:0ABC.");
+}
+
+TEST(FailureReportText, SecondLineNamesTheFileAndTheCause) {
+  struct Case {
+    PendingFailure failure;
+    const char* line;
+  };
+  const Case cases[] = {
+      {failure("VELTDATA.DAT", 13), "  VELTDATA.DAT: Zugriff verweigert"},
+      {failure(".", 103), "  .: wird schon von einer anderen Konversion bearbeitet"},
+      {failure("D-VELT.INX", 100), "  D-VELT.INX: Datei endet mit einem unvollst\xC3\xA4ndigen Datensatz"},
+      {failure("VELTGEO.DAT", 122), "  VELTGEO.DAT: Speicherkontingent \xC3\xBC" "berschritten"},
+      // A number without words of its own is shown as it is.
+      {failure("VELTINH.DAT", 71), "  VELTINH.DAT: Fehler 71"},
+      // A host code that maps to no number of its own travels with 5.
+      {failure("VELTINX.DAT", 5, 1117), "  VELTINX.DAT: Windows-Fehler 1117"},
+      {failure("D-VELT.DAT", 2, 0, true), "  D-VELT.DAT: Name nicht eindeutig (mehrere Schreibweisen)"},
+  };
+  for (const Case& c : cases) {
+    char text[ReportLineRoom];
+    formatFailureCause(text, c.failure);
+    EXPECT_STREQ(text, c.line);
+  }
+}
+
+}  // namespace
+}  // namespace velt
