@@ -20,7 +20,12 @@ class RecordFileTest : public ::testing::Test {
     } while (!std::filesystem::create_directory(directory));
     takePendingError();
   }
-  void TearDown() override { std::filesystem::remove_all(directory); }
+  void TearDown() override {
+    // Windows removes no read-only file.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory))
+      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    std::filesystem::remove_all(directory);
+  }
 
   std::string file(const std::string& name, std::size_t bytes) {
     const auto path = directory / name;

@@ -64,6 +64,10 @@ Error openForWriting(const char* name, File& file) {
 Error identifyFile(File file, FileIdentity& identity) { return windows::identityOf(handleOf(file), identity); }
 
 Error truncate(File file) {
+  // An empty file has nothing to cut; wine refuses even that cut on a full disk.
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handleOf(file), &size)) return lastError();
+  if (size.QuadPart == 0) return {};
   const LARGE_INTEGER start{};
   if (!SetFilePointerEx(handleOf(file), start, nullptr, FILE_BEGIN) || !SetEndOfFile(handleOf(file))) return lastError();
   return {};
