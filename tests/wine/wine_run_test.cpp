@@ -186,22 +186,28 @@ TEST(WineRunDiskFull, IsErrorTwentyEight) {
   checkRun(full, directory.path(), sizes, before, program::run(directory.path()));
 }
 
-// The archive folder as the one argument, named the Windows way.
+// The archive folder as the one argument, named the Windows way: relative, with backslashes, and
+// with a character beyond ASCII, which the program's UTF-8 code page brings in unchanged.
 TEST(WineFolder, FolderArgumentConvertsThatFolder) {
-  program::TempDir started;
-  program::TempDir archive;
-  const sample::Sizes sizes = sample::smallSizes();
-  sample::writeOldFiles(archive.path(), sizes);
-  const auto before = program::snapshot(started.path());
-  program::Options options;
-  options.arguments = {"..\\" + archive.path().filename().string()};
-  const auto outcome = program::run(started.path(), options);
-  EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.err, "");
-  EXPECT_EQ(outcome.out, fromLinux(expected::completeReport(sizes)));
-  for (const auto& file : expected::NewFiles)
-    EXPECT_EQ(program::readFile(archive / file.name), expected::newFileBytes(file.name, sizes)) << file.name;
-  EXPECT_EQ(program::snapshot(started.path()), before);
+  for (const char* name : {"Archiv", "Archiv-\xC3\xB6"}) {
+    SCOPED_TRACE(name);
+    program::TempDir started;
+    program::TempDir parent;
+    const fs::path archive = parent / name;
+    fs::create_directory(archive);
+    const sample::Sizes sizes = sample::smallSizes();
+    sample::writeOldFiles(archive, sizes);
+    const auto before = program::snapshot(started.path());
+    program::Options options;
+    options.arguments = {"..\\" + parent.path().filename().string() + "\\" + name};
+    const auto outcome = program::run(started.path(), options);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, fromLinux(expected::completeReport(sizes)));
+    for (const auto& file : expected::NewFiles)
+      EXPECT_EQ(program::readFile(archive / file.name), expected::newFileBytes(file.name, sizes)) << file.name;
+    EXPECT_EQ(program::snapshot(started.path()), before);
+  }
 }
 
 TEST(WineFolder, FolderThatIsAFileEndsBeforeTheBanner) {
