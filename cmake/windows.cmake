@@ -7,6 +7,9 @@ configure_file(${CMAKE_CURRENT_SOURCE_DIR}/os/windows/veltconv.rc.in ${CMAKE_CUR
 target_sources(veltconv PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/veltconv.rc)
 set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/veltconv.rc APPEND PROPERTY OBJECT_DEPENDS ${VELT_MANIFEST})
 
+# The package is made from what the build made: building everything once more for it would start
+# the tests' wine server again.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 install(TARGETS veltconv RUNTIME DESTINATION .)
 install(FILES README.md DESTINATION .)
 foreach(licence LICENSE LICENSE.md LICENSE.txt COPYING)
