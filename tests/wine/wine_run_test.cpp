@@ -251,6 +251,42 @@ std::string readAll(int handle) {
   return text;
 }
 
+struct Held {
+  program::Child child;
+  int reader = -1;
+  std::size_t fillerSize = 0;
+};
+
+// Starts the program with its standard output on a one-page pipe filled so that the write of
+// line k is the first that must wait, and returns once it waits there.
+Held holdAtLine(const fs::path& directory, const std::string& report, int k) {
+  int ends[2];
+  EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  EXPECT_EQ(fcntl(ends[1], F_SETPIPE_SZ, 4096), 4096);
+  const std::string filler(4096 - fromLinux(expected::firstLines(report, k - 1)).size(), '#');
+  EXPECT_EQ(write(ends[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
+  const std::string pipe = linkOf("/proc/self/fd/" + std::to_string(ends[1]));
+  program::Options options;
+  options.standardOutput = ends[1];
+  Held held{program::start(directory, options), ends[0], filler.size()};
+  close(ends[1]);
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!blockedWriting(held.child.pid, pipe) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(200us);
+  EXPECT_TRUE(blockedWriting(held.child.pid, pipe)) << "the program never waited on line " << k;
+  return held;
+}
+
+// Lets everything through; returns the program's output after the filler and how it ended.
+std::pair<std::string, program::Outcome> release(Held& held) {
+  std::string out = readAll(held.reader);
+  close(held.reader);
+  const program::Outcome outcome = program::finish(held.child);
+  EXPECT_EQ(out.find_first_not_of('#'), held.fillerSize);
+  out.erase(0, held.fillerSize);
+  return {out, outcome};
+}
+
 TEST(WineBreak, CtrlCEndsTheRunRightAfterTheLine) {
   const sample::Sizes sizes = sample::smallSizes();
   const std::string report = expected::completeReport(sizes);
@@ -259,34 +295,38 @@ TEST(WineBreak, CtrlCEndsTheRunRightAfterTheLine) {
     program::TempDir directory;
     sample::writeOldFiles(directory.path(), sizes);
     const auto oldFiles = program::snapshot(directory.path());
-    int ends[2];
-    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-    ASSERT_EQ(fcntl(ends[1], F_SETPIPE_SZ, 4096), 4096);
-    const std::string filler(4096 - fromLinux(expected::firstLines(report, k - 1)).size(), '#');
-    ASSERT_EQ(write(ends[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
-    const std::string pipe = linkOf("/proc/self/fd/" + std::to_string(ends[1]));
-    program::Options options;
-    options.standardOutput = ends[1];
-    program::Child child = program::start(directory.path(), options);
-    close(ends[1]);
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!blockedWriting(child.pid, pipe) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(200us);
-    EXPECT_TRUE(blockedWriting(child.pid, pipe)) << "the program never waited on line " << k;
-    kill(child.pid, SIGINT);
+    Held held = holdAtLine(directory.path(), report, k);
+    kill(held.child.pid, SIGINT);
     // Wine runs the handler on a thread of its own, while the write still waits.
     std::this_thread::sleep_for(200ms);
-    std::string out = readAll(ends[0]);
-    close(ends[0]);
-    const program::Outcome outcome = program::finish(child);
-    ASSERT_EQ(out.compare(0, filler.size(), filler), 0);
-    out.erase(0, filler.size());
+    const auto [out, outcome] = release(held);
     EXPECT_EQ(outcome.status, 255);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(out, fromLinux(expected::firstLines(report, k)));
     EXPECT_EQ(run_state::checkFiles(directory.path(), sizes, expected::firstLines(report, k), oldFiles), "");
     if (HasFailure()) return;
   }
+}
+
+// The run lock across processes: a second run in the directory of a run that is held in its
+// twelfth line stops before its banner, touching nothing; once the first has ended, the
+// directory is free again.
+TEST(WineRunLock, SecondRunInTheSameDirectoryIsRefused) {
+  const sample::Sizes sizes = sample::smallSizes();
+  const std::string report = expected::completeReport(sizes);
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sizes);
+  Held first = holdAtLine(directory.path(), report, 12);
+  const auto during = program::snapshot(directory.path());
+  const program::Outcome second = program::run(directory.path());
+  EXPECT_EQ(second.status, 103);
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(second.err, fromLinux(expected::failureReport(103, "0402", ".", expected::HeldByAnotherRun)));
+  EXPECT_EQ(program::snapshot(directory.path()), during);
+  const auto [out, outcome] = release(first);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(out, fromLinux(report));
+  EXPECT_EQ(program::run(directory.path()).status, 0);
 }
 
 }  // namespace
