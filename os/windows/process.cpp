@@ -90,6 +90,7 @@ BOOL WINAPI windows::onControlEvent(DWORD event) {
   ExitProcess(BreakStatus);
 }
 
+// The program's path comes from the system: the one it was started by may be relative.
 void prepareProcess(const char*) {
   // A drive without a medium fails the open instead of asking the user in a box.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
