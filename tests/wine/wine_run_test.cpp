@@ -287,6 +287,17 @@ std::pair<std::string, program::Outcome> release(Held& held) {
   return {out, outcome};
 }
 
+std::size_t threadCount(pid_t pid) {
+  std::error_code ignored;
+  const fs::directory_iterator tasks("/proc/" + std::to_string(pid) + "/task", ignored);
+  return static_cast<std::size_t>(std::distance(tasks, fs::directory_iterator{}));
+}
+
+void waitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(100us);
+}
+
 TEST(WineBreak, CtrlCEndsTheRunRightAfterTheLine) {
   const sample::Sizes sizes = sample::smallSizes();
   const std::string report = expected::completeReport(sizes);
@@ -296,9 +307,12 @@ TEST(WineBreak, CtrlCEndsTheRunRightAfterTheLine) {
     sample::writeOldFiles(directory.path(), sizes);
     const auto oldFiles = program::snapshot(directory.path());
     Held held = holdAtLine(directory.path(), report, k);
+    // Wine runs the handler on a thread of its own while the write still waits: the line is let
+    // through once that thread has come and gone.
+    const std::size_t threads = threadCount(held.child.pid);
     kill(held.child.pid, SIGINT);
-    // Wine runs the handler on a thread of its own, while the write still waits.
-    std::this_thread::sleep_for(200ms);
+    waitUntil([&] { return threadCount(held.child.pid) > threads; }, 2s);
+    waitUntil([&] { return threadCount(held.child.pid) <= threads; }, 10s);
     const auto [out, outcome] = release(held);
     EXPECT_EQ(outcome.status, 255);
     EXPECT_EQ(outcome.err, "");
