@@ -16,6 +16,11 @@
 
 extern char** environ;
 
+#ifndef VELTCONV_LAUNCHER
+// The program that runs the converter, for a converter built for another system; none here.
+#define VELTCONV_LAUNCHER ""
+#endif
+
 namespace program {
 
 namespace {
@@ -85,6 +90,8 @@ Child start(const std::filesystem::path& directory, const Options& options) {
   envp.push_back(nullptr);
   std::vector<std::string> arguments{program};
   arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
+  const std::string launcher = VELTCONV_LAUNCHER;
+  if (!launcher.empty()) arguments.insert(arguments.begin(), launcher);
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -106,7 +113,7 @@ Child start(const std::filesystem::path& directory, const Options& options) {
     }
     if (dropRights && (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0)) _exit(126);
     if (options.inChild) options.inChild();
-    execve(program.c_str(), argv.data(), envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(outPipe[1]);

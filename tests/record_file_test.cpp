@@ -1,8 +1,8 @@
 #include "files/record_file.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,12 +13,19 @@ namespace {
 class RecordFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/veltconv-unit-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory = pattern;
+    // A directory of this test's own under the system's temporary folder, on every host.
+    std::random_device random;
+    do {
+      directory = std::filesystem::temp_directory_path() / ("veltconv-unit-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(directory));
     takePendingError();
   }
-  void TearDown() override { std::filesystem::remove_all(directory); }
+  void TearDown() override {
+    // Windows removes no read-only file.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory))
+      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    std::filesystem::remove_all(directory);
+  }
 
   std::string file(const std::string& name, std::size_t bytes) {
     const auto path = directory / name;
@@ -74,18 +81,18 @@ TEST_F(RecordFileTest, BlockReadAtTheEndIsNoError) {
 
 TEST_F(RecordFileTest, FailedOpenAndCreateSetTheHostsErrorNumber) {
   RecordFile f;
-  f.bind((directory / "missing").c_str());
+  f.bind((directory / "missing").string().c_str());
   f.open(4);
-  EXPECT_EQ(takePendingError(), ENOENT);
+  EXPECT_EQ(takePendingError(), os::NoSuchFile);
   std::filesystem::create_directory(directory / "folder");
-  f.bind((directory / "folder").c_str());
+  f.bind((directory / "folder").string().c_str());
   f.open(4);
-  EXPECT_EQ(takePendingError(), EISDIR);
+  EXPECT_EQ(takePendingError(), os::IsADirectory);
   f.create(4);
-  EXPECT_EQ(takePendingError(), EISDIR);
-  f.bind((directory / "no-such-folder" / "file").c_str());
+  EXPECT_EQ(takePendingError(), os::IsADirectory);
+  f.bind((directory / "no-such-folder" / "file").string().c_str());
   f.create(4);
-  EXPECT_EQ(takePendingError(), ENOENT);
+  EXPECT_EQ(takePendingError(), os::NoSuchFile);
 }
 
 TEST_F(RecordFileTest, CreateTruncatesAndWritesGoStraightToTheFile) {

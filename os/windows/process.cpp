@@ -1,0 +1,135 @@
+// The process on Windows: console control events, the window title and the key at the end when
+// the program has a console window of its own, the failure box, and the ends of the run.
+//
+//   Ctrl+C, Ctrl+Break         the user's break: it takes effect when the next console line is
+//                              ended, status 255
+//   window closed, log-off,    the run ends at once with status 255
+//   shut-down
+// A program started with Ctrl+C disabled (a new process group, a parent that ignores it) keeps
+// it disabled.
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "os/os.h"
+#include "os/windows/control.h"
+#include "os/windows/host.h"
+
+namespace velt::os {
+
+namespace {
+
+constexpr int BreakStatus = 255;
+
+std::atomic<bool> breakArrived{false};
+// The status that ends the run's last wait when a control event comes; -1 until that wait.
+std::atomic<int> lastWaitStatus{-1};
+
+// Started by a double-click, the program owns its console window alone: it shows the program's
+// path as title while it runs and stays open at the end until a key is pressed.
+bool ownsWindow = false;
+std::wstring programPath;
+
+bool isConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+bool ownsItsConsoleWindow() {
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1 && isConsole(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+std::wstring fullProgramPath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+bool isModifierKey(WORD key) { return key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU; }
+
+void waitForKey() {
+  // The console's own input, whatever standard input is.
+  const HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr);
+  if (input == INVALID_HANDLE_VALUE) return;
+  // Keys typed while the run went on do not end the wait.
+  FlushConsoleInputBuffer(input);
+  INPUT_RECORD record{};
+  DWORD got = 0;
+  while (ReadConsoleInputW(input, &record, 1, &got) && got == 1) {
+    if (record.EventType != KEY_EVENT) continue;
+    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    if (key.bKeyDown && !isModifierKey(key.wVirtualKeyCode)) break;
+  }
+  CloseHandle(input);
+}
+
+}  // namespace
+
+BOOL WINAPI windows::onControlEvent(DWORD event) {
+  const int waitStatus = lastWaitStatus.load();
+  if (waitStatus >= 0) ExitProcess(static_cast<UINT>(waitStatus));
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    breakArrived = true;
+    return TRUE;
+  }
+  // Windows ends the process soon after this handler returns: the files hold what was written.
+  ExitProcess(BreakStatus);
+}
+
+// The program's path comes from the system: the one it was started by may be relative.
+void prepareProcess(const char*) {
+  // A drive without a medium fails the open instead of asking the user in a box.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  // Closed standard handles need no stand-in here: a data file never gets the value of one. The
+  // C runtime's text mode (CR before LF, Ctrl+Z as the end) is off for all three.
+  for (int handle = 0; handle <= 2; ++handle)
+    if (_get_osfhandle(handle) != -1) _setmode(handle, _O_BINARY);
+  SetConsoleCtrlHandler(windows::onControlEvent, TRUE);
+  ownsWindow = ownsItsConsoleWindow();
+  if (ownsWindow) {
+    programPath = fullProgramPath();
+    SetConsoleTitleW(programPath.c_str());
+  }
+}
+
+bool breakPending() { return breakArrived.load(); }
+
+void endRun(int status) {
+  if (ownsWindow) {
+    SetConsoleTitleW((L"(Inactive " + programPath + L")").c_str());
+    lastWaitStatus = status;
+    waitForKey();
+  }
+  std::exit(status);
+}
+
+void endWithReport(const char* firstLine, const char* secondLine, int status) {
+  writeLine(Stream::Error, firstLine, std::strlen(firstLine));
+  writeLine(Stream::Error, secondLine, std::strlen(secondLine));
+  // Interactive: a person at the console sees the report in a box as well. A box that cannot be
+  // shown (no desktop) counts as dismissed.
+  if (isConsole(GetStdHandle(STD_INPUT_HANDLE)) && isConsole(GetStdHandle(STD_ERROR_HANDLE))) {
+    lastWaitStatus = status;
+    if (!breakPending()) {
+      const std::wstring text = windows::wide(firstLine) + L"\n" + windows::wide(secondLine);
+      MessageBoxW(nullptr, text.c_str(), nullptr, MB_SYSTEMMODAL | MB_ICONSTOP | MB_OK);
+    }
+  }
+  std::exit(status);
+}
+
+}  // namespace velt::os

@@ -1,0 +1,231 @@
+// The Windows program at a console, which wine provides on a pseudo-terminal: the title and the
+// key at the end when the program has the window to itself, the failure box when a person
+// watches, and neither when the output is redirected. Wine reports the box it builds on its
+// "dialog" debug channel; that is how the tests see it without a desktop, where the box cannot be
+// shown and counts as dismissed.
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "expected.h"
+#include "program.h"
+#include "windows_bytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using windows_bytes::fromLinux;
+
+constexpr const char* BoxTrace = "trace:dialog";
+constexpr const char* AbortLines = "  FEHLER!\n  Datei nicht gefunden\nKonversion wird abgebrochen\n";
+
+struct Standard {
+  bool input, output, error;  // which standard handles are the console
+};
+
+struct AtConsole {
+  std::string shown;  // everything the terminal received
+  program::Outcome outcome;
+  bool waitedForKey = false;
+};
+
+bool exited(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// The window titles the console set, in order.
+std::vector<std::string> titles(const std::string& shown) {
+  std::vector<std::string> found;
+  for (std::size_t at = 0; (at = shown.find("\x1b]0;", at)) != std::string::npos;) {
+    const std::size_t end = shown.find('\x07', at);
+    if (end == std::string::npos) break;
+    found.push_back(shown.substr(at + 4, end - at - 4));
+    at = end;
+  }
+  return found;
+}
+
+// The text without the terminal's control sequences and carriage returns.
+std::string visible(const std::string& shown) {
+  std::string text;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] == '\x1b' && i + 1 < shown.size() && shown[i + 1] == ']') {
+      i = shown.find('\x07', i);
+      if (i == std::string::npos) break;
+    } else if (shown[i] == '\x1b' && i + 1 < shown.size() && shown[i + 1] == '[') {
+      for (i += 2; i < shown.size() && !(shown[i] >= 0x40 && shown[i] <= 0x7E); ++i) {
+      }
+    } else if (shown[i] != '\r') {
+      text += shown[i];
+    }
+  }
+  return text;
+}
+
+// Runs the program with the chosen standard handles on a pseudo-terminal (the others on pipes,
+// standard input on /dev/null), answers the key at the end when the program waits for one, and
+// sends what is in "typed" once the window title is set.
+AtConsole runAtConsole(const fs::path& directory, Standard standard, const std::string& typed = "") {
+  int master = -1;
+  int slave = -1;
+  EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  program::Options options;
+  options.environment = {"LC_ALL=C.UTF-8"};
+  options.inChild = [slave, standard] {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    if (standard.input) dup2(slave, STDIN_FILENO);
+    if (standard.output) dup2(slave, STDOUT_FILENO);
+    if (standard.error) dup2(slave, STDERR_FILENO);
+  };
+  // Wine's report of the box it builds; the variable is read once, by the program's start.
+  const std::string savedDebug = std::getenv("WINEDEBUG") ? std::getenv("WINEDEBUG") : "";
+  setenv("WINEDEBUG", "-all,trace+dialog", 1);
+  program::Child child = program::start(directory, options);
+  setenv("WINEDEBUG", savedDebug.c_str(), 1);
+  close(slave);
+
+  AtConsole result;
+  bool typedSent = typed.empty();
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  std::chrono::steady_clock::time_point endShown{};
+  while (!exited(child.pid)) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child.pid, SIGKILL);
+      ADD_FAILURE() << "the program did not end; it showed: " << result.shown;
+      break;
+    }
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, 20) > 0) {
+      char buffer[4096];
+      const ssize_t got = read(master, buffer, sizeof buffer);
+      if (got > 0) result.shown.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (!typedSent && !titles(result.shown).empty()) {
+      EXPECT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+      typedSent = true;
+    }
+    const auto shownTitles = titles(result.shown);
+    const bool ended = !shownTitles.empty() && shownTitles.back().rfind("(Inactive ", 0) == 0;
+    if (ended && endShown == std::chrono::steady_clock::time_point{}) endShown = std::chrono::steady_clock::now();
+    // Still there a moment after the end was shown: it waits for the key.
+    if (ended && !result.waitedForKey && std::chrono::steady_clock::now() - endShown > 300ms) {
+      result.waitedForKey = true;
+      EXPECT_EQ(write(master, "x", 1), 1);
+    }
+  }
+  result.outcome = program::finish(child);
+  for (char buffer[4096];;) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, 50) <= 0) break;
+    const ssize_t got = read(master, buffer, sizeof buffer);
+    if (got <= 0) break;
+    result.shown.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(master);
+  return result;
+}
+
+struct ConsoleCase {
+  const char* name;
+  Standard standard;
+  const char* missingOldFile;  // nullptr for a complete run
+  int reportLines;             // how many lines of the complete report come out
+  const char* moreOut;         // what follows them on standard output
+  int status;
+  bool box;
+  bool waits;  // at the end the window shows that the program is done and waits for a key
+};
+
+void PrintTo(const ConsoleCase& c, std::ostream* out) { *out << c.name; }
+
+const ConsoleCase ConsoleCases[] = {
+    // Standard input at the console: the console exists, but output and report go elsewhere.
+    {"RedirectedCompleteRun", {true, false, false}, nullptr, 38, "", 0, false, false},
+    {"RedirectedFailure", {true, false, false}, "D-VELT.DAT", 10, "", 2, false, false},
+    // A person watches the report: the box, but no window of its own to keep.
+    {"InteractiveFailure", {true, false, true}, "D-VELT.DAT", 10, "", 2, true, false},
+    // Started by a double-click: the window is the program's alone. After a failure the box is
+    // what waits.
+    {"OwnWindowCompleteRun", {true, true, true}, nullptr, 38, "", 0, false, true},
+    {"OwnWindowEarlyAbort", {true, true, true}, "D-VELT.INX", 5, AbortLines, 1, false, true},
+    {"OwnWindowFailure", {true, true, true}, "D-VELT.DAT", 10, "", 2, true, false},
+};
+
+class WineConsoleTest : public ::testing::TestWithParam<ConsoleCase> {};
+
+TEST_P(WineConsoleTest, BoxTitleAndWaitAsUsersExpect) {
+  const ConsoleCase& c = GetParam();
+  program::TempDir directory;
+  const sample::Sizes sizes = sample::smallSizes();
+  sample::writeOldFiles(directory.path(), sizes);
+  if (c.missingOldFile) fs::remove(directory / c.missingOldFile);
+  const AtConsole run = runAtConsole(directory.path(), c.standard);
+
+  EXPECT_EQ(run.outcome.status, c.status);
+  const bool boxShown = (run.shown + run.outcome.err).find(BoxTrace) != std::string::npos;
+  EXPECT_EQ(boxShown, c.box);
+  EXPECT_EQ(run.waitedForKey, c.waits);
+  // The window is the program's when its output goes there: the title is the program's path.
+  const std::vector<std::string> shownTitles = titles(run.shown);
+  ASSERT_EQ(shownTitles.size(), !c.standard.output ? 0u : c.waits ? 2u : 1u) << run.shown;
+  if (c.standard.output) {
+    const std::string& path = shownTitles[0];
+    EXPECT_EQ(path.substr(1, 2), ":\\") << "the program's full path: " << path;
+    EXPECT_EQ(path.substr(path.size() - 13), "\\veltconv.exe") << path;
+    if (c.waits) {
+      EXPECT_EQ(shownTitles[1], "(Inactive " + path + ")");
+    }
+  }
+
+  const std::string report = expected::completeReport(sizes);
+  const std::string lines = expected::firstLines(report, c.reportLines) + c.moreOut;
+  const std::string failure =
+      c.status == 2 ? expected::failureReport(2, "0101", c.missingOldFile, expected::NotFound) : "";
+  // At the console the characters themselves ("ö"), whatever its code page; elsewhere the bytes
+  // of Windows-1252.
+  if (c.standard.output) {
+    EXPECT_EQ(visible(run.shown).substr(0, lines.size()), lines) << run.shown;
+  } else {
+    EXPECT_EQ(run.outcome.out, fromLinux(lines));
+  }
+  if (c.standard.error) {
+    EXPECT_NE(visible(run.shown).find(failure), std::string::npos) << run.shown;
+  } else {
+    EXPECT_EQ(run.outcome.err, fromLinux(failure));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, WineConsoleTest, ::testing::ValuesIn(ConsoleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl+C typed in the program's own window: the run ends at a line end with 255, and the
+// window stays until a key is pressed.
+TEST(WineConsole, CtrlCInTheOwnWindowEndsTheRunAndTheWindowWaits) {
+  program::TempDir directory;
+  sample::Sizes sizes = sample::smallSizes();
+  sizes.entries = 200000;  // long enough a run for the break to arrive in the middle
+  sample::writeOldFiles(directory.path(), sizes);
+  const AtConsole run = runAtConsole(directory.path(), {true, true, true}, "\x03");
+  EXPECT_EQ(run.outcome.status, 255);
+  EXPECT_TRUE(run.waitedForKey);
+  EXPECT_EQ(visible(run.shown).find("Konversion abgeschlossen"), std::string::npos) << run.shown;
+}
+
+}  // namespace

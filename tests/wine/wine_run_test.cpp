@@ -1,0 +1,346 @@
+// The Windows program under wine, run from Linux, where signals and mounts are at hand: one table
+// row per way a run can go, as for the Linux program, with the console bytes of the Windows
+// program (Windows-1252, CR LF) and every new file byte for byte the same as the Linux build's;
+// then a full disk, Ctrl+C at every line, the console window and the failure box, and the
+// archive folder as the argument.
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "expected.h"
+#include "program.h"
+#include "run_state.h"
+#include "windows_bytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The prefix of the build, also when the driver is run by hand.
+const bool wineSetUp = [] {
+  setenv("WINEPREFIX", VELT_WINEPREFIX, 0);
+  setenv("WINEDEBUG", "-all", 0);
+  return true;
+}();
+using sample::Bytes;
+using windows_bytes::fromLinux;
+
+std::string asFile(const Bytes& bytes) { return "file:" + std::string(bytes.begin(), bytes.end()); }
+
+constexpr const char* AbortLines = "  FEHLER!\n  Datei nicht gefunden\nKonversion wird abgebrochen\n";
+
+void appendBytes(const fs::path& path, const Bytes& more) {
+  Bytes bytes = program::readFile(path);
+  bytes.insert(bytes.end(), more.begin(), more.end());
+  program::writeFile(path, bytes);
+}
+
+struct Case {
+  const char* name;
+  std::function<void(const fs::path&)> prepare;
+  int reportLines;      // how many lines of the complete report come out
+  std::string moreOut;  // what follows them on standard output; text as the Linux program writes it
+  std::string err;
+  int status;
+  int completeFiles;  // the first this many new files are complete
+  // A new file that ends part-way, and how many bytes of its complete form it lacks.
+  const char* partialFile = nullptr;
+  std::size_t partialLacks = 0;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+const Case Cases[] = {
+    {"CompleteRun", nullptr, 38, "", "", 0, 9},
+    {"OldNamesInAnotherCase",
+     [](const fs::path& d) {
+       for (const auto& file : sample::OldFiles) {
+         std::string lower = file.name;
+         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+         fs::rename(d / file.name, d / lower);
+       }
+     },
+     38, "", "", 0, 9},
+    {"ExistingLongerNewFilesAreTruncated",
+     [](const fs::path& d) {
+       for (const auto& file : expected::NewFiles) program::writeFile(d / file.name, Bytes(20000, 0xEE));
+     },
+     38, "", "", 0, 9},
+    {"MissingIndexAbortsEarly", [](const fs::path& d) { fs::remove(d / "D-VELT.INX"); }, 5, AbortLines, "", 1, 0},
+    {"MissingEntries", [](const fs::path& d) { fs::remove(d / "D-VELT.DAT"); }, 10, "",
+     expected::failureReport(2, "0101", "D-VELT.DAT", expected::NotFound), 2, 1},
+    {"MissingRegister", [](const fs::path& d) { fs::remove(d / "D-VELT.RGS"); }, 34, "",
+     expected::failureReport(2, "0301", "D-VELT.RGS", expected::NotFound), 2, 8},
+    {"OldFileIsADirectory",
+     [](const fs::path& d) {
+       fs::remove(d / "D-VELT.TEX");
+       fs::create_directory(d / "D-VELT.TEX");
+     },
+     15, "", expected::failureReport(21, "0101", "D-VELT.TEX", expected::IsADirectory), 21, 2},
+    {"NewRecordFileIsADirectory", [](const fs::path& d) { fs::create_directory(d / "VELTTEXT.DAT"); }, 15, "",
+     expected::failureReport(21, "0102", "VELTTEXT.DAT", expected::IsADirectory), 21, 2},
+    {"NewCopyIsADirectory", [](const fs::path& d) { fs::create_directory(d / "VELTGEO.DAT"); }, 30, "",
+     expected::failureReport(21, "0302", "VELTGEO.DAT", expected::IsADirectory), 21, 6},
+    {"IndexEndsInPartRecord", [](const fs::path& d) { appendBytes(d / "D-VELT.INX", {1, 2, 3}); }, 6, "",
+     expected::failureReport(100, "0104", "D-VELT.INX", expected::PartRecord), 100, 1},
+    {"KeywordIndexEndsInPartRecord", [](const fs::path& d) { appendBytes(d / "D-VELT.FSD", Bytes(63, 7)); }, 26, "",
+     expected::failureReport(100, "0104", "D-VELT.FSD", expected::PartRecord), 100, 4, "VELTFAST.DAT", 64},
+    // The old file is open for reading, shared for reading only, when its link is to be created:
+    // the check by name comes first, so this is the same file, not a sharing violation.
+    {"NewFileIsALinkToTheOldFileBeingRead",
+     [](const fs::path& d) { fs::create_hard_link(d / "D-VELT-G.KZL", d / "VELTGEO.DAT"); }, 30, "",
+     expected::failureReport(102, "0302", "VELTGEO.DAT", expected::SameFile), 102, 6},
+    {"NewFileIsALinkToALaterOldFile",
+     [](const fs::path& d) { fs::create_hard_link(d / "D-VELT.RGS", d / "VELTINX.DAT"); }, 5, "",
+     expected::failureReport(102, "0102", "VELTINX.DAT", expected::SameFile), 102, 0},
+};
+
+// Checks a finished run against a row: the console bytes, the status, the new files and the old
+// files unchanged.
+void checkRun(const Case& c, const fs::path& directory, const sample::Sizes& sizes,
+              const std::map<std::string, std::string>& before, const program::Outcome& outcome) {
+  const std::string report = expected::completeReport(sizes);
+  EXPECT_EQ(outcome.out, fromLinux(expected::firstLines(report, c.reportLines) + c.moreOut));
+  EXPECT_EQ(outcome.err, fromLinux(c.err));
+  EXPECT_EQ(outcome.status, c.status);
+  auto after = program::snapshot(directory);
+  int index = 0;
+  for (const auto& file : expected::NewFiles) {
+    const auto complete = expected::newFileBytes(file.name, sizes);
+    if (index++ < c.completeFiles) {
+      EXPECT_EQ(after[file.name], asFile(complete)) << file.name << " is not complete";
+    } else if (c.partialFile && std::string(c.partialFile) == file.name) {
+      EXPECT_EQ(after[file.name], asFile(Bytes(complete.begin(), complete.end() - c.partialLacks))) << file.name;
+    } else {
+      EXPECT_EQ(after.count(file.name), before.count(file.name)) << file.name << " was created";
+      if (before.count(file.name)) {
+        EXPECT_EQ(after[file.name], before.at(file.name)) << file.name << " was touched";
+      }
+    }
+    after.erase(file.name);
+  }
+  for (const auto& [name, content] : after) {
+    ASSERT_TRUE(before.count(name)) << name << " appeared";
+    EXPECT_EQ(content, before.at(name)) << name << " was changed";
+  }
+}
+
+class WineRunTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(WineRunTest, EndsAsOnLinux) {
+  const Case& c = GetParam();
+  program::TempDir directory;
+  const sample::Sizes sizes = sample::smallSizes();
+  sample::writeOldFiles(directory.path(), sizes);
+  if (c.prepare) c.prepare(directory.path());
+  const auto before = program::snapshot(directory.path());
+  checkRun(c, directory.path(), sizes, before, program::run(directory.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, WineRunTest, ::testing::ValuesIn(Cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+int shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+// A disk with no room left: the first write of new records is refused outright, not cut short.
+TEST(WineRunDiskFull, IsErrorTwentyEight) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  program::TempDir directory;
+  if (shell("mount -t tmpfs -o size=256k tmpfs " + directory.path().string()) != 0)
+    GTEST_SKIP() << "mounting a tmpfs is refused here";
+  struct Unmount {
+    std::string path;
+    ~Unmount() { shell("umount -l " + path); }
+  } unmount{directory.path().string()};
+  const sample::Sizes sizes = sample::smallSizes();
+  sample::writeOldFiles(directory.path(), sizes);
+  // The new files are there already, empty: on a full tmpfs not even an empty file can be made.
+  for (const auto& file : expected::NewFiles) program::writeFile(directory / file.name, {});
+  {
+    const int filler = open((directory / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(filler, 0);
+    const std::string block(4096, 'f');
+    while (write(filler, block.data(), block.size()) > 0) {
+    }
+    ASSERT_EQ(errno, ENOSPC);
+    close(filler);
+  }
+  const auto before = program::snapshot(directory.path());
+  const Case full{"DiskFull", nullptr, 6, "", expected::failureReport(28, "0105", "VELTINX.DAT", expected::DiskFull),
+                  28, 0, "VELTINX.DAT", expected::newFileBytes("VELTINX.DAT", sizes).size()};
+  checkRun(full, directory.path(), sizes, before, program::run(directory.path()));
+}
+
+// The archive folder as the one argument, named the Windows way: relative, with backslashes, and
+// with a character beyond ASCII, which the program's UTF-8 code page brings in unchanged.
+TEST(WineFolder, FolderArgumentConvertsThatFolder) {
+  for (const char* name : {"Archiv", "Archiv-\xC3\xB6"}) {
+    SCOPED_TRACE(name);
+    program::TempDir started;
+    program::TempDir parent;
+    const fs::path archive = parent / name;
+    fs::create_directory(archive);
+    const sample::Sizes sizes = sample::smallSizes();
+    sample::writeOldFiles(archive, sizes);
+    const auto before = program::snapshot(started.path());
+    program::Options options;
+    options.arguments = {"..\\" + parent.path().filename().string() + "\\" + name};
+    const auto outcome = program::run(started.path(), options);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, fromLinux(expected::completeReport(sizes)));
+    for (const auto& file : expected::NewFiles)
+      EXPECT_EQ(program::readFile(archive / file.name), expected::newFileBytes(file.name, sizes)) << file.name;
+    EXPECT_EQ(program::snapshot(started.path()), before);
+  }
+}
+
+TEST(WineFolder, FolderThatIsAFileEndsBeforeTheBanner) {
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sample::smallSizes());
+  const auto before = program::snapshot(directory.path());
+  program::Options options;
+  options.arguments = {"D-VELT.INX"};
+  const auto outcome = program::run(directory.path(), options);
+  EXPECT_EQ(outcome.status, 20);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, fromLinux(expected::failureReport(20, "0403", "D-VELT.INX", expected::NotADirectory)));
+  EXPECT_EQ(program::snapshot(directory.path()), before);
+}
+
+// Ctrl+C, as Linux delivers it to wine: SIGINT to the program's process. The program is held in
+// the write of line k on a full one-page pipe; the break must let that line through and end the
+// run right after it.
+std::string linkOf(const std::string& path) {
+  char target[256];
+  const ssize_t length = readlink(path.c_str(), target, sizeof target);
+  return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : "";
+}
+
+bool blockedWriting(pid_t pid, const std::string& pipe) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  std::string number, handle;
+  in >> number >> handle;
+  if (number != "1" || handle.empty()) return false;
+  return linkOf("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(std::stoul(handle, nullptr, 16))) == pipe;
+}
+
+std::string readAll(int handle) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = read(handle, buffer, sizeof buffer)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+struct Held {
+  program::Child child;
+  int reader = -1;
+  std::size_t fillerSize = 0;
+};
+
+// Starts the program with its standard output on a one-page pipe filled so that the write of
+// line k is the first that must wait, and returns once it waits there.
+Held holdAtLine(const fs::path& directory, const std::string& report, int k) {
+  int ends[2];
+  EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  EXPECT_EQ(fcntl(ends[1], F_SETPIPE_SZ, 4096), 4096);
+  const std::string filler(4096 - fromLinux(expected::firstLines(report, k - 1)).size(), '#');
+  EXPECT_EQ(write(ends[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
+  const std::string pipe = linkOf("/proc/self/fd/" + std::to_string(ends[1]));
+  program::Options options;
+  options.standardOutput = ends[1];
+  Held held{program::start(directory, options), ends[0], filler.size()};
+  close(ends[1]);
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!blockedWriting(held.child.pid, pipe) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(200us);
+  EXPECT_TRUE(blockedWriting(held.child.pid, pipe)) << "the program never waited on line " << k;
+  return held;
+}
+
+// Lets everything through; returns the program's output after the filler and how it ended.
+std::pair<std::string, program::Outcome> release(Held& held) {
+  std::string out = readAll(held.reader);
+  close(held.reader);
+  const program::Outcome outcome = program::finish(held.child);
+  EXPECT_EQ(out.find_first_not_of('#'), held.fillerSize);
+  out.erase(0, held.fillerSize);
+  return {out, outcome};
+}
+
+std::size_t threadCount(pid_t pid) {
+  std::error_code ignored;
+  const fs::directory_iterator tasks("/proc/" + std::to_string(pid) + "/task", ignored);
+  return static_cast<std::size_t>(std::distance(tasks, fs::directory_iterator{}));
+}
+
+void waitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(100us);
+}
+
+TEST(WineBreak, CtrlCEndsTheRunRightAfterTheLine) {
+  const sample::Sizes sizes = sample::smallSizes();
+  const std::string report = expected::completeReport(sizes);
+  for (int k = 1; k <= expected::lineCount(report); ++k) {
+    SCOPED_TRACE("line " + std::to_string(k));
+    program::TempDir directory;
+    sample::writeOldFiles(directory.path(), sizes);
+    const auto oldFiles = program::snapshot(directory.path());
+    Held held = holdAtLine(directory.path(), report, k);
+    // Wine runs the handler on a thread of its own while the write still waits: the line is let
+    // through once that thread has come and gone.
+    const std::size_t threads = threadCount(held.child.pid);
+    kill(held.child.pid, SIGINT);
+    waitUntil([&] { return threadCount(held.child.pid) > threads; }, 2s);
+    waitUntil([&] { return threadCount(held.child.pid) <= threads; }, 10s);
+    const auto [out, outcome] = release(held);
+    EXPECT_EQ(outcome.status, 255);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(out, fromLinux(expected::firstLines(report, k)));
+    EXPECT_EQ(run_state::checkFiles(directory.path(), sizes, expected::firstLines(report, k), oldFiles), "");
+    if (HasFailure()) return;
+  }
+}
+
+// The run lock across processes: a second run in the directory of a run that is held in its
+// twelfth line stops before its banner, touching nothing; once the first has ended, the
+// directory is free again.
+TEST(WineRunLock, SecondRunInTheSameDirectoryIsRefused) {
+  const sample::Sizes sizes = sample::smallSizes();
+  const std::string report = expected::completeReport(sizes);
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sizes);
+  Held first = holdAtLine(directory.path(), report, 12);
+  const auto during = program::snapshot(directory.path());
+  const program::Outcome second = program::run(directory.path());
+  EXPECT_EQ(second.status, 103);
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(second.err, fromLinux(expected::failureReport(103, "0402", ".", expected::HeldByAnotherRun)));
+  EXPECT_EQ(program::snapshot(directory.path()), during);
+  const auto [out, outcome] = release(first);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(out, fromLinux(report));
+  EXPECT_EQ(program::run(directory.path()).status, 0);
+}
+
+}  // namespace
