@@ -1,8 +1,10 @@
-// The vector paths for x86-64. SSE2 belongs to every x86-64 processor and is built in; SSSE3 is
-// compiled for single functions only and chosen at run time when the processor has it. Every
-// vector load and store stays inside its record; the few records of a block that do not fill a
-// whole vector step go through the scalar path. x86 is little-endian: a vector lane holds a
-// number of the files as it is stored, so the lanes are the files' numbers.
+// The vector paths for x86-64. SSE2 belongs to every x86-64 processor and is built in; SSSE3 and
+// AVX2 are compiled for single functions only, never for the whole program, and chosen at run
+// time when the processor has them. Every vector load stays inside its record, and every store
+// too but in the AVX2 note loop, which lets a store run into the next record before that
+// record's own stores overwrite it (never past the block). The few records of a block that do
+// not fill a whole vector step go through a narrower path. x86 is little-endian: a vector lane
+// holds a number of the files as it is stored, so the lanes are the files' numbers.
 #include "convert/record_blocks.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
@@ -186,7 +188,6 @@ __attribute__((target("ssse3"))) void ssse3IndexRecords(const Byte* old, Byte* o
   }
   sse2IndexRecords(old + done * OldIndexSize, out + done * NewIndexSize, count - done);
 }
-
 
 // AVX2: whole 32-byte vectors, and as few stores as the record allows (on this kind of record
 // the stores, which mostly start inside a cache line, set the pace). The clamped length bytes
