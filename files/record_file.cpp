@@ -161,6 +161,7 @@ std::size_t RecordFile::writeBlock(const std::uint8_t* buffer, std::size_t count
     return 0;
   }
   if (stored < count * recordSize) fail(name, ShortWrite);
+  os::startWriteBack(file);
   return stored / recordSize;
 }
 

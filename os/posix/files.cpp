@@ -85,6 +85,14 @@ Error length(File file, std::int64_t& bytes) {
   return {};
 }
 
+void startWriteBack(File file) {
+#if defined(SYNC_FILE_RANGE_WRITE)
+  ::sync_file_range(descriptor(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)file;
+#endif
+}
+
 Error flush(File file) {
   // EINVAL: the file is a device or the like, which has nothing to bring to the disk.
   if (retried([&] { return ::fsync(descriptor(file)); }) != 0 && errno != EINVAL) return lastError();

@@ -100,6 +100,10 @@ Error length(File file, std::int64_t& bytes) {
   return {};
 }
 
+// The flush before the close does the whole work: Windows has no call that starts write-back
+// without waiting for it.
+void startWriteBack(File) {}
+
 Error flush(File file) {
   // Only a file on a disk has anything to bring to the storage device; flushing a pipe would wait
   // until its reader has read everything.
