@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "expected.h"
+#include "held_run.h"
 #include "program.h"
 #include "run_state.h"
 
@@ -58,94 +59,22 @@ std::string checkStates(const std::filesystem::path& directory, const sample::Si
   return problems;
 }
 
-// True once the child sleeps in a write to its standard output.
-bool blockedOnConsole(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-  std::string number, handle;
-  in >> number >> handle;
-  return number == std::to_string(SYS_write) && handle == "0x1";
-}
-
-std::string readAll(int handle) {
-  std::string text;
-  char buffer[4096];
-  for (ssize_t got; (got = read(handle, buffer, sizeof buffer)) != 0;) {
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  return text;
-}
-
-struct Stopped {
-  std::string out;
-  program::Outcome outcome;
-};
-
-// The program with its standard output on a one-page pipe filled so that the write of line k is
-// the first that must wait.
-struct Held {
-  program::Child child;
-  int pipeEnd = -1;
-  std::string filler;
-};
+using held_run::Held;
+using Stopped = held_run::Released;
 
 Held holdAtLine(const std::filesystem::path& directory, const std::string& report, int k,
                 program::Options options = {}) {
-  Held held;
-  int ends[2];
-  EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
-  EXPECT_EQ(fcntl(ends[1], F_SETPIPE_SZ, 4096), 4096);
-  held.filler.assign(4096 - expected::firstLines(report, k - 1).size(), '#');
-  EXPECT_EQ(write(ends[1], held.filler.data(), held.filler.size()), static_cast<ssize_t>(held.filler.size()));
-  options.standardOutput = ends[1];
-  held.child = program::start(directory, options);
-  close(ends[1]);
-  held.pipeEnd = ends[0];
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!blockedOnConsole(held.child.pid) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(100us);
-  EXPECT_TRUE(blockedOnConsole(held.child.pid)) << "the program never waited on line " << k;
-  return held;
-}
-
-// Lets a held program go on to its end: what it wrote after the filler, and how it ended.
-Stopped release(Held& held) {
-  Stopped stopped;
-  stopped.out = readAll(held.pipeEnd);
-  close(held.pipeEnd);
-  stopped.outcome = program::finish(held.child);
-  EXPECT_EQ(stopped.out.compare(0, held.filler.size(), held.filler), 0);
-  stopped.out.erase(0, held.filler.size());
-  return stopped;
+  return held_run::holdAt(directory, expected::firstLines(report, k - 1).size(), std::move(options));
 }
 
 // Runs the program held at line k; sends the signal while it waits, then lets everything through.
 Stopped stopAtLine(const std::filesystem::path& directory, const std::string& report, int k, int signalNumber) {
-  int ends[2];
-  EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
-  EXPECT_EQ(fcntl(ends[1], F_SETPIPE_SZ, 4096), 4096);
-  const std::string filler(4096 - expected::firstLines(report, k - 1).size(), '#');
-  EXPECT_EQ(write(ends[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
-  program::Options options;
-  options.standardOutput = ends[1];
-  program::Child child = program::start(directory, options);
-  close(ends[1]);
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!blockedOnConsole(child.pid) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(100us);
-  EXPECT_TRUE(blockedOnConsole(child.pid)) << "the program never waited on line " << k;
-  kill(child.pid, signalNumber);
-  Stopped stopped;
+  Held held = holdAtLine(directory, report, k);
+  kill(held.child.pid, signalNumber);
   // A signal that ends the run at once must be seen to do so before the line could get through;
   // a break must let the line through first.
   const bool atOnce = signalNumber == SIGHUP || signalNumber == SIGTERM;
-  if (atOnce) stopped.outcome = program::finish(child);
-  stopped.out = readAll(ends[0]);
-  close(ends[0]);
-  if (!atOnce) stopped.outcome = program::finish(child);
-  EXPECT_EQ(stopped.out.compare(0, filler.size(), filler), 0);
-  stopped.out.erase(0, filler.size());
-  return stopped;
+  return atOnce ? held_run::releaseAfterEnd(held) : held_run::release(held);
 }
 
 class BreakTest : public ::testing::TestWithParam<int> {};
@@ -188,7 +117,7 @@ TEST_P(BreakTest, SignalIgnoredAtStartStaysIgnored) {
   options.inChild = [signalNumber] { signal(signalNumber, SIG_IGN); };
   Held held = holdAtLine(directory.path(), report, 12, options);
   kill(held.child.pid, signalNumber);
-  const Stopped stopped = release(held);
+  const Stopped stopped = held_run::release(held);
   EXPECT_EQ(stopped.outcome.status, 0);
   EXPECT_EQ(stopped.out, report);
   EXPECT_EQ(checkStates(directory.path(), sizes, statesAtLine(report, expected::lineCount(report))), "");
@@ -231,7 +160,7 @@ TEST(RunLock, SecondRunInTheSameDirectoryIsRefused) {
   EXPECT_EQ(second.out, "");
   EXPECT_EQ(second.err, expected::failureReport(103, "0402", ".", expected::HeldByAnotherRun));
   EXPECT_EQ(program::snapshot(directory.path()), during);
-  const Stopped stopped = release(first);
+  const Stopped stopped = held_run::release(first);
   EXPECT_EQ(stopped.outcome.status, 0);
   EXPECT_EQ(checkStates(directory.path(), sizes, statesAtLine(report, expected::lineCount(report))), "");
   // Once the first has ended, the directory is free again.

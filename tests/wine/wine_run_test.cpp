@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "expected.h"
+#include "held_run.h"
 #include "program.h"
 #include "run_state.h"
 #include "windows_bytes.h"
@@ -223,68 +224,11 @@ TEST(WineFolder, FolderThatIsAFileEndsBeforeTheBanner) {
   EXPECT_EQ(program::snapshot(directory.path()), before);
 }
 
-// Ctrl+C, as Linux delivers it to wine: SIGINT to the program's process. The program is held in
-// the write of line k on a full one-page pipe; the break must let that line through and end the
-// run right after it.
-std::string linkOf(const std::string& path) {
-  char target[256];
-  const ssize_t length = readlink(path.c_str(), target, sizeof target);
-  return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : "";
-}
+using held_run::Held;
 
-bool blockedWriting(pid_t pid, const std::string& pipe) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-  std::string number, handle;
-  in >> number >> handle;
-  if (number != "1" || handle.empty()) return false;
-  return linkOf("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(std::stoul(handle, nullptr, 16))) == pipe;
-}
-
-std::string readAll(int handle) {
-  std::string text;
-  char buffer[4096];
-  for (ssize_t got; (got = read(handle, buffer, sizeof buffer)) != 0;) {
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  return text;
-}
-
-struct Held {
-  program::Child child;
-  int reader = -1;
-  std::size_t fillerSize = 0;
-};
-
-// Starts the program with its standard output on a one-page pipe filled so that the write of
-// line k is the first that must wait, and returns once it waits there.
+// Held in the write of line k, as the Windows program writes its lines.
 Held holdAtLine(const fs::path& directory, const std::string& report, int k) {
-  int ends[2];
-  EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
-  EXPECT_EQ(fcntl(ends[1], F_SETPIPE_SZ, 4096), 4096);
-  const std::string filler(4096 - fromLinux(expected::firstLines(report, k - 1)).size(), '#');
-  EXPECT_EQ(write(ends[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
-  const std::string pipe = linkOf("/proc/self/fd/" + std::to_string(ends[1]));
-  program::Options options;
-  options.standardOutput = ends[1];
-  Held held{program::start(directory, options), ends[0], filler.size()};
-  close(ends[1]);
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (!blockedWriting(held.child.pid, pipe) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(200us);
-  EXPECT_TRUE(blockedWriting(held.child.pid, pipe)) << "the program never waited on line " << k;
-  return held;
-}
-
-// Lets everything through; returns the program's output after the filler and how it ended.
-std::pair<std::string, program::Outcome> release(Held& held) {
-  std::string out = readAll(held.reader);
-  close(held.reader);
-  const program::Outcome outcome = program::finish(held.child);
-  EXPECT_EQ(out.find_first_not_of('#'), held.fillerSize);
-  out.erase(0, held.fillerSize);
-  return {out, outcome};
+  return held_run::holdAt(directory, fromLinux(expected::firstLines(report, k - 1)).size());
 }
 
 std::size_t threadCount(pid_t pid) {
@@ -298,6 +242,9 @@ void waitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
   while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(100us);
 }
 
+// Ctrl+C, as Linux delivers it to wine: SIGINT to the program's process. The program is held in
+// the write of line k on a full one-page pipe; the break must let that line through and end the
+// run right after it.
 TEST(WineBreak, CtrlCEndsTheRunRightAfterTheLine) {
   const sample::Sizes sizes = sample::smallSizes();
   const std::string report = expected::completeReport(sizes);
@@ -313,7 +260,7 @@ TEST(WineBreak, CtrlCEndsTheRunRightAfterTheLine) {
     kill(held.child.pid, SIGINT);
     waitUntil([&] { return threadCount(held.child.pid) > threads; }, 2s);
     waitUntil([&] { return threadCount(held.child.pid) <= threads; }, 10s);
-    const auto [out, outcome] = release(held);
+    const auto [out, outcome] = held_run::release(held);
     EXPECT_EQ(outcome.status, 255);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(out, fromLinux(expected::firstLines(report, k)));
@@ -337,7 +284,7 @@ TEST(WineRunLock, SecondRunInTheSameDirectoryIsRefused) {
   EXPECT_EQ(second.out, "");
   EXPECT_EQ(second.err, fromLinux(expected::failureReport(103, "0402", ".", expected::HeldByAnotherRun)));
   EXPECT_EQ(program::snapshot(directory.path()), during);
-  const auto [out, outcome] = release(first);
+  const auto [out, outcome] = held_run::release(first);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(out, fromLinux(report));
   EXPECT_EQ(program::run(directory.path()).status, 0);
