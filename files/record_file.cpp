@@ -49,7 +49,7 @@ os::Error identifyOldFile(const char* name, os::FileIdentity& identity) {
 }
 
 os::Error identifyProtectedFiles(ProtectedFiles& files) {
-  for (std::size_t i = 0; i < protectedCount && i < MaxProtected; ++i) {
+  for (std::size_t i = 0; i < protectedCount; ++i) {
     const os::Error error = identifyOldFile(protectedNames[i], files.identities[files.count]);
     if (error.number == os::NoSuchFile) continue;
     if (error) return error;
@@ -176,7 +176,7 @@ void RecordFile::close() {
 
 void protectFiles(const char* const* names, std::size_t count) {
   protectedNames = names;
-  protectedCount = count;
+  protectedCount = count < MaxProtected ? count : MaxProtected;
 }
 
 void failOn(const char* name, os::Error error) {

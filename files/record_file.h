@@ -55,8 +55,8 @@ struct RecordFile {
   void close();
 };
 
-// The old files, by name: no new file may be one of them, nor the file that standard output or
-// standard error write to. The names must live as long as the program.
+// The old files, by name (at most 16): no new file may be one of them, nor the file that
+// standard output or standard error write to. The names must live as long as the program.
 void protectFiles(const char* const* names, std::size_t count);
 
 // The failure of an operation outside any RecordFile (the directory's): sets the pending error.
