@@ -10,6 +10,7 @@ namespace velt {
 namespace {
 
 PendingFailure pending;
+static_assert(sizeof pending.name == MaxNameLength + 1, "the report keeps every name a RecordFile keeps");
 
 const char* const* protectedNames = nullptr;
 std::size_t protectedCount = 0;
