@@ -2,6 +2,10 @@
 // records, in cache), each on every path this processor runs, side by side with memcpy of the
 // block's new bytes. Buffers are page-aligned, as the record loop's are.
 //
+// Two more rows show what an entry block costs before anything is converted, on processors
+// with AVX2: the AVX2 entry loop's own loads and stores with nothing computed between them, and
+// the fewest stores a 161-byte record allows (32 records as 161 whole, aligned 32-byte vectors).
+//
 // By default every benchmark is repeated 9 times in random order (other work on the machine then
 // hits all alike) and only the aggregates are shown; the closing table compares the medians:
 // the path the converter uses against memcpy, with the target "no slower than memcpy".
@@ -13,6 +17,10 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "convert/record_blocks.h"
 #include "files/record_loop.h"
@@ -52,6 +60,8 @@ constexpr Conversion Conversions[] = {
     {"keyword", KeywordSize, KeywordSize, &BlockPath::keyword},
 };
 
+constexpr const Conversion& EntryConversion = Conversions[1];
+
 std::size_t recordsPerBlock(const Conversion& conversion) { return BlockBytes / conversion.oldSize; }
 
 void convertBlock(benchmark::State& state, const Conversion& conversion, RecordsConverter convert) {
@@ -67,6 +77,40 @@ void convertBlock(benchmark::State& state, const Conversion& conversion, Records
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * records * conversion.oldSize));
 }
 
+#if defined(__x86_64__)
+// The loads and stores of the AVX2 entry loop in record_blocks_x86.cpp, nothing converted.
+__attribute__((target("avx2"))) void entryMovesOfTheLoop(const Byte* old, Byte* out, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i, old += OldEntrySize, out += NewEntrySize) {
+    for (std::size_t at = 0; at < 128; at += 32)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(old + at)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 121), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(old + 121)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 129),
+                        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(old + 125))));
+  }
+}
+
+// Record r of a group of 32 starts r bytes into an aligned vector (161 = 5 * 32 + 1), so the
+// group is 161 aligned vectors: five a record, six for the last. Each is loaded from where its
+// record's bytes lie, as a converter that built them in place would load them.
+__attribute__((target("avx2"))) void entryMovesInAlignedVectors(const Byte* old, Byte* out, std::size_t count) {
+  constexpr std::size_t Group = 32;
+  for (std::size_t done = 0; done + Group <= count; done += Group) {
+    Byte* vectors = out + done * NewEntrySize;
+    for (std::size_t r = 0; r < Group; ++r) {
+      const Byte* record = old + (done + r) * OldEntrySize;
+      const std::size_t last = r + 1 == Group ? 6 : 5;
+      for (std::size_t k = 0; k < last; ++k) {
+        // The texts from their own place in the record, the numbers from their 20 bytes.
+        const __m256i vector =
+            k < 4 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(record + 32 * k - r))
+                  : _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(record + EntryNumbersOffset)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(vectors + (5 * r + k) * 32), vector);
+      }
+    }
+  }
+}
+#endif
+
 // The same number of new bytes, moved by memcpy from a buffer of their size.
 void copyNewBytes(benchmark::State& state, const Conversion& conversion) {
   const std::size_t bytes = recordsPerBlock(conversion) * conversion.newSize;
@@ -80,6 +124,9 @@ void copyNewBytes(benchmark::State& state, const Conversion& conversion) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * recordsPerBlock(conversion) * conversion.oldSize));
 }
+
+constexpr const char* MovesOfTheLoop = "entry/moves of the avx2 loop";
+constexpr const char* MovesInAlignedVectors = "entry/moves in aligned vectors";
 
 std::string memcpyName(const Conversion& conversion) { return std::string(conversion.name) + "/memcpy"; }
 std::string pathName(const Conversion& conversion, const BlockPath& path) {
@@ -122,6 +169,12 @@ int main(int argc, char** argv) {
     for (const BlockPath* path : paths)
       benchmark::RegisterBenchmark(pathName(conversion, *path).c_str(), convertBlock, conversion, path->*conversion.converter);
   }
+#if defined(__x86_64__)
+  if (std::string(paths.back()->name) == "avx2") {
+    benchmark::RegisterBenchmark(MovesOfTheLoop, convertBlock, EntryConversion, entryMovesOfTheLoop);
+    benchmark::RegisterBenchmark(MovesInAlignedVectors, convertBlock, EntryConversion, entryMovesInAlignedVectors);
+  }
+#endif
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
@@ -140,5 +193,14 @@ int main(int argc, char** argv) {
                 ratio, ratio <= 1.0 ? "met" : "not met",
                 conversion.oldSize == conversion.newSize ? " (the conversion is one memcpy: only noise differs)" : "");
   }
+#if defined(__x86_64__)
+  const auto copied = reporter.medians.find(memcpyName(EntryConversion));
+  for (const char* moves : {MovesOfTheLoop, MovesInAlignedVectors}) {
+    const auto moved = reporter.medians.find(moves);
+    if (moved == reporter.medians.end() || copied == reporter.medians.end()) continue;
+    std::printf("  %-36s %8.0f ns, ratio %.2f to memcpy (nothing converted)\n", moves, moved->second,
+                moved->second / copied->second);
+  }
+#endif
   return 0;
 }
