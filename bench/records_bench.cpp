@@ -83,9 +83,9 @@ __attribute__((target("avx2"))) void entryMovesOfTheLoop(const Byte* old, Byte* 
   for (std::size_t i = 0; i < count; ++i, old += OldEntrySize, out += NewEntrySize) {
     for (std::size_t at = 0; at < 128; at += 32)
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(old + at)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 121), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(old + 121)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 129),
-                        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(old + 125))));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 121),
+                        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(old + 121))));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 153), _mm_loadu_si32(old + 137));
   }
 }
 

@@ -30,9 +30,11 @@ inline __m128i bytes() {
 }
 
 // Positions of the characters of the texts in a record: for each byte of the first 16 * N, its
-// place in its text (0 for the first character), or 127 for a byte that is no character (a
-// length byte, a number), which no length reaches. A character is kept when its place is below
-// the text's length, so the tail of every text becomes zero without a branch.
+// place in its text (0 for the first character), 127 for a byte that is no character (a
+// number), which no length reaches, and -1 for a length byte, which every length keeps. A
+// character is kept when its place is below the text's length, so the tail of every text
+// becomes zero without a branch; the kept length byte is then clamped to the room by an
+// unsigned minimum with "clamp", which holds the room there and 255 everywhere else.
 struct TextRange {
   std::size_t lengthAt;
   std::size_t room;
@@ -41,12 +43,18 @@ struct TextRange {
 template <std::size_t N>
 struct Places {
   alignas(16) std::array<std::int8_t, 16 * N> place{};
+  alignas(16) std::array<std::uint8_t, 16 * N> clamp{};
   alignas(16) std::array<std::uint8_t, 16 * N> secondText{};  // 0xFF where the second text's length counts
   constexpr Places(TextRange first, TextRange second) {
     for (auto& p : place) p = 127;
+    for (auto& c : clamp) c = 0xFF;
     const TextRange texts[2] = {first, second};
-    for (int t = 0; t < 2; ++t)
-      for (std::size_t i = 0; i < texts[t].room; ++i) place[texts[t].lengthAt + 1 + i] = static_cast<std::int8_t>(i);
+    for (const TextRange& text : texts) {
+      if (text.room == 0) continue;
+      place[text.lengthAt] = -1;
+      clamp[text.lengthAt] = static_cast<std::uint8_t>(text.room);
+      for (std::size_t i = 0; i < text.room; ++i) place[text.lengthAt + 1 + i] = static_cast<std::int8_t>(i);
+    }
     for (std::size_t i = second.lengthAt; i < 16 * N; ++i) secondText[i] = second.room ? 0xFF : 0;
   }
 };
@@ -59,6 +67,10 @@ constexpr Places<NoteChunks + 1> NotePlaces({0, OldNoteRoom}, {0, 0});
 template <std::size_t N>
 inline __m128i placeChunk(const Places<N>& places, std::size_t k) {
   return _mm_load_si128(reinterpret_cast<const __m128i*>(places.place.data()) + k);
+}
+template <std::size_t N>
+inline __m128i clampChunk(const Places<N>& places, std::size_t k) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(places.clamp.data()) + k);
 }
 
 // Eight 16-bit numbers widened to 32 bits: the lower or the upper four of a vector.
@@ -83,9 +95,7 @@ void sse2EntryRecords(const Byte* old, Byte* out, std::size_t count) {
       const __m128i second = load(EntryPlaces.secondText.data() + 16 * k);
       const __m128i limit = _mm_or_si128(_mm_andnot_si128(second, shortLimit), _mm_and_si128(second, longLimit));
       __m128i chunk = _mm_and_si128(load(old + 16 * k), _mm_cmpgt_epi8(limit, placeChunk(EntryPlaces, k)));
-      if (k == 0) chunk = _mm_or_si128(chunk, _mm_cvtsi32_si128(shortLength));
-      if (k == LongTextOffset / 16)
-        chunk = _mm_or_si128(chunk, _mm_slli_si128(_mm_cvtsi32_si128(longLength), LongTextOffset % 16));
+      if (k == 0 || k == LongTextOffset / 16) chunk = _mm_min_epu8(chunk, clampChunk(EntryPlaces, k));
       store(out + 16 * k, chunk);
     }
     // The ten numbers: 0 to 7 from one load, 6 to 9 from one 4 bytes further on; they overwrite
@@ -106,7 +116,7 @@ void sse2NoteRecords(const Byte* old, Byte* out, std::size_t count) {
 #pragma GCC unroll 8
     for (std::size_t k = 0; k < NoteChunks; ++k) {
       chunk = _mm_and_si128(load(old + 16 * k), _mm_cmpgt_epi8(limit, placeChunk(NotePlaces, k)));
-      if (k == 0) chunk = _mm_or_si128(chunk, _mm_cvtsi32_si128(length));
+      if (k == 0) chunk = _mm_min_epu8(chunk, clampChunk(NotePlaces, 0));
       store(out + 16 * k, chunk);
     }
     // Bytes 80 to 90 of the new note are zero: the last chunk shifted down by 11 bytes ends in
@@ -211,37 +221,44 @@ __attribute__((target("avx2"))) inline __m256i places32(const Places<N>& places,
   return load32(reinterpret_cast<const Byte*>(places.place.data()) + at);
 }
 
+// The clamp vector of the 32 record bytes from "at".
+template <std::size_t N>
+__attribute__((target("avx2"))) inline __m256i clamps32(const Places<N>& places, std::size_t at) {
+  return load32(places.clamp.data() + at);
+}
+
+// A text's length from its length byte, clamped to the room, in every byte of a vector.
+__attribute__((target("avx2"))) inline __m256i lengthLimit(const Byte* lengthByte, std::size_t room) {
+  return _mm256_min_epu8(_mm256_set1_epi8(static_cast<char>(*lengthByte)), _mm256_set1_epi8(static_cast<char>(room)));
+}
+
 __attribute__((target("avx2"))) void avx2EntryRecords(const Byte* old, Byte* out, std::size_t count) {
   constexpr std::size_t LongLengthAt = 1 + ShortTextRoom;
   const __m256i p0 = places32(EntryPlaces, 0), p1 = places32(EntryPlaces, 32), p2 = places32(EntryPlaces, 64),
                 p3 = places32(EntryPlaces, 96);
+  const __m256i c0 = clamps32(EntryPlaces, 0), c1 = clamps32(EntryPlaces, 32);
   const __m256i longFrom32 = load32(EntryPlaces.secondText.data() + 32);
   for (std::size_t i = 0; i < count; ++i, old += OldEntrySize, out += NewEntrySize) {
-    const int shortLength = std::min<int>(old[0], ShortTextRoom);
-    const int longLength = std::min<int>(old[LongLengthAt], LongTextRoom);
-    const __m256i shortLimit = _mm256_set1_epi8(static_cast<char>(shortLength));
-    const __m256i longLimit = _mm256_set1_epi8(static_cast<char>(longLength));
+    const __m256i shortLimit = lengthLimit(old, ShortTextRoom);
+    const __m256i longLimit = lengthLimit(old + LongLengthAt, LongTextRoom);
     const __m256i limit1 = _mm256_blendv_epi8(shortLimit, longLimit, longFrom32);
-    const __m256i shortByte = _mm256_zextsi128_si256(_mm_cvtsi32_si128(shortLength));
-    const __m256i longByte = _mm256_zextsi128_si256(_mm_slli_si128(_mm_cvtsi32_si128(longLength), LongLengthAt - 32));
-    store32(out, _mm256_or_si256(_mm256_and_si256(load32(old), _mm256_cmpgt_epi8(shortLimit, p0)), shortByte));
-    store32(out + 32, _mm256_or_si256(_mm256_and_si256(load32(old + 32), _mm256_cmpgt_epi8(limit1, p1)), longByte));
+    store32(out, _mm256_min_epu8(_mm256_and_si256(load32(old), _mm256_cmpgt_epi8(shortLimit, p0)), c0));
+    store32(out + 32, _mm256_min_epu8(_mm256_and_si256(load32(old + 32), _mm256_cmpgt_epi8(limit1, p1)), c1));
     store32(out + 64, _mm256_and_si256(load32(old + 64), _mm256_cmpgt_epi8(longLimit, p2)));
     store32(out + 96, _mm256_and_si256(load32(old + 96), _mm256_cmpgt_epi8(longLimit, p3)));
-    // Numbers 0 to 3, then 2 to 9; they overwrite the last bytes of the last text vector.
-    const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(old + EntryNumbersOffset));
-    store(out + EntryNumbersOffset, marked(widenLow(first)));
-    store32(out + EntryNumbersOffset + 4 * 2, marked32(widen8(load(old + EntryNumbersOffset + 2 * 2))));
+    // Numbers 0 to 7 over the last bytes of the last text vector, then numbers 8 and 9.
+    store32(out + EntryNumbersOffset, marked32(widen8(load(old + EntryNumbersOffset))));
+    const __m128i last = _mm_loadu_si32(old + EntryNumbersOffset + 2 * 8);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + EntryNumbersOffset + 4 * 8), marked(widenLow(last)));
   }
 }
 
 __attribute__((target("avx2"))) void avx2NoteRecords(const Byte* old, Byte* out, std::size_t count) {
   const __m256i p0 = places32(NotePlaces, 0), p1 = places32(NotePlaces, 32), p2 = places32(NotePlaces, 64);
+  const __m256i c0 = clamps32(NotePlaces, 0);
   for (std::size_t i = 0; i < count; ++i, old += OldNoteSize, out += NewNoteSize) {
-    const int length = std::min<int>(old[0], OldNoteRoom);
-    const __m256i limit = _mm256_set1_epi8(static_cast<char>(length));
-    store32(out, _mm256_or_si256(_mm256_and_si256(load32(old), _mm256_cmpgt_epi8(limit, p0)),
-                                 _mm256_zextsi128_si256(_mm_cvtsi32_si128(length))));
+    const __m256i limit = lengthLimit(old, OldNoteRoom);
+    store32(out, _mm256_min_epu8(_mm256_and_si256(load32(old), _mm256_cmpgt_epi8(limit, p0)), c0));
     store32(out + 32, _mm256_and_si256(load32(old + 32), _mm256_cmpgt_epi8(limit, p1)));
     // Old bytes 64 to 79, then zeros: new bytes 64 to 90, and 91 to 95 of the next record,
     // which that record's own stores overwrite. The last record of the block must not write
