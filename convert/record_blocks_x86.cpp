@@ -199,9 +199,10 @@ __attribute__((target("ssse3"))) void ssse3IndexRecords(const Byte* old, Byte* o
   sse2IndexRecords(old + done * OldIndexSize, out + done * NewIndexSize, count - done);
 }
 
-// AVX2: whole 32-byte vectors, and as few stores as the record allows (on this kind of record
-// the stores, which mostly start inside a cache line, set the pace). The clamped length bytes
-// are put into the vectors, never stored on their own.
+// AVX2: whole 32-byte vectors, and as few stores as one record allows, in rising order: on these
+// records the loads and stores set the pace (in records_bench, the entry loop's loads and stores
+// with nothing converted take about as long as memcpy of the new bytes). The clamped length
+// bytes are put into the vectors, never stored on their own.
 __attribute__((target("avx2"))) inline __m256i load32(const Byte* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
