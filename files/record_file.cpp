@@ -15,11 +15,18 @@ static_assert(sizeof pending.name == MaxNameLength + 1, "the report keeps every 
 const char* const* protectedNames = nullptr;
 std::size_t protectedCount = 0;
 
+// Copies at most MaxNameLength characters of a name and ends them.
+void copyName(char (&to)[MaxNameLength + 1], const char* from) {
+  std::size_t length = 0;
+  while (length < MaxNameLength && from[length] != '\0') ++length;
+  std::memcpy(to, from, length);
+  to[length] = '\0';
+}
+
 void fail(const char* name, os::Error error) {
   pending = PendingFailure{};
   pending.error = error;
-  std::strncpy(pending.name, name, MaxNameLength);
-  pending.name[MaxNameLength] = '\0';
+  copyName(pending.name, name);
 }
 
 void fail(const char* name, int number) { fail(name, os::Error{number, 0}); }
@@ -66,8 +73,7 @@ os::Error identifyProtectedFiles(ProtectedFiles& files) {
 }  // namespace
 
 void RecordFile::bind(const char* fileName) {
-  std::strncpy(name, fileName, MaxNameLength);
-  name[MaxNameLength] = '\0';
+  copyName(name, fileName);
   file = os::File{};
 }
 
