@@ -1,10 +1,11 @@
 // Every file-system call of a complete run fails in turn: first with EIO, then, for each write,
 // as a short write. Whatever call fails, the run must end the one way that call implies, with
 // nothing lost or corrupted and the old files unchanged.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -38,6 +39,21 @@ program::Options withShim(std::vector<std::string> settings) {
   // A sanitizer runtime would otherwise refuse to start behind the preloaded library.
   options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
   return options;
+}
+
+// The two lines of a failure report: "start", the place in four upper-case hexadecimal digits
+// and a full stop; then two blanks, a file name of capitals, '.' and '-', ": " and the cause.
+bool isFailureReport(const std::string& err, const std::string& start, const std::string& cause) {
+  const std::string placeEnd = ".\n  ";
+  const std::string end = ": " + cause + "\n";
+  const std::size_t placeAt = start.size(), nameAt = placeAt + 4 + placeEnd.size();
+  if (err.size() <= nameAt + end.size() || err.compare(0, start.size(), start) != 0 ||
+      err.compare(placeAt + 4, placeEnd.size(), placeEnd) != 0 || err.compare(err.size() - end.size(), end.size(), end) != 0)
+    return false;
+  const auto isIn = [&](std::size_t from, std::size_t to, const char* allowed) {
+    return std::all_of(err.begin() + from, err.begin() + to, [&](char c) { return std::strchr(allowed, c) != nullptr; });
+  };
+  return isIn(placeAt, placeAt + 4, "0123456789ABCDEF") && isIn(nameAt, err.size() - end.size(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ.-");
 }
 
 std::string withoutLine(const std::string& text, int line) {
@@ -136,8 +152,7 @@ class FaultTest : public ::testing::Test {
       char text[40];
       std::snprintf(text, sizeof text, "Runtime error %03d at 0001:", number);
       const std::string cause = shortWrite ? expected::CutShort : expected::InputOutput;
-      EXPECT_TRUE(std::regex_match(outcome.err, std::regex(std::string(text) + "[0-9A-F]{4}\\.\n  [-.A-Z]+: " + cause + "\n")))
-          << outcome.err;
+      EXPECT_TRUE(isFailureReport(outcome.err, text, cause)) << outcome.err;
       // The run stops right after the call, with every line before it written and no other.
       EXPECT_EQ(outcome.out, expected::firstLines(report, linesBefore(call)));
     }
