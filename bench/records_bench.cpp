@@ -81,11 +81,12 @@ void convertBlock(benchmark::State& state, const Conversion& conversion, Records
 // The loads and stores of the AVX2 entry loop in record_blocks_x86.cpp, nothing converted.
 __attribute__((target("avx2"))) void entryMovesOfTheLoop(const Byte* old, Byte* out, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i, old += OldEntrySize, out += NewEntrySize) {
-    for (std::size_t at = 0; at < 128; at += 32)
+    // The texts in four vectors, numbers 0 to 7 in one, numbers 8 and 9 in eight bytes.
+    for (std::size_t at = 0; at < 4 * 32; at += 32)
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(old + at)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 121),
-                        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(old + 121))));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 153), _mm_loadu_si32(old + 137));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + EntryNumbersOffset),
+                        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(old + EntryNumbersOffset))));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + EntryNumbersOffset + 4 * 8), _mm_loadu_si32(old + EntryNumbersOffset + 2 * 8));
   }
 }
 
