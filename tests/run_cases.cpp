@@ -26,7 +26,10 @@ constexpr const char* AbortLines = "  FEHLER!\n  Datei nicht gefunden\nKonversio
 // Why rows do not hold under wine.
 constexpr const char* NoSecondUserUnderWine =
     "the wine prefix belongs to the user running the tests: the program cannot run as another user there";
-constexpr const char* NoFileSizeLimitUnderWine = "wine does not report a file-size limit as the Linux program does";
+constexpr const char* NoFileSizeLimitUnderWine =
+    "a file-size limit is the Linux kernel's: its signal (SIGXFSZ) ends wine before the program sees a short write";
+constexpr const char* OneNameUnderWine =
+    "Windows ignores letter case: names that differ only in it are one name there, and wine opens one of them";
 
 std::string lowerCase(std::string name) {
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -231,7 +234,8 @@ const Case Cases[] = {
      .reportLines = 10,
      .err = failureReport(2, "0101", "D-VELT.DAT", expected::AmbiguousName),
      .status = 2,
-     .completeFiles = 1},
+     .completeFiles = 1,
+     .notUnderWine = OneNameUnderWine},
     {.name = "NewNameLinkedToAnOldFileInLowerCase",
      .prepare =
          [](const fs::path& d, sample::Sizes&) {
