@@ -35,9 +35,9 @@ run_state::NewFilesLeft leftAtLine(const std::string& report, int k) {
   for (int number = 1; number <= k && std::getline(in, line); ++number) {
     if (line.rfind("Konvertiere ", 0) == 0 || line.rfind("Kopiere ", 0) == 0) ++step;
     if (line.rfind("Kopiere ", 0) == 0 || line == "  Dateien ge\xC3\xB6" "ffnet")
-      left[step] = {run_state::Left::Exactly, {}};
+      left[static_cast<std::size_t>(step)] = {run_state::Left::Exactly, {}};
     if (line == "  Daten konvertiert" || (step >= 5 && line.rfind("  ", 0) == 0 && line.find(" kopiert") != line.npos))
-      left[step].kind = run_state::Left::Complete;
+      left[static_cast<std::size_t>(step)].kind = run_state::Left::Complete;
   }
   return left;
 }

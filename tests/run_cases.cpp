@@ -45,11 +45,11 @@ void appendBytes(const fs::path& path, const Bytes& more) {
 }
 
 std::function<Bytes(const Bytes&)> prefix(std::size_t length) {
-  return [length](const Bytes& complete) { return Bytes(complete.begin(), complete.begin() + length); };
+  return [length](const Bytes& complete) { return Bytes(complete.begin(), complete.begin() + static_cast<long>(length)); };
 }
 
 std::function<Bytes(const Bytes&)> withoutLast(std::size_t length) {
-  return [length](const Bytes& complete) { return Bytes(complete.begin(), complete.end() - length); };
+  return [length](const Bytes& complete) { return Bytes(complete.begin(), complete.end() - static_cast<long>(length)); };
 }
 
 const program::Options AsUnprivileged = [] {
