@@ -1,12 +1,7 @@
 // The real program over generated archives: the rows of the table of whole runs
 // (run_cases.h), then the arguments, the copy line of a huge file, the wait at a terminal,
 // links that lead elsewhere, and FIFOs.
-#include <cctype>
-#include <functional>
-#include <map>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include <algorithm>
 #include <chrono>

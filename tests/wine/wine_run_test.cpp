@@ -16,7 +16,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <string>
 #include <thread>
 
