@@ -45,26 +45,11 @@ void fillRandom(Byte* bytes, std::size_t count) {
   }
 }
 
-struct Conversion {
-  const char* name;
-  std::size_t oldSize;
-  std::size_t newSize;
-  RecordsConverter BlockPath::*converter;
-};
-
-constexpr Conversion Conversions[] = {
-    {"index", OldIndexSize, NewIndexSize, &BlockPath::index},
-    {"entry", OldEntrySize, NewEntrySize, &BlockPath::entry},
-    {"note", OldNoteSize, NewNoteSize, &BlockPath::note},
-    {"storage index", OldFreeSize, NewFreeSize, &BlockPath::free},
-    {"keyword", KeywordSize, KeywordSize, &BlockPath::keyword},
-};
-
 constexpr const Conversion& EntryConversion = Conversions[1];
 
 std::size_t recordsPerBlock(const Conversion& conversion) { return BlockBytes / conversion.oldSize; }
 
-void convertBlock(benchmark::State& state, const Conversion& conversion, RecordsConverter convert) {
+void convertBlock(benchmark::State& state, const Conversion& conversion, BlockConverter convert) {
   const std::size_t records = recordsPerBlock(conversion);
   PageBuffer old(records * conversion.oldSize);
   PageBuffer out(records * conversion.newSize);
@@ -168,7 +153,7 @@ int main(int argc, char** argv) {
   for (const Conversion& conversion : Conversions) {
     benchmark::RegisterBenchmark(memcpyName(conversion).c_str(), copyNewBytes, conversion);
     for (const BlockPath* path : paths)
-      benchmark::RegisterBenchmark(pathName(conversion, *path).c_str(), convertBlock, conversion, path->*conversion.converter);
+      benchmark::RegisterBenchmark(pathName(conversion, *path).c_str(), convertBlock, conversion, path->*conversion.path);
   }
 #if defined(__x86_64__)
   if (std::string(paths.back()->name) == "avx2") {
@@ -180,7 +165,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  const BlockPath& used = *paths.back();
+  const BlockPath& used = usedPath();
   std::printf("\nBlock conversions in memory: one block of %zu KiB of old records, medians, the converter's path "
               "(%s) against memcpy of the new bytes (target: no slower than memcpy)\n",
               BlockBytes / 1024, used.name);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "convert/little_endian.h"
 
@@ -100,15 +99,47 @@ const BlockPath ScalarPath = {"scalar",
                               detail::scalarFreeRecords,
                               detail::scalarKeywordRecords};
 
-std::span<const BlockPath* const> runnablePaths() {
-  static const std::vector<const BlockPath*> paths = [] {
-    std::vector<const BlockPath*> found = {&ScalarPath};
-    const auto vector = detail::vectorPaths();
-    for (auto path = vector.rbegin(); path != vector.rend(); ++path)
-      if (path->runs()) found.push_back(path->path);
-    return found;
-  }();
-  return paths;
+namespace {
+
+struct ListedPath {
+  const BlockPath* path;
+  bool (*runs)();
+};
+
+bool always() { return true; }
+
+// Every path this build has, each after the one it improves on. The block converters use the
+// last one the processor runs.
+constexpr ListedPath Paths[] = {
+    {&ScalarPath, always},
+#if defined(__x86_64__) || defined(_M_X64)
+    {&detail::Sse2Path, always},
+    {&detail::Ssse3Path, detail::hasSsse3},
+    {&detail::Avx2Path, detail::hasAvx2},
+#endif
+};
+
+struct Runnable {
+  const BlockPath* paths[std::size(Paths)] = {};
+  std::size_t count = 0;
+  Runnable() {
+    for (const ListedPath& listed : Paths)
+      if (listed.runs()) paths[count++] = listed.path;
+  }
+};
+
+const Runnable& runnable() {
+  static const Runnable found;
+  return found;
+}
+
+}  // namespace
+
+std::span<const BlockPath* const> runnablePaths() { return {runnable().paths, runnable().count}; }
+
+const BlockPath& usedPath() {
+  static const BlockPath& path = *runnablePaths().back();
+  return path;
 }
 
 }  // namespace velt

@@ -10,26 +10,52 @@
 #include <span>
 
 #include "convert/records.h"
+#include "files/record_loop.h"
 
 namespace velt {
 
-using RecordsConverter = void (*)(const Byte* old, Byte* out, std::size_t count);
-
 struct BlockPath {
   const char* name;
-  RecordsConverter index;
-  RecordsConverter entry;
-  RecordsConverter note;
-  RecordsConverter free;
-  RecordsConverter keyword;
+  BlockConverter index;
+  BlockConverter entry;
+  BlockConverter note;
+  BlockConverter free;
+  BlockConverter keyword;
 };
 
 // The portable loops.
 extern const BlockPath ScalarPath;
 
-// The paths this processor can run: the scalar path first, the path the block converters use
-// last.
+// The paths this processor can run, in the order of the one list of paths in record_blocks.cpp:
+// the scalar path first, then each vector path after the one it improves on.
 std::span<const BlockPath* const> runnablePaths();
+
+// The path the block converters use: the last runnable one.
+const BlockPath& usedPath();
+
+// The five conversions, each as its single-record converter (the definition), its place in a
+// path and the block converter of records.h, for the tests, the fuzz target and the benchmark.
+struct Conversion {
+  const char* name;
+  std::size_t oldSize;
+  std::size_t newSize;
+  void (*single)(const Byte* old, Byte* out);
+  BlockConverter BlockPath::*path;
+  BlockConverter used;
+};
+
+inline constexpr Conversion Conversions[] = {
+    {"index", OldIndexSize, NewIndexSize, convertRecordAt<OldIndexSize, NewIndexSize, convertIndex>,
+     &BlockPath::index, convertIndexRecords},
+    {"entry", OldEntrySize, NewEntrySize, convertRecordAt<OldEntrySize, NewEntrySize, convertEntry>,
+     &BlockPath::entry, convertEntryRecords},
+    {"note", OldNoteSize, NewNoteSize, convertRecordAt<OldNoteSize, NewNoteSize, convertNote>, &BlockPath::note,
+     convertNoteRecords},
+    {"storage index", OldFreeSize, NewFreeSize, convertRecordAt<OldFreeSize, NewFreeSize, convertFree>,
+     &BlockPath::free, convertFreeRecords},
+    {"keyword", KeywordSize, KeywordSize, convertRecordAt<KeywordSize, KeywordSize, convertKeyword>,
+     &BlockPath::keyword, convertKeywordRecords},
+};
 
 namespace detail {
 // The scalar path's loops, which the vector paths also use for the records left over.
@@ -39,13 +65,14 @@ void scalarNoteRecords(const Byte* old, Byte* out, std::size_t count);
 void scalarFreeRecords(const Byte* old, Byte* out, std::size_t count);
 void scalarKeywordRecords(const Byte* old, Byte* out, std::size_t count);
 
-// The vector paths this build has, best first, whether or not this processor runs them, and
-// whether it does.
-struct VectorPath {
-  const BlockPath* path;
-  bool (*runs)();
-};
-std::span<const VectorPath> vectorPaths();
+#if defined(__x86_64__) || defined(_M_X64)
+// The vector paths of record_blocks_x86.cpp, and whether this processor runs the ones beyond SSE2.
+extern const BlockPath Sse2Path;
+extern const BlockPath Ssse3Path;
+extern const BlockPath Avx2Path;
+bool hasSsse3();
+bool hasAvx2();
+#endif
 }  // namespace detail
 
 }  // namespace velt

@@ -321,37 +321,23 @@ __attribute__((target("avx2"))) void avx2IndexRecords(const Byte* old, Byte* out
   ssse3IndexRecords(old + done * OldIndexSize, out + done * NewIndexSize, count - done);
 }
 
-constexpr BlockPath Sse2Path = {"sse2", sse2IndexRecords, sse2EntryRecords, sse2NoteRecords, sse2FreeRecords,
-                                detail::scalarKeywordRecords};
-constexpr BlockPath Ssse3Path = {"ssse3", ssse3IndexRecords, sse2EntryRecords, sse2NoteRecords, sse2FreeRecords,
-                                 detail::scalarKeywordRecords};
+}  // namespace
 
-constexpr BlockPath Avx2Path = {"avx2", avx2IndexRecords, avx2EntryRecords, avx2NoteRecords, avx2FreeRecords,
-                                detail::scalarKeywordRecords};
+constexpr BlockPath detail::Sse2Path = {"sse2", sse2IndexRecords, sse2EntryRecords, sse2NoteRecords, sse2FreeRecords,
+                                        detail::scalarKeywordRecords};
+constexpr BlockPath detail::Ssse3Path = {"ssse3", ssse3IndexRecords, sse2EntryRecords, sse2NoteRecords,
+                                         sse2FreeRecords, detail::scalarKeywordRecords};
+constexpr BlockPath detail::Avx2Path = {"avx2", avx2IndexRecords, avx2EntryRecords, avx2NoteRecords,
+                                        avx2FreeRecords, detail::scalarKeywordRecords};
 
-bool always() { return true; }
-bool hasSsse3() {
+bool detail::hasSsse3() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("ssse3");
 }
-bool hasAvx2() {
+bool detail::hasAvx2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
 }
-
-constexpr detail::VectorPath VectorPaths[] = {{&Avx2Path, hasAvx2}, {&Ssse3Path, hasSsse3}, {&Sse2Path, always}};
-
-}  // namespace
-
-std::span<const detail::VectorPath> detail::vectorPaths() { return VectorPaths; }
-
-}  // namespace velt
-
-#else
-
-namespace velt {
-
-std::span<const detail::VectorPath> detail::vectorPaths() { return {}; }
 
 }  // namespace velt
 

@@ -52,22 +52,12 @@ void convertKeyword(OldKeywordRecord old, NewKeywordRecord out) {
   std::copy(old.begin(), old.end(), out.begin());
 }
 
-namespace {
-
-// The block converters' path, chosen once: the last of the runnable ones.
-const BlockPath& chosenPath() {
-  static const BlockPath& path = *runnablePaths().back();
-  return path;
-}
-
-}  // namespace
-
 // The single-record converters above are the definition of every conversion; the block
 // converters give the same bytes in loops shaped for speed (record_blocks.h).
-void convertIndexRecords(const Byte* old, Byte* out, std::size_t count) { chosenPath().index(old, out, count); }
-void convertEntryRecords(const Byte* old, Byte* out, std::size_t count) { chosenPath().entry(old, out, count); }
-void convertNoteRecords(const Byte* old, Byte* out, std::size_t count) { chosenPath().note(old, out, count); }
-void convertFreeRecords(const Byte* old, Byte* out, std::size_t count) { chosenPath().free(old, out, count); }
-void convertKeywordRecords(const Byte* old, Byte* out, std::size_t count) { chosenPath().keyword(old, out, count); }
+void convertIndexRecords(const Byte* old, Byte* out, std::size_t count) { usedPath().index(old, out, count); }
+void convertEntryRecords(const Byte* old, Byte* out, std::size_t count) { usedPath().entry(old, out, count); }
+void convertNoteRecords(const Byte* old, Byte* out, std::size_t count) { usedPath().note(old, out, count); }
+void convertFreeRecords(const Byte* old, Byte* out, std::size_t count) { usedPath().free(old, out, count); }
+void convertKeywordRecords(const Byte* old, Byte* out, std::size_t count) { usedPath().keyword(old, out, count); }
 
 }  // namespace velt

@@ -24,39 +24,22 @@ namespace {
 
 using namespace std::chrono_literals;
 
-enum class State { Absent, Empty, Complete };
-
-// The state of every new file while line k of the complete report is written: a step's new file
-// is empty once its opened line (or copy line) is due and complete once its converted line (or
-// completion line) is due.
-std::vector<State> statesAtLine(const std::string& report, int k) {
-  std::vector<State> states(9, State::Absent);
+// What every new file holds while line k of the complete report is written: a step's new file
+// is there and empty once its opened line (or copy line) is due and complete once its converted
+// line (or completion line) is due; before that it is untouched (not there yet).
+run_state::NewFilesLeft leftAtLine(const std::string& report, int k) {
+  run_state::NewFilesLeft left;
   int step = -1;
   std::istringstream in(report);
   std::string line;
   for (int number = 1; number <= k && std::getline(in, line); ++number) {
     if (line.rfind("Konvertiere ", 0) == 0 || line.rfind("Kopiere ", 0) == 0) ++step;
-    if (line.rfind("Kopiere ", 0) == 0 || line == "  Dateien ge\xC3\xB6" "ffnet") states[step] = State::Empty;
+    if (line.rfind("Kopiere ", 0) == 0 || line == "  Dateien ge\xC3\xB6" "ffnet")
+      left[static_cast<std::size_t>(step)] = {run_state::Left::Exactly, {}};
     if (line == "  Daten konvertiert" || (step >= 5 && line.rfind("  ", 0) == 0 && line.find(" kopiert") != line.npos))
-      states[step] = State::Complete;
+      left[static_cast<std::size_t>(step)].kind = run_state::Left::Complete;
   }
-  return states;
-}
-
-std::string checkStates(const std::filesystem::path& directory, const sample::Sizes& sizes,
-                        const std::vector<State>& states) {
-  std::string problems;
-  for (std::size_t i = 0; i < 9; ++i) {
-    const auto& name = expected::NewFiles[i].name;
-    const auto path = directory / name;
-    const bool exists = std::filesystem::exists(path);
-    if (states[i] == State::Absent && exists) problems += std::string(name) + " exists; ";
-    if (states[i] == State::Empty && (!exists || !program::readFile(path).empty()))
-      problems += std::string(name) + " is not empty; ";
-    if (states[i] == State::Complete && (!exists || program::readFile(path) != expected::newFileBytes(name, sizes)))
-      problems += std::string(name) + " is not complete; ";
-  }
-  return problems;
+  return left;
 }
 
 using held_run::Held;
@@ -94,10 +77,7 @@ TEST_P(BreakTest, BreakEndsTheRunRightAfterTheLine) {
     EXPECT_EQ(stopped.outcome.err, "");
     const bool atOnce = signalNumber == SIGHUP || signalNumber == SIGTERM;
     EXPECT_EQ(stopped.out, expected::firstLines(report, atOnce ? k - 1 : k));
-    EXPECT_EQ(checkStates(directory.path(), sizes, statesAtLine(report, k)), "");
-    auto after = program::snapshot(directory.path());
-    for (const auto& file : expected::NewFiles) after.erase(file.name);
-    EXPECT_EQ(after, oldFiles);
+    EXPECT_EQ(run_state::checkFiles(directory.path(), sizes, leftAtLine(report, k), oldFiles), "");
     if (HasFailure()) return;
   }
 }
@@ -113,6 +93,7 @@ TEST_P(BreakTest, SignalIgnoredAtStartStaysIgnored) {
   const std::string report = expected::completeReport(sizes);
   program::TempDir directory;
   sample::writeOldFiles(directory.path(), sizes);
+  const auto oldFiles = program::snapshot(directory.path());
   program::Options options;
   options.inChild = [signalNumber] { signal(signalNumber, SIG_IGN); };
   Held held = holdAtLine(directory.path(), report, 12, options);
@@ -120,7 +101,7 @@ TEST_P(BreakTest, SignalIgnoredAtStartStaysIgnored) {
   const Stopped stopped = held_run::release(held);
   EXPECT_EQ(stopped.outcome.status, 0);
   EXPECT_EQ(stopped.out, report);
-  EXPECT_EQ(checkStates(directory.path(), sizes, statesAtLine(report, expected::lineCount(report))), "");
+  EXPECT_EQ(run_state::checkFiles(directory.path(), sizes, report, oldFiles), "");
 }
 
 // A call that waits for ever (an old file that is a FIFO nobody writes to) cannot hold the run
@@ -153,6 +134,7 @@ TEST(RunLock, SecondRunInTheSameDirectoryIsRefused) {
   const std::string report = expected::completeReport(sizes);
   program::TempDir directory;
   sample::writeOldFiles(directory.path(), sizes);
+  const auto oldFiles = program::snapshot(directory.path());
   Held first = holdAtLine(directory.path(), report, 12);
   const auto during = program::snapshot(directory.path());
   const program::Outcome second = program::run(directory.path());
@@ -162,7 +144,7 @@ TEST(RunLock, SecondRunInTheSameDirectoryIsRefused) {
   EXPECT_EQ(program::snapshot(directory.path()), during);
   const Stopped stopped = held_run::release(first);
   EXPECT_EQ(stopped.outcome.status, 0);
-  EXPECT_EQ(checkStates(directory.path(), sizes, statesAtLine(report, expected::lineCount(report))), "");
+  EXPECT_EQ(run_state::checkFiles(directory.path(), sizes, report, oldFiles), "");
   // Once the first has ended, the directory is free again.
   EXPECT_EQ(program::run(directory.path()).status, 0);
 }

@@ -15,28 +15,6 @@ namespace {
 
 using Bytes = std::vector<Byte>;
 
-struct Conversion {
-  const char* name;
-  std::size_t oldSize;
-  std::size_t newSize;
-  void (*single)(const Byte*, Byte*);
-  RecordsConverter BlockPath::*path;
-  RecordsConverter used;  // the block converter of records.h
-};
-
-const Conversion Conversions[] = {
-    {"index", OldIndexSize, NewIndexSize, convertRecordAt<OldIndexSize, NewIndexSize, convertIndex>,
-     &BlockPath::index, convertIndexRecords},
-    {"entry", OldEntrySize, NewEntrySize, convertRecordAt<OldEntrySize, NewEntrySize, convertEntry>,
-     &BlockPath::entry, convertEntryRecords},
-    {"note", OldNoteSize, NewNoteSize, convertRecordAt<OldNoteSize, NewNoteSize, convertNote>, &BlockPath::note,
-     convertNoteRecords},
-    {"storage index", OldFreeSize, NewFreeSize, convertRecordAt<OldFreeSize, NewFreeSize, convertFree>,
-     &BlockPath::free, convertFreeRecords},
-    {"keyword", KeywordSize, KeywordSize, convertRecordAt<KeywordSize, KeywordSize, convertKeyword>,
-     &BlockPath::keyword, convertKeywordRecords},
-};
-
 // Old bytes that often hold the values the conversions treat apart: 0xFF (numbers 65535,
 // damaged lengths), 0xFE, 0 and lengths at and around every room.
 Bytes randomOldBytes(std::size_t count, std::uint32_t seed) {
@@ -55,7 +33,7 @@ constexpr Byte GuardByte = 0xA5;
 
 // Converts with one block converter into a buffer of noise between guard bytes; returns the
 // new records, after checking that nothing outside them was written.
-Bytes convertedBlock(RecordsConverter convert, const Conversion& conversion, const Bytes& old, std::size_t count) {
+Bytes convertedBlock(BlockConverter convert, const Conversion& conversion, const Bytes& old, std::size_t count) {
   Bytes buffer(Guard + count * conversion.newSize + Guard, GuardByte);
   convert(old.data(), buffer.data() + Guard, count);
   for (std::size_t i = 0; i < Guard; ++i) {
@@ -90,14 +68,22 @@ std::vector<std::size_t> counts() {
   return all;
 }
 
+// The paths in the order of their list: scalar, then SSE2, which belongs to every x86-64
+// processor, then SSSE3 and AVX2 where the processor has them.
 TEST(RecordBlocks, ScalarPathIsFirstAndTheConvertersUseTheLast) {
   const auto paths = runnablePaths();
   ASSERT_FALSE(paths.empty());
   EXPECT_EQ(paths.front(), &ScalarPath);
+  EXPECT_EQ(&usedPath(), paths.back());
 #if defined(__x86_64__) || defined(_M_X64)
-  // SSE2 belongs to every x86-64 processor.
   ASSERT_GE(paths.size(), 2u);
   EXPECT_STREQ(paths[1]->name, "sse2");
+  const char* const listed[] = {"scalar", "sse2", "ssse3", "avx2"};
+  std::size_t next = 0;
+  for (const BlockPath* path : paths) {
+    while (next < std::size(listed) && std::string(listed[next]) != path->name) ++next;
+    EXPECT_LT(next, std::size(listed)) << path->name << " is out of the list's order";
+  }
 #endif
   for (std::size_t i = 0; i < paths.size(); ++i)
     for (std::size_t j = 0; j < i; ++j) EXPECT_STRNE(paths[i]->name, paths[j]->name);

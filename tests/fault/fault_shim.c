@@ -1,7 +1,7 @@
 /* A preloaded library that makes one chosen file-system call of a program fail.
  *
- * It stands in for open, read, write, close, lseek, fstat, stat, fsync, ftruncate and flock and
- * numbers every call from 1 on.
+ * It stands in for these calls that the program makes: open, read, write, close, fstat, stat,
+ * fsync, ftruncate and flock; it numbers every call from 1 on.
  *   FAULT_LOG=path     at exit, writes one line per call to path: its number, its name, the
  *                      handle it used (for open, the handle it gave; -1 for stat) and, for open
  *                      and stat, the file name
@@ -115,15 +115,6 @@ int close(int handle) {
     return -1;
   }
   return real_close(handle);
-}
-
-off_t lseek(int handle, off_t offset, int whence) {
-  REAL(lseek);
-  if (chosen("lseek", handle) && !shortWrite) {
-    errno = failErrno;
-    return -1;
-  }
-  return real_lseek(handle, offset, whence);
 }
 
 int fstat(int handle, struct stat* status) {

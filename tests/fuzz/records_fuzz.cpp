@@ -19,32 +19,11 @@ namespace {
 
 using namespace velt;
 
-struct Conversion {
-  std::size_t oldSize;
-  std::size_t newSize;
-  void (*convert)(const Byte*, Byte*);
-  RecordsConverter BlockPath::*path;
-  RecordsConverter used;
-};
-
-constexpr Conversion Conversions[] = {
-    {OldIndexSize, NewIndexSize, convertRecordAt<OldIndexSize, NewIndexSize, convertIndex>, &BlockPath::index,
-     convertIndexRecords},
-    {OldEntrySize, NewEntrySize, convertRecordAt<OldEntrySize, NewEntrySize, convertEntry>, &BlockPath::entry,
-     convertEntryRecords},
-    {OldNoteSize, NewNoteSize, convertRecordAt<OldNoteSize, NewNoteSize, convertNote>, &BlockPath::note,
-     convertNoteRecords},
-    {OldFreeSize, NewFreeSize, convertRecordAt<OldFreeSize, NewFreeSize, convertFree>, &BlockPath::free,
-     convertFreeRecords},
-    {KeywordSize, KeywordSize, convertRecordAt<KeywordSize, KeywordSize, convertKeyword>, &BlockPath::keyword,
-     convertKeywordRecords},
-};
-
 constexpr std::size_t ConversionCount = std::size(Conversions);
 
 // A block converter's new records, in a buffer of exactly their size over noise, must be the
 // reference's.
-void checkBlock(RecordsConverter convert, const Byte* old, std::size_t count, std::size_t newBytes,
+void checkBlock(BlockConverter convert, const Byte* old, std::size_t count, std::size_t newBytes,
                 const Byte* expected) {
   const auto out = std::make_unique<Byte[]>(newBytes);
   std::memset(out.get(), 0x3C, newBytes);
@@ -72,10 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(record.get(), old.get() + i * conversion.oldSize, conversion.oldSize);
     const auto out = std::make_unique<Byte[]>(conversion.newSize);
     std::memset(out.get(), 0xA5, conversion.newSize);
-    conversion.convert(record.get(), out.get());
+    conversion.single(record.get(), out.get());
     const auto again = std::make_unique<Byte[]>(conversion.newSize);
     std::memset(again.get(), 0x5A, conversion.newSize);
-    conversion.convert(record.get(), again.get());
+    conversion.single(record.get(), again.get());
     if (std::memcmp(out.get(), again.get(), conversion.newSize) != 0) __builtin_trap();
     std::memcpy(expected.get() + i * conversion.newSize, out.get(), conversion.newSize);
   }

@@ -1,6 +1,7 @@
-// The Windows program under wine, run from Linux, where signals and mounts are at hand: one table
-// row per way a run can go, as for the Linux program, with the console bytes of the Windows
-// program (Windows-1252, CR LF) and every new file byte for byte the same as the Linux build's;
+// The Windows program under wine, run from Linux, where signals and mounts are at hand: the rows
+// of the table of whole runs (run_cases.h) that hold for it, with the console bytes of the
+// Windows program (Windows-1252, CR LF) and every new file byte for byte the same as the Linux
+// build's;
 // then a full disk, Ctrl+C at every line, the console window and the failure box, and the
 // archive folder as the argument.
 #include <poll.h>
@@ -15,7 +16,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <string>
 #include <thread>
 
@@ -24,6 +24,7 @@
 #include "expected.h"
 #include "held_run.h"
 #include "program.h"
+#include "run_cases.h"
 #include "run_state.h"
 #include "windows_bytes.h"
 
@@ -41,119 +42,19 @@ const bool wineSetUp = [] {
 using sample::Bytes;
 using windows_bytes::fromLinux;
 
-std::string asFile(const Bytes& bytes) { return "file:" + std::string(bytes.begin(), bytes.end()); }
+std::string asWindowsWritesIt(const std::string& text) { return fromLinux(text); }
 
-constexpr const char* AbortLines = "  FEHLER!\n  Datei nicht gefunden\nKonversion wird abgebrochen\n";
-
-void appendBytes(const fs::path& path, const Bytes& more) {
-  Bytes bytes = program::readFile(path);
-  bytes.insert(bytes.end(), more.begin(), more.end());
-  program::writeFile(path, bytes);
-}
-
-struct Case {
-  const char* name;
-  std::function<void(const fs::path&)> prepare;
-  int reportLines;      // how many lines of the complete report come out
-  std::string moreOut;  // what follows them on standard output; text as the Linux program writes it
-  std::string err;
-  int status;
-  int completeFiles;  // the first this many new files are complete
-  // A new file that ends part-way, and how many bytes of its complete form it lacks.
-  const char* partialFile = nullptr;
-  std::size_t partialLacks = 0;
-};
-
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
-
-const Case Cases[] = {
-    {"CompleteRun", nullptr, 38, "", "", 0, 9},
-    {"OldNamesInAnotherCase",
-     [](const fs::path& d) {
-       for (const auto& file : sample::OldFiles) {
-         std::string lower = file.name;
-         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-         fs::rename(d / file.name, d / lower);
-       }
-     },
-     38, "", "", 0, 9},
-    {"ExistingLongerNewFilesAreTruncated",
-     [](const fs::path& d) {
-       for (const auto& file : expected::NewFiles) program::writeFile(d / file.name, Bytes(20000, 0xEE));
-     },
-     38, "", "", 0, 9},
-    {"MissingIndexAbortsEarly", [](const fs::path& d) { fs::remove(d / "D-VELT.INX"); }, 5, AbortLines, "", 1, 0},
-    {"MissingEntries", [](const fs::path& d) { fs::remove(d / "D-VELT.DAT"); }, 10, "",
-     expected::failureReport(2, "0101", "D-VELT.DAT", expected::NotFound), 2, 1},
-    {"MissingRegister", [](const fs::path& d) { fs::remove(d / "D-VELT.RGS"); }, 34, "",
-     expected::failureReport(2, "0301", "D-VELT.RGS", expected::NotFound), 2, 8},
-    {"OldFileIsADirectory",
-     [](const fs::path& d) {
-       fs::remove(d / "D-VELT.TEX");
-       fs::create_directory(d / "D-VELT.TEX");
-     },
-     15, "", expected::failureReport(21, "0101", "D-VELT.TEX", expected::IsADirectory), 21, 2},
-    {"NewRecordFileIsADirectory", [](const fs::path& d) { fs::create_directory(d / "VELTTEXT.DAT"); }, 15, "",
-     expected::failureReport(21, "0102", "VELTTEXT.DAT", expected::IsADirectory), 21, 2},
-    {"NewCopyIsADirectory", [](const fs::path& d) { fs::create_directory(d / "VELTGEO.DAT"); }, 30, "",
-     expected::failureReport(21, "0302", "VELTGEO.DAT", expected::IsADirectory), 21, 6},
-    {"IndexEndsInPartRecord", [](const fs::path& d) { appendBytes(d / "D-VELT.INX", {1, 2, 3}); }, 6, "",
-     expected::failureReport(100, "0104", "D-VELT.INX", expected::PartRecord), 100, 1},
-    {"KeywordIndexEndsInPartRecord", [](const fs::path& d) { appendBytes(d / "D-VELT.FSD", Bytes(63, 7)); }, 26, "",
-     expected::failureReport(100, "0104", "D-VELT.FSD", expected::PartRecord), 100, 4, "VELTFAST.DAT", 64},
-    // The old file is open for reading, shared for reading only, when its link is to be created:
-    // the check by name comes first, so this is the same file, not a sharing violation.
-    {"NewFileIsALinkToTheOldFileBeingRead",
-     [](const fs::path& d) { fs::create_hard_link(d / "D-VELT-G.KZL", d / "VELTGEO.DAT"); }, 30, "",
-     expected::failureReport(102, "0302", "VELTGEO.DAT", expected::SameFile), 102, 6},
-    {"NewFileIsALinkToALaterOldFile",
-     [](const fs::path& d) { fs::create_hard_link(d / "D-VELT.RGS", d / "VELTINX.DAT"); }, 5, "",
-     expected::failureReport(102, "0102", "VELTINX.DAT", expected::SameFile), 102, 0},
-};
-
-// Checks a finished run against a row: the console bytes, the status, the new files and the old
-// files unchanged.
-void checkRun(const Case& c, const fs::path& directory, const sample::Sizes& sizes,
-              const std::map<std::string, std::string>& before, const program::Outcome& outcome) {
-  const std::string report = expected::completeReport(sizes);
-  EXPECT_EQ(outcome.out, fromLinux(expected::firstLines(report, c.reportLines) + c.moreOut));
-  EXPECT_EQ(outcome.err, fromLinux(c.err));
-  EXPECT_EQ(outcome.status, c.status);
-  auto after = program::snapshot(directory);
-  int index = 0;
-  for (const auto& file : expected::NewFiles) {
-    const auto complete = expected::newFileBytes(file.name, sizes);
-    if (index++ < c.completeFiles) {
-      EXPECT_EQ(after[file.name], asFile(complete)) << file.name << " is not complete";
-    } else if (c.partialFile && std::string(c.partialFile) == file.name) {
-      EXPECT_EQ(after[file.name], asFile(Bytes(complete.begin(), complete.end() - c.partialLacks))) << file.name;
-    } else {
-      EXPECT_EQ(after.count(file.name), before.count(file.name)) << file.name << " was created";
-      if (before.count(file.name)) {
-        EXPECT_EQ(after[file.name], before.at(file.name)) << file.name << " was touched";
-      }
-    }
-    after.erase(file.name);
-  }
-  for (const auto& [name, content] : after) {
-    ASSERT_TRUE(before.count(name)) << name << " appeared";
-    EXPECT_EQ(content, before.at(name)) << name << " was changed";
-  }
-}
-
-class WineRunTest : public ::testing::TestWithParam<Case> {};
+class WineRunTest : public ::testing::TestWithParam<run_cases::Case> {};
 
 TEST_P(WineRunTest, EndsAsOnLinux) {
-  const Case& c = GetParam();
-  program::TempDir directory;
-  const sample::Sizes sizes = sample::smallSizes();
-  sample::writeOldFiles(directory.path(), sizes);
-  if (c.prepare) c.prepare(directory.path());
-  const auto before = program::snapshot(directory.path());
-  checkRun(c, directory.path(), sizes, before, program::run(directory.path()));
+  const run_cases::Case& c = GetParam();
+  if (c.notUnderWine) GTEST_SKIP() << c.notUnderWine;
+  run_cases::runCase(c, asWindowsWritesIt);
 }
 
-INSTANTIATE_TEST_SUITE_P(Program, WineRunTest, ::testing::ValuesIn(Cases),
+INSTANTIATE_TEST_SUITE_P(Program, WineRunTest, ::testing::ValuesIn(run_cases::programCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Blocks, WineRunTest, ::testing::ValuesIn(run_cases::blockCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 int shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
@@ -182,9 +83,14 @@ TEST(WineRunDiskFull, IsErrorTwentyEight) {
     close(filler);
   }
   const auto before = program::snapshot(directory.path());
-  const Case full{"DiskFull", nullptr, 6, "", expected::failureReport(28, "0105", "VELTINX.DAT", expected::DiskFull),
-                  28, 0, "VELTINX.DAT", expected::newFileBytes("VELTINX.DAT", sizes).size()};
-  checkRun(full, directory.path(), sizes, before, program::run(directory.path()));
+  const auto outcome = program::run(directory.path());
+  EXPECT_EQ(outcome.out, fromLinux(expected::firstLines(expected::completeReport(sizes), 6)));
+  EXPECT_EQ(outcome.err, fromLinux(expected::failureReport(28, "0105", "VELTINX.DAT", expected::DiskFull)));
+  EXPECT_EQ(outcome.status, 28);
+  // Nothing of the index got through; every other new file is as it was, empty.
+  run_state::NewFilesLeft left;
+  left[0] = {run_state::Left::Exactly, {}};
+  EXPECT_EQ(run_state::checkFiles(directory.path(), sizes, left, before), "");
 }
 
 // The archive folder as the one argument, named the Windows way: relative, with backslashes, and

@@ -1,0 +1,443 @@
+#include "run_cases.h"
+
+#include <cctype>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "convert/records.h"
+#include "expected.h"
+#include "files/record_loop.h"
+#include "run_state.h"
+
+namespace run_cases {
+
+namespace {
+
+namespace fs = std::filesystem;
+using expected::failureReport;
+
+constexpr const char* AbortLines = "  FEHLER!\n  Datei nicht gefunden\nKonversion wird abgebrochen\n";
+
+// Why rows do not hold under wine.
+constexpr const char* NoSecondUserUnderWine =
+    "the wine prefix belongs to the user running the tests: the program cannot run as another user there";
+constexpr const char* NoFileSizeLimitUnderWine =
+    "a file-size limit is the Linux kernel's: its signal (SIGXFSZ) ends wine before the program sees a short write";
+constexpr const char* OneNameUnderWine =
+    "Windows ignores letter case: names that differ only in it are one name there, and wine opens one of them";
+
+std::string lowerCase(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+void removeFile(const fs::path& directory, const char* name) { fs::remove(directory / name); }
+
+void appendBytes(const fs::path& path, const Bytes& more) {
+  Bytes bytes = program::readFile(path);
+  bytes.insert(bytes.end(), more.begin(), more.end());
+  program::writeFile(path, bytes);
+}
+
+std::function<Bytes(const Bytes&)> prefix(std::size_t length) {
+  return [length](const Bytes& complete) { return Bytes(complete.begin(), complete.begin() + static_cast<long>(length)); };
+}
+
+std::function<Bytes(const Bytes&)> withoutLast(std::size_t length) {
+  return [length](const Bytes& complete) { return Bytes(complete.begin(), complete.end() - static_cast<long>(length)); };
+}
+
+const program::Options AsUnprivileged = [] {
+  program::Options options;
+  options.unprivileged = true;
+  return options;
+}();
+
+program::Options limitFileSize(long bytes) {
+  program::Options options;
+  options.fileSizeLimit = bytes;
+  return options;
+}
+
+const Case Cases[] = {
+    {.name = "CompleteRun", .reportLines = 38, .completeFiles = 9},
+    {.name = "ExistingLongerNewFilesAreTruncated",
+     .prepare =
+         [](const fs::path& d, sample::Sizes&) {
+           for (const auto& file : expected::NewFiles) program::writeFile(d / file.name, Bytes(20000, 0xEE));
+         },
+     .reportLines = 38,
+     .completeFiles = 9},
+    {.name = "EmptyOldFiles",
+     .prepare =
+         [](const fs::path& d, sample::Sizes& sizes) {
+           sizes = sample::Sizes{};
+           for (const auto& file : sample::OldFiles) program::writeFile(d / file.name, {});
+         },
+     .reportLines = 38,
+     .completeFiles = 9},
+    {.name = "ReadOnlyOldFilesConvert",
+     .prepare =
+         [](const fs::path& d, sample::Sizes&) {
+           for (const auto& file : sample::OldFiles) ASSERT_EQ(chmod((d / file.name).c_str(), 0444), 0);
+         },
+     .options = AsUnprivileged,
+     .reportLines = 38,
+     .completeFiles = 9,
+     .notUnderWine = NoSecondUserUnderWine},
+    {.name = "MissingIndexAbortsEarly",
+     .prepare = [](const fs::path& d, sample::Sizes&) { removeFile(d, "D-VELT.INX"); },
+     .reportLines = 5,
+     .moreOut = AbortLines,
+     .status = 1},
+    {.name = "UnreadableIndexAbortsEarly",
+     .modes = {{"D-VELT.INX", 0}},
+     .options = AsUnprivileged,
+     .reportLines = 5,
+     .moreOut = AbortLines,
+     .status = 1,
+     .notUnderWine = NoSecondUserUnderWine},
+    {.name = "MissingEntries",
+     .prepare = [](const fs::path& d, sample::Sizes&) { removeFile(d, "D-VELT.DAT"); },
+     .reportLines = 10,
+     .err = failureReport(2, "0101", "D-VELT.DAT", expected::NotFound),
+     .status = 2,
+     .completeFiles = 1},
+    {.name = "UnreadableNotes",
+     .modes = {{"D-VELT.TEX", 0}},
+     .options = AsUnprivileged,
+     .reportLines = 15,
+     .err = failureReport(13, "0101", "D-VELT.TEX", expected::NoAccess),
+     .status = 13,
+     .completeFiles = 2,
+     .notUnderWine = NoSecondUserUnderWine},
+    {.name = "OldFileIsADirectory",
+     .prepare =
+         [](const fs::path& d, sample::Sizes&) {
+           fs::remove(d / "D-VELT.TEX");
+           fs::create_directory(d / "D-VELT.TEX");
+         },
+     .reportLines = 15,
+     .err = failureReport(21, "0101", "D-VELT.TEX", expected::IsADirectory),
+     .status = 21,
+     .completeFiles = 2},
+    {.name = "MissingStorageIndex",
+     .prepare = [](const fs::path& d, sample::Sizes&) { removeFile(d, "D-VELT.FRE"); },
+     .reportLines = 20,
+     .err = failureReport(2, "0101", "D-VELT.FRE", expected::NotFound),
+     .status = 2,
+     .completeFiles = 3},
+    {.name = "MissingRegister",
+     .prepare = [](const fs::path& d, sample::Sizes&) { removeFile(d, "D-VELT.RGS"); },
+     .reportLines = 34,
+     .err = failureReport(2, "0301", "D-VELT.RGS", expected::NotFound),
+     .status = 2,
+     .completeFiles = 8},
+    {.name = "IndexEndsInPartRecord",
+     .prepare = [](const fs::path& d, sample::Sizes&) { appendBytes(d / "D-VELT.INX", {1, 2, 3}); },
+     .reportLines = 6,
+     .err = failureReport(100, "0104", "D-VELT.INX", expected::PartRecord),
+     .status = 100,
+     .completeFiles = 1},
+    {.name = "KeywordIndexEndsInPartRecord",
+     .prepare = [](const fs::path& d, sample::Sizes&) { appendBytes(d / "D-VELT.FSD", Bytes(63, 7)); },
+     .reportLines = 26,
+     .err = failureReport(100, "0104", "D-VELT.FSD", expected::PartRecord),
+     .status = 100,
+     .completeFiles = 4,
+     .partial = {{"VELTFAST.DAT", withoutLast(64)}}},
+    {.name = "NewRecordFileCannotBeCreated",
+     .prepare = [](const fs::path& d, sample::Sizes&) { fs::create_directory(d / "VELTTEXT.DAT"); },
+     .reportLines = 15,
+     .err = failureReport(21, "0102", "VELTTEXT.DAT", expected::IsADirectory),
+     .status = 21,
+     .completeFiles = 2},
+    {.name = "NewCopyCannotBeCreated",
+     .prepare = [](const fs::path& d, sample::Sizes&) { fs::create_directory(d / "VELTGEO.DAT"); },
+     .reportLines = 30,
+     .err = failureReport(21, "0302", "VELTGEO.DAT", expected::IsADirectory),
+     .status = 21,
+     .completeFiles = 6},
+    {.name = "CopyOntoFullDisk",
+     .prepare = [](const fs::path& d, sample::Sizes&) { fs::create_symlink("/dev/full", d / "VELTINH.DAT"); },
+     .reportLines = 33,
+     .err = failureReport(28, "0305", "VELTINH.DAT", expected::DiskFull),
+     .status = 28,
+     .completeFiles = 7},
+    // A new name that already leads to an old file would destroy it: refused before it is touched.
+    {.name = "NewNameHardLinkedToItsOldFile",
+     .prepare = [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT.INX", d / "VELTINX.DAT"); },
+     .reportLines = 5,
+     .err = failureReport(102, "0102", "VELTINX.DAT", expected::SameFile),
+     .status = 102},
+    {.name = "NewNameSymlinkedToItsOldFile",
+     .prepare = [](const fs::path& d, sample::Sizes&) { fs::create_symlink("D-VELT.QEL", d / "VELTQUEL.DAT"); },
+     .reportLines = 28,
+     .err = failureReport(102, "0302", "VELTQUEL.DAT", expected::SameFile),
+     .status = 102,
+     .completeFiles = 5},
+    // The old file is open for reading when its link is to be created: on Windows, shared for
+    // reading only; the check by name comes first, so this is the same file, not a sharing
+    // violation.
+    {.name = "NewFileIsALinkToTheOldFileBeingRead",
+     .prepare = [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT-G.KZL", d / "VELTGEO.DAT"); },
+     .reportLines = 30,
+     .err = failureReport(102, "0302", "VELTGEO.DAT", expected::SameFile),
+     .status = 102,
+     .completeFiles = 6},
+    {.name = "NewNameHardLinkedToALaterStepsOldFile",
+     .prepare = [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT.RGS", d / "VELTINX.DAT"); },
+     .reportLines = 5,
+     .err = failureReport(102, "0102", "VELTINX.DAT", expected::SameFile),
+     .status = 102},
+    {.name = "NewNameSymlinkedToAnEarlierStepsOldFile",
+     .prepare = [](const fs::path& d, sample::Sizes&) { fs::create_symlink("D-VELT.DAT", d / "VELTREGS.DAT"); },
+     .reportLines = 34,
+     .err = failureReport(102, "0302", "VELTREGS.DAT", expected::SameFile),
+     .status = 102,
+     .completeFiles = 8},
+    // An existing new file that its owner may write but not read is replaced, as a copy would.
+    {.name = "WriteOnlyNewFileIsReplaced",
+     .prepare =
+         [](const fs::path& d, sample::Sizes&) {
+           program::writeFile(d / "VELTTEXT.DAT", Bytes(5000, 0xEE));
+           ASSERT_EQ(chown((d / "VELTTEXT.DAT").c_str(), program::unprivilegedUid(), static_cast<gid_t>(-1)), 0);
+         },
+     .modes = {{"VELTTEXT.DAT", 0200}},
+     .options = AsUnprivileged,
+     .reportLines = 38,
+     .completeFiles = 9,
+     .notUnderWine = NoSecondUserUnderWine},
+    // Old names in another letter case, as copies from a CD or a FAT stick often have them.
+    {.name = "OldNamesInLowerCase",
+     .prepare =
+         [](const fs::path& d, sample::Sizes&) {
+           for (const auto& file : sample::OldFiles) fs::rename(d / file.name, d / lowerCase(file.name));
+         },
+     .reportLines = 38,
+     .completeFiles = 9},
+    {.name = "ExactNameWinsOverACaseVariant",
+     .prepare = [](const fs::path& d, sample::Sizes&) { program::writeFile(d / "d-velt.dat", Bytes(141 * 3, 0x33)); },
+     .reportLines = 38,
+     .completeFiles = 9},
+    {.name = "SeveralCaseVariantsAndNoExactName",
+     .prepare =
+         [](const fs::path& d, sample::Sizes&) {
+           fs::rename(d / "D-VELT.DAT", d / "d-velt.dat");
+           fs::copy_file(d / "d-velt.dat", d / "D-Velt.Dat");
+         },
+     .reportLines = 10,
+     .err = failureReport(2, "0101", "D-VELT.DAT", expected::AmbiguousName),
+     .status = 2,
+     .completeFiles = 1,
+     .notUnderWine = OneNameUnderWine},
+    {.name = "NewNameLinkedToAnOldFileInLowerCase",
+     .prepare =
+         [](const fs::path& d, sample::Sizes&) {
+           fs::rename(d / "D-VELT.RGS", d / "d-velt.rgs");
+           fs::create_hard_link(d / "d-velt.rgs", d / "VELTINX.DAT");
+         },
+     .reportLines = 5,
+     .err = failureReport(102, "0102", "VELTINX.DAT", expected::SameFile),
+     .status = 102},
+    // 3000 bytes hold 18 entries of 161 bytes and 102 bytes of the 19th.
+    {.name = "RecordWriteCutByFileSizeLimit",
+     .options = limitFileSize(3000),
+     .reportLines = 11,
+     .err = failureReport(101, "0105", "VELTDATA.DAT", expected::CutShort),
+     .status = 101,
+     .completeFiles = 1,
+     .partial = {{"VELTDATA.DAT", prefix(3000)}},
+     .notUnderWine = NoFileSizeLimitUnderWine},
+    // 5000 bytes hold all but the subject keywords, of which the first 5000 bytes get through.
+    {.name = "CopyCutByFileSizeLimit",
+     .options = limitFileSize(5000),
+     .reportLines = 33,
+     .err = failureReport(101, "0305", "VELTINH.DAT", expected::CutShort),
+     .status = 101,
+     .completeFiles = 7,
+     .partial = {{"VELTINH.DAT", prefix(5000)}},
+     .notUnderWine = NoFileSizeLimitUnderWine},
+    // Only a lone --help or --version has a meaning; any other arguments are ignored.
+    {.name = "HelpWithAnotherArgumentConverts",
+     .options = withArguments({"--help", "extra"}),
+     .reportLines = 38,
+     .completeFiles = 9},
+    {.name = "ArgumentBeforeHelpConverts",
+     .options = withArguments({"extra", "--help"}),
+     .reportLines = 38,
+     .completeFiles = 9},
+    {.name = "VersionTwiceConverts",
+     .options = withArguments({"--version", "--version"}),
+     .reportLines = 38,
+     .completeFiles = 9},
+    // Any other lone argument names the archive folder: one that leads to no folder ends the run
+    // before the banner, and the current directory is never converted instead.
+    {.name = "LoneOtherArgumentNamesAFolder",
+     .options = withArguments({"-h"}),
+     .err = failureReport(2, "0403", "-h", expected::NotFound),
+     .status = 2},
+    {.name = "FolderArgumentThatIsAFile",
+     .options = withArguments({"D-VELT.INX"}),
+     .err = failureReport(20, "0403", "D-VELT.INX", expected::NotADirectory),
+     .status = 20},
+    {.name = "FolderArgumentWithoutAccess",
+     .prepare = [](const fs::path& d, sample::Sizes&) { fs::create_directory(d / "locked"); },
+     .modes = {{"locked", 0}},
+     .options = withArguments({"locked"}, AsUnprivileged),
+     .err = failureReport(13, "0403", "locked", expected::NoAccess),
+     .status = 13,
+     .notUnderWine = NoSecondUserUnderWine},
+};
+
+// Records per block of the record loop: as many old records as fit in its buffer.
+constexpr std::uint64_t IndexPerBlock = velt::BlockBytes / velt::OldIndexSize;
+constexpr std::uint64_t EntriesPerBlock = velt::BlockBytes / velt::OldEntrySize;
+
+constexpr long WriteCutLimit = static_cast<long>(2 * EntriesPerBlock * velt::NewEntrySize + velt::NewEntrySize / 2);
+constexpr long CopyCutLimit = static_cast<long>(velt::BlockBytes + velt::BlockBytes / 3);
+
+std::function<void(const fs::path&, sample::Sizes&)> resized(std::function<void(sample::Sizes&)> change) {
+  return [change](const fs::path& d, sample::Sizes& sizes) {
+    change(sizes);
+    sample::writeOldFiles(d, sizes);
+  };
+}
+
+const Case BlockCases[] = {
+    {.name = "RecordsOverSeveralBlocks",
+     .prepare = resized([](sample::Sizes& s) {
+       s.index = 3 * IndexPerBlock + 1;
+       s.entries = 2 * EntriesPerBlock;
+       s.notes = 2000;
+       s.free = 40000;
+       s.keywords = 3000;
+     }),
+     .reportLines = 38,
+     .completeFiles = 9},
+    {.name = "OneBlockAndAPartRecord",
+     .prepare =
+         [](const fs::path& d, sample::Sizes& sizes) {
+           sizes.index = IndexPerBlock;
+           sample::writeOldFiles(d, sizes);
+           appendBytes(d / "D-VELT.INX", {9});
+         },
+     .reportLines = 6,
+     .err = failureReport(100, "0104", "D-VELT.INX", expected::PartRecord),
+     .status = 100,
+     .completeFiles = 1},
+    {.name = "PartRecordAfterSeveralBlocks",
+     .prepare =
+         [](const fs::path& d, sample::Sizes& sizes) {
+           sizes.entries = 2 * EntriesPerBlock + 5;
+           sample::writeOldFiles(d, sizes);
+           appendBytes(d / "D-VELT.DAT", Bytes(140, 1));
+         },
+     .reportLines = 11,
+     .err = failureReport(100, "0104", "D-VELT.DAT", expected::PartRecord),
+     .status = 100,
+     .completeFiles = 2},
+    // Two blocks of new entries and a part-record of the third fit under the limit.
+    {.name = "WriteCutInTheMiddleOfABlock",
+     .prepare = resized([](sample::Sizes& s) { s.entries = 3 * EntriesPerBlock; }),
+     .options = limitFileSize(WriteCutLimit),
+     .reportLines = 11,
+     .err = failureReport(101, "0105", "VELTDATA.DAT", expected::CutShort),
+     .status = 101,
+     .completeFiles = 1,
+     .partial = {{"VELTDATA.DAT", prefix(WriteCutLimit)}},
+     .notUnderWine = NoFileSizeLimitUnderWine},
+    // The copies over one whole block, and over two blocks and a bit.
+    {.name = "CopiesOverSeveralBlocks",
+     .prepare = resized([](sample::Sizes& s) {
+       s.geographic = velt::BlockBytes;
+       s.subjects = 2 * velt::BlockBytes + 100;
+       s.registry = velt::BlockBytes - 1;
+     }),
+     .reportLines = 38,
+     .completeFiles = 9},
+    // The limit ends the second block of the subject keywords part-way: a short write.
+    {.name = "CopyCutInTheMiddleOfABlock",
+     .prepare = resized([](sample::Sizes& s) { s.subjects = 3 * velt::BlockBytes; }),
+     .options = limitFileSize(CopyCutLimit),
+     .reportLines = 33,
+     .err = failureReport(101, "0305", "VELTINH.DAT", expected::CutShort),
+     .status = 101,
+     .completeFiles = 7,
+     .partial = {{"VELTINH.DAT", prefix(CopyCutLimit)}},
+     .notUnderWine = NoFileSizeLimitUnderWine},
+};
+
+// Gives entries their row's modes, and their own back when the check is done with them or the
+// test ends early.
+class GivenModes {
+ public:
+  GivenModes(const fs::path& directory, const std::map<std::string, mode_t>& modes) {
+    for (const auto& [name, mode] : modes) {
+      struct stat status {};
+      const fs::path path = directory / name;
+      if (stat(path.c_str(), &status) != 0 || chmod(path.c_str(), mode) != 0) {
+        ADD_FAILURE() << "cannot give " << name << " its mode";
+        continue;
+      }
+      own_.emplace_back(path, status.st_mode & 07777);
+    }
+  }
+  ~GivenModes() { takeBack(); }
+  GivenModes(const GivenModes&) = delete;
+  GivenModes& operator=(const GivenModes&) = delete;
+  void takeBack() {
+    for (const auto& [path, mode] : own_) chmod(path.c_str(), mode);
+    own_.clear();
+  }
+
+ private:
+  std::vector<std::pair<fs::path, mode_t>> own_;
+};
+
+}  // namespace
+
+program::Options withArguments(std::vector<std::string> arguments, program::Options options) {
+  options.arguments = std::move(arguments);
+  return options;
+}
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+void runCase(const Case& c, std::string (*console)(const std::string&)) {
+  program::TempDir directory;
+  sample::Sizes sizes = sample::smallSizes();
+  sample::writeOldFiles(directory.path(), sizes);
+  if (c.prepare) c.prepare(directory.path(), sizes);
+  const auto before = program::snapshot(directory.path());
+  GivenModes modes(directory.path(), c.modes);
+
+  const program::Outcome outcome = program::run(directory.path(), c.options);
+  modes.takeBack();
+
+  const std::string report = expected::completeReport(sizes);
+  EXPECT_EQ(outcome.out, console(expected::firstLines(report, c.reportLines) + c.moreOut));
+  EXPECT_EQ(outcome.err, console(c.err));
+  EXPECT_EQ(outcome.status, c.status);
+
+  run_state::NewFilesLeft left;
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    const auto partial = c.partial.find(expected::NewFiles[i].name);
+    if (static_cast<int>(i) < c.completeFiles) {
+      left[i].kind = run_state::Left::Complete;
+    } else if (partial != c.partial.end()) {
+      left[i] = {run_state::Left::Exactly, partial->second(expected::newFileBytes(partial->first, sizes))};
+    }
+  }
+  EXPECT_EQ(run_state::checkFiles(directory.path(), sizes, left, before), "");
+}
+
+std::span<const Case> programCases() { return Cases; }
+std::span<const Case> blockCases() { return BlockCases; }
+
+}  // namespace run_cases
