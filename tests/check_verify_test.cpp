@@ -36,7 +36,8 @@ std::map<std::string, std::string> listing(const fs::path& directory) {
     lstat(entry.path().c_str(), &status);
     std::string description = std::to_string(status.st_mode) + " " + std::to_string(status.st_size) + " " +
                               std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
-    if (S_ISREG(status.st_mode)) {
+    // A file made unreadable for a case is compared by its times alone where the test cannot read it.
+    if (S_ISREG(status.st_mode) && access(entry.path().c_str(), R_OK) == 0) {
       const Bytes bytes = program::readFile(entry.path());
       description += " " + std::string(bytes.begin(), bytes.end());
     }
