@@ -193,6 +193,8 @@ const CheckCase CheckCases[] = {
      {{"VELTTEXT.DAT", "  VELTTEXT.DAT: Zugriff verweigert"}}, endsWith(13), 13},
     {"NewNameIsADirectory", [](const fs::path& d, sample::Sizes&) { fs::create_directory(d / "VELTGEO.DAT"); }, false,
      false, {{"VELTGEO.DAT", "  VELTGEO.DAT: ist ein Verzeichnis"}}, endsWith(21), 21},
+    {"NewNameIsAFifo", [](const fs::path& d, sample::Sizes&) { ASSERT_EQ(mkfifo((d / "VELTREGS.DAT").c_str(), 0644), 0); },
+     false, false, {{"VELTREGS.DAT", "  VELTREGS.DAT: keine gew\xC3\xB6hnliche Datei, wird beschrieben, wie sie ist"}}, Possible, 0},
     // Each of them would end the conversion; it ends with the first in the steps' order.
     {"FirstStatusInTheStepsOrder",
      [](const fs::path& d, sample::Sizes&) {
@@ -276,6 +278,24 @@ TEST(Check, SpaceOfASmallFileSystem) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_NE(lines[lines.size() - 2].find(" n\xC3\xB6tig, nur "), std::string::npos) << full;
   EXPECT_EQ(lines.back(), endsWith(28));
+}
+
+// Standard output redirected to a new name: the conversion would refuse that name, and the check
+// says so, through the very output it names.
+TEST(Check, OutputThatIsANewName) {
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sample::smallSizes());
+  const int output = open((directory / "VELTFREE.DAT").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(output, 0);
+  program::Options options = withArguments({Check});
+  options.standardOutput = output;
+  const program::Outcome outcome = program::run(directory.path(), options);
+  close(output);
+  EXPECT_EQ(outcome.status, 102);
+  const Bytes written = program::readFile(directory / "VELTFREE.DAT");
+  const std::string text(written.begin(), written.end());
+  EXPECT_NE(text.find("\n  VELTFREE.DAT: " + std::string(expected::SameFile) + "\n"), std::string::npos) << text;
+  EXPECT_EQ(linesOf(text).back(), endsWith(102));
 }
 
 // A conversion in progress holds the folder: the check does not read its half-written files.
@@ -405,6 +425,12 @@ const VerifyCase VerifyCases[] = {
      {{"VELTQUEL.DAT", "VELTQUEL.DAT ist zu lang um 1 Byte"}}, 104},
     {"NewNameIsADirectory", [](const fs::path& d) { fs::remove(d / "VELTGEO.DAT"); fs::create_directory(d / "VELTGEO.DAT"); },
      {{"VELTGEO.DAT", "VELTGEO.DAT: ist ein Verzeichnis"}}, 104},
+    {"NewNameIsAFifo",
+     [](const fs::path& d) {
+       fs::remove(d / "VELTINH.DAT");
+       ASSERT_EQ(mkfifo((d / "VELTINH.DAT").c_str(), 0644), 0);
+     },
+     {{"VELTINH.DAT", "VELTINH.DAT ist keine gew\xC3\xB6hnliche Datei"}}, 104},
     {"TwoDiffer",
      [](const fs::path& d) {
        fs::remove(d / "VELTINX.DAT");
