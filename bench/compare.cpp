@@ -17,6 +17,10 @@
 // memory (target: under 4 MiB at 1 MiB and at 1 GiB); dd bs=64K of the same files takes turns
 // with it, for how the host itself scales.
 // Before every timed run the outputs of the last one are removed and the disks are synced.
+// Check and verification, in the tmpfs on the whole run's archive: `--check` against `cat` of the
+// nine old files to /dev/null (target at most 1.20), and, after a conversion, `--verify`
+// against `cat` of the old and the new files (target at most 1.50); R alternating runs each,
+// medians, and the peak resident memory of each mode (target: under 4 MiB).
 // The converter reads and copies in blocks of 256 KiB (the record loop's buffer).
 #include <algorithm>
 #include <chrono>
@@ -145,6 +149,28 @@ sample::Sizes onlyOneLarge(int which, double mebibytes) {
 // Every figure with its target, printed where it is measured and once more at the end.
 std::vector<std::string> summary;
 
+struct ModeComparison {
+  double mode;
+  double cat;
+  long peakKiB;
+};
+
+// Alternates a mode of the converter and `cat` of the given files to /dev/null, runs times each.
+ModeComparison compareMode(const std::string& converter, const std::string& option, const fs::path& directory,
+                           const std::vector<std::string>& names, int runs) {
+  std::vector<double> modeTimes, catTimes;
+  long peak = 0;
+  std::vector<std::string> cat = {"cat"};
+  cat.insert(cat.end(), names.begin(), names.end());
+  for (int run = 0; run < runs; ++run) {
+    const Measured measured = measure(directory, {converter, option});
+    modeTimes.push_back(measured.seconds);
+    peak = std::max(peak, measured.peakKiB);
+    catTimes.push_back(measure(directory, cat).seconds);
+  }
+  return {median(modeTimes), median(catTimes), peak};
+}
+
 void atMost(const std::string& figure, double value, double limit) {
   char text[256];
   std::snprintf(text, sizeof text, "%s %.2f (target at most %.2f): %s", figure.c_str(), value, limit,
@@ -196,6 +222,20 @@ int main(int argc, char** argv) {
     std::printf("  converter %.3f s, plain copy (dd bs=64K) %.3f s\n", all.converter, all.copy);
     atMost("whole run in the tmpfs against dd bs=64K, ratio", all.ratio(), 1.10);
     under("whole run, converter peak resident memory", static_cast<double>(all.peakKiB), 4096);
+
+    const ModeComparison check = compareMode(converter, "--check", whole, allNames, runs);
+    std::printf("Check in the tmpfs, median of %d alternating runs each:\n", runs);
+    std::printf("  --check %.3f s, cat of the old files %.3f s\n", check.mode, check.cat);
+    atMost("--check against cat of the old files, ratio", check.mode / check.cat, 1.20);
+    under("--check peak resident memory", static_cast<double>(check.peakKiB), 4096);
+    measure(whole, {converter});
+    std::vector<std::string> oldAndNew = allNames;
+    oldAndNew.insert(oldAndNew.end(), std::begin(NewNames), std::end(NewNames));
+    const ModeComparison verify = compareMode(converter, "--verify", whole, oldAndNew, runs);
+    std::printf("Verification in the tmpfs, median of %d alternating runs each:\n", runs);
+    std::printf("  --verify %.3f s, cat of the old and the new files %.3f s\n", verify.mode, verify.cat);
+    atMost("--verify against cat of the old and the new files, ratio", verify.mode / verify.cat, 1.50);
+    under("--verify peak resident memory", static_cast<double>(verify.peakKiB), 4096);
     fs::remove_all(whole);
   }
   {

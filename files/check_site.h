@@ -28,6 +28,9 @@ enum class CheckSite : std::uint16_t {
   FlushDirectory = 0x0401,
   LockDirectory = 0x0402,
   EnterDirectory = 0x0403,
+  ReadArguments = 0x0404,
+  // The verification's reads of a new file: its open, its reads and its close.
+  ReadNewFile = 0x0501,
 };
 
 }  // namespace velt

@@ -186,6 +186,15 @@ void protectFiles(const char* const* names, std::size_t count) {
   protectedCount = count < MaxProtected ? count : MaxProtected;
 }
 
+os::Error isProtectedFile(const os::FileIdentity& identity, bool& refused) {
+  ProtectedFiles files;
+  const os::Error error = identifyProtectedFiles(files);
+  refused = !error && files.includes(identity);
+  return error;
+}
+
+const PendingFailure& pendingFailure() { return pending; }
+
 void failOn(const char* name, os::Error error) {
   if (error) fail(name, error);
 }

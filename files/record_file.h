@@ -15,6 +15,8 @@
 
 namespace velt {
 
+struct PendingFailure;
+
 inline constexpr int ShortRead = 100;   // a record read returned less than a whole record
 inline constexpr int ShortWrite = 101;  // a write stored less than it was given
 inline constexpr int SameFile = 102;    // a new file's name leads to an old file or the console output
@@ -59,8 +61,15 @@ struct RecordFile {
 // standard output or standard error write to. The names must live as long as the program.
 void protectFiles(const char* const* names, std::size_t count);
 
+// Whether a file is one of those that no new file may be: the question create() asks, for a
+// check that creates nothing. Valid once protectFiles() has named the old files.
+os::Error isProtectedFile(const os::FileIdentity& identity, bool& refused);
+
 // The failure of an operation outside any RecordFile (the directory's): sets the pending error.
 void failOn(const char* name, os::Error error);
+
+// The pending failure as the report would show it; its number is 0 where there is none.
+const PendingFailure& pendingFailure();
 
 // Returns the pending error number and sets it to 0.
 int takePendingError();

@@ -73,6 +73,31 @@ Error flush(File file);
 // The handle is released even when the call fails.
 Error close(File file);
 
+// What a check of a conversion looks at, changing nothing.
+//
+// What a name leads to (links followed): Missing is no error.
+enum class FileKind { Missing, Regular, Directory, Other };
+Error kindOfName(const char* name, FileKind& kind);
+// Whether the existing regular file of a name could be opened for writing: it is opened so,
+// without creating, truncating or waiting, and closed again; its content and times stay.
+Error probeWriting(const char* name);
+// Whether a new file could be created in the working directory; where the host cannot tell
+// without creating one, no failure.
+Error probeCreating();
+// The working directory's file system: its block size and the blocks this user may still fill.
+struct Space {
+  std::uint64_t blockBytes = 0;
+  std::uint64_t freeBlocks = 0;
+};
+Error freeSpace(Space& space);
+// The storage the existing file of a name takes (links followed), and whether that file has this
+// name alone, so that writing it in place frees what it holds.
+struct Stored {
+  std::uint64_t bytes = 0;
+  bool soleName = false;
+};
+Error storedSize(const char* name, Stored& stored);
+
 // The working directory.
 //
 // Makes a directory the working directory: 2 when the path leads nowhere, 20 when it leads to

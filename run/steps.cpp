@@ -49,7 +49,7 @@ constexpr ConversionStep Steps[] = {
      .completionLine = "  Registerdatei kopiert"},
 };
 
-constexpr std::size_t StepCount = sizeof Steps / sizeof Steps[0];
+static_assert(sizeof Steps / sizeof Steps[0] == StepCount);
 
 const char* oldNames[StepCount];
 
@@ -95,6 +95,8 @@ void runCopyStep(const ConversionStep& step) {
 }
 
 }  // namespace
+
+std::span<const ConversionStep, StepCount> conversionSteps() { return Steps; }
 
 void runConversion(const char* directory) {
   // A folder that cannot be entered ends the run before anything is written: converting the

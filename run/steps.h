@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 
 #include "files/record_loop.h"
 
@@ -25,6 +26,11 @@ struct ConversionStep {
   // abort lines instead of a failure report.
   bool missingOldFileAborts = false;
 };
+
+// The nine steps in the order a conversion runs them; the check and the verification walk the
+// same rows.
+inline constexpr std::size_t StepCount = 9;
+std::span<const ConversionStep, StepCount> conversionSteps();
 
 // Runs all steps in the archive folder (nullptr: the current directory) and ends the program:
 // after the last step, the early abort, a break or a failure.

@@ -1,0 +1,284 @@
+#include "run/check.h"
+
+#include <cstdio>
+
+#include "console/console.h"
+#include "convert/records.h"
+#include "files/io_failure.h"
+#include "files/record_file.h"
+#include "files/record_loop.h"
+#include "os/os.h"
+#include "run/steps.h"
+
+namespace velt {
+
+namespace {
+
+constexpr const char* WorkingDirectory = ".";
+constexpr int AbortStatus = 1;
+constexpr int NoSpace = 28;
+constexpr std::size_t ShownMended = 5;
+
+// What reading one old file found.
+struct OldFinding {
+  char name[MaxNameLength + 1] = {};
+  bool read = false;
+  std::int64_t records = 0;  // whole records; bytes for a copied file
+  std::size_t partBytes = 0;
+  std::int64_t mended = 0;
+  std::int64_t firstMended[ShownMended] = {};
+  // The status its open gives the conversion.
+  int status = 0;
+};
+
+// What the create of one new name would meet.
+struct NewFinding {
+  int status = 0;
+  // Written as it is, taking no space of the disk: a device or a FIFO.
+  bool takesNoSpace = false;
+  // Blocks that writing it in place would free.
+  std::uint64_t reusableBytes = 0;
+};
+
+const char* oldNames[StepCount];
+
+void writeCause(const char* name, os::Error error) {
+  PendingFailure failure;
+  failure.error = error;
+  std::snprintf(failure.name, sizeof failure.name, "%s", name);
+  char text[ReportLineRoom];
+  formatFailureCause(text, failure);
+  console::writeLine(text);
+}
+
+void writeCount(std::int64_t count, const char* one, const char* many) {
+  console::writeNumber(count);
+  console::writeText(count == 1 ? one : many);
+}
+
+bool isCopy(const ConversionStep& step) { return step.kind == StepKind::ByteCopy; }
+
+// A record with a text whose length byte is above its room: the conversion keeps the room's
+// characters, so the text is cut where the damaged length would have it longer.
+bool hasOverlongText(const ConversionStep& step, const Byte* record) {
+  if (step.oldSize == OldEntrySize) return record[0] > ShortTextRoom || record[1 + ShortTextRoom] > LongTextRoom;
+  if (step.oldSize == OldNoteSize) return record[0] > OldNoteRoom;
+  return false;
+}
+
+bool mayHoldOverlongTexts(const ConversionStep& step) {
+  return step.kind == StepKind::RecordConversion && (step.oldSize == OldEntrySize || step.oldSize == OldNoteSize);
+}
+
+// The kind of what an old name leads to, by its exact name or its one case variant; a name that
+// cannot be looked at is left to the open, which reports why.
+os::FileKind oldFileKind(const char* name, char (&found)[MaxNameLength + 1]) {
+  std::snprintf(found, sizeof found, "%s", name);
+  os::FileKind kind = os::FileKind::Missing;
+  if (os::kindOfName(name, kind) || kind != os::FileKind::Missing) return kind;
+  if (os::findIgnoringCase(name, found, sizeof found) != os::NameMatch::One) return os::FileKind::Missing;
+  if (os::kindOfName(found, kind)) return os::FileKind::Missing;
+  return kind;
+}
+
+void readWhole(const ConversionStep& step, RecordFile& old, OldFinding& finding) {
+  const auto block = blockBuffer();
+  const std::size_t recordSize = isCopy(step) ? 1 : step.oldSize;
+  const std::size_t perBlock = block.size() / recordSize;
+  const bool scan = mayHoldOverlongTexts(step);
+  for (;;) {
+    const std::size_t records = old.readBlock(block.data(), perBlock);
+    checkIo(isCopy(step) ? CheckSite::ReadCopyBlock : CheckSite::ReadRecord);
+    for (std::size_t i = 0; scan && i < records; ++i) {
+      if (!hasOverlongText(step, block.data() + i * recordSize)) continue;
+      if (finding.mended < static_cast<std::int64_t>(ShownMended))
+        finding.firstMended[finding.mended] = finding.records + static_cast<std::int64_t>(i) + 1;
+      ++finding.mended;
+    }
+    finding.records += static_cast<std::int64_t>(records);
+    // A block that is not full was cut by the end of the file.
+    if (records < perBlock) break;
+  }
+  finding.partBytes = old.partRecordBytes;
+}
+
+void writeOldLine(const ConversionStep& step, const OldFinding& finding) {
+  console::writeText("  ");
+  console::writeText(finding.name);
+  console::writeText(": ");
+  if (isCopy(step)) {
+    writeCount(finding.records, " Byte", " Bytes");
+    return console::endLine();
+  }
+  writeCount(finding.records * static_cast<std::int64_t>(step.oldSize) + static_cast<std::int64_t>(finding.partBytes),
+             " Byte, ", " Bytes, ");
+  writeCount(finding.records, " Datensatz", " Datens\xC3\xA4tze");
+  if (finding.partBytes != 0) {
+    console::writeText(", dahinter ");
+    writeCount(static_cast<std::int64_t>(finding.partBytes), " Byte", " Bytes");
+    console::writeText(" eines unvollst\xC3\xA4ndigen Datensatzes");
+  }
+  if (finding.mended != 0) {
+    console::writeText(", ");
+    writeCount(finding.mended, " Datensatz", " Datens\xC3\xA4tze");
+    console::writeText(" mit zu gro\xC3\x9F" "er Textl\xC3\xA4nge (Nr. ");
+    for (std::int64_t i = 0; i < finding.mended && i < static_cast<std::int64_t>(ShownMended); ++i) {
+      if (i > 0) console::writeText(", ");
+      console::writeNumber(finding.firstMended[i]);
+    }
+    console::writeText(finding.mended > static_cast<std::int64_t>(ShownMended) ? ", ...)" : ")");
+  }
+  console::endLine();
+}
+
+// Opens and reads one old file whole, as its step would. An I/O error of the open, a read or the
+// close ends the program with the failure report at the step's place.
+OldFinding checkOldFile(const ConversionStep& step) {
+  OldFinding finding;
+  if (oldFileKind(step.oldName, finding.name) == os::FileKind::Other) {
+    // A FIFO's data would be gone for the conversion; a device may never end.
+    console::writeText("  ");
+    console::writeText(finding.name);
+    console::writeLine(": keine gew\xC3\xB6hnliche Datei (FIFO oder Ger\xC3\xA4t), nicht gelesen");
+    return finding;
+  }
+  RecordFile old;
+  old.bind(step.oldName);
+  old.open(isCopy(step) ? 1 : step.oldSize);
+  const CheckSite openSite = isCopy(step) ? CheckSite::OpenCopySource : CheckSite::OpenOldRecords;
+  if (const PendingFailure& failure = pendingFailure(); failure.error) {
+    if (failure.error.number == os::InputOutputError) checkIo(openSite);
+    char text[ReportLineRoom];
+    formatFailureCause(text, failure);
+    console::writeLine(text);
+    finding.status = step.missingOldFileAborts ? AbortStatus : failure.error.number;
+    takePendingError();
+    return finding;
+  }
+  std::snprintf(finding.name, sizeof finding.name, "%s", old.name);
+  readWhole(step, old, finding);
+  old.close();
+  checkIo(isCopy(step) ? CheckSite::CloseCopySource : CheckSite::CloseOldRecords);
+  finding.read = true;
+  writeOldLine(step, finding);
+  return finding;
+}
+
+void writeNewLine(const char* name, const char* text) {
+  console::writeText("  ");
+  console::writeText(name);
+  console::writeText(": ");
+  console::writeLine(text);
+}
+
+// Would the create of a new name be refused, and with which status? Today's rules of the
+// conversion's create, in one place: a name that leads to an old file or to the console output
+// (102), a directory (21), an existing file that cannot be written or a folder in which none can
+// be created (13, 30). An I/O error ends the program with the failure report at the create's place.
+NewFinding checkNewName(const ConversionStep& step) {
+  NewFinding finding;
+  const char* name = step.newName;
+  const CheckSite createSite = isCopy(step) ? CheckSite::CreateCopyTarget : CheckSite::CreateNewRecords;
+  const auto refuse = [&](os::Error error) {
+    failOn(name, error.number == os::InputOutputError ? error : os::Error{});
+    checkIo(createSite);
+    writeCause(name, error);
+    finding.status = error.number;
+    return finding;
+  };
+  os::FileKind kind = os::FileKind::Missing;
+  if (const os::Error error = os::kindOfName(name, kind)) return refuse(error);
+  if (kind == os::FileKind::Missing) {
+    if (const os::Error error = os::probeCreating()) return refuse(error);
+    writeNewLine(name, "wird angelegt");
+    return finding;
+  }
+  os::FileIdentity identity;
+  if (const os::Error error = os::identifyName(name, identity)) return refuse(error);
+  bool refused = false;
+  if (const os::Error error = isProtectedFile(identity, refused)) return refuse(error);
+  if (refused) return refuse(os::Error{SameFile, 0});
+  if (kind == os::FileKind::Directory) return refuse(os::Error{os::IsADirectory, 0});
+  if (kind == os::FileKind::Other) {
+    finding.takesNoSpace = true;
+    writeNewLine(name, "keine gew\xC3\xB6hnliche Datei, wird beschrieben, wie sie ist");
+    return finding;
+  }
+  if (const os::Error error = os::probeWriting(name)) return refuse(error);
+  os::Stored stored;
+  if (!os::storedSize(name, stored) && stored.soleName) finding.reusableBytes = stored.bytes;
+  writeNewLine(name, "wird \xC3\xBC" "berschrieben");
+  return finding;
+}
+
+std::uint64_t newBytes(const ConversionStep& step, const OldFinding& old) {
+  const auto records = static_cast<std::uint64_t>(old.records);
+  if (isCopy(step)) return records;
+  const std::uint64_t framing = step.kind == StepKind::KeywordConversion ? 2 * KeywordSize : 0;
+  return records * step.newSize + framing;
+}
+
+// The blocks the new files need against the blocks free to this user and those that the
+// existing new files hold, which writing them in place frees; 28 where that is too little.
+int checkSpace(const OldFinding (&old)[StepCount], const NewFinding (&created)[StepCount]) {
+  os::Space space;
+  if (const os::Error error = os::freeSpace(space)) {
+    writeCause("Speicherplatz", error);
+    return 0;
+  }
+  std::uint64_t needed = 0, available = space.freeBlocks;
+  const auto steps = conversionSteps();
+  for (std::size_t i = 0; i < StepCount; ++i) {
+    if (!created[i].takesNoSpace) needed += (newBytes(steps[i], old[i]) + space.blockBytes - 1) / space.blockBytes;
+    available += created[i].reusableBytes / space.blockBytes;
+  }
+  console::writeText("Speicherplatz: ");
+  writeCount(static_cast<std::int64_t>(needed), " Block", " Bl\xC3\xB6" "cke");
+  console::writeText(" zu ");
+  console::writeNumber(static_cast<std::int64_t>(space.blockBytes));
+  console::writeText(needed > available ? " Bytes n\xC3\xB6tig, nur " : " Bytes n\xC3\xB6tig, ");
+  console::writeNumber(static_cast<std::int64_t>(available));
+  console::writeText(" verf\xC3\xBCgbar");
+  console::endLine();
+  return needed > available ? NoSpace : 0;
+}
+
+void writeVerdict(int status) {
+  if (status == 0) return console::writeLine("Konversion m\xC3\xB6glich");
+  if (status == AbortStatus) return console::writeLine("Konversion w\xC3\xBCrde abbrechen");
+  console::writeText("Konversion w\xC3\xBCrde mit Fehler ");
+  console::writeNumber(status);
+  console::writeText(" enden");
+  console::endLine();
+}
+
+}  // namespace
+
+int checkFolder() {
+  // Under the run lock, so that no conversion writes the files while they are looked at.
+  failOn(WorkingDirectory, os::lockDirectory());
+  checkIo(CheckSite::LockDirectory);
+  const auto steps = conversionSteps();
+  for (std::size_t i = 0; i < StepCount; ++i) oldNames[i] = steps[i].oldName;
+  protectFiles(oldNames, StepCount);
+
+  OldFinding old[StepCount];
+  NewFinding created[StepCount];
+  console::writeLine("Alte Dateien:");
+  for (std::size_t i = 0; i < StepCount; ++i) old[i] = checkOldFile(steps[i]);
+  console::writeLine("Neue Dateien:");
+  for (std::size_t i = 0; i < StepCount; ++i) created[i] = checkNewName(steps[i]);
+  const int space = checkSpace(old, created);
+
+  // The status the conversion would end with: the first in its order.
+  int status = 0;
+  for (std::size_t i = 0; i < StepCount && status == 0; ++i) {
+    status = old[i].status != 0 ? old[i].status : created[i].status;
+    if (status == 0 && old[i].partBytes != 0) status = ShortRead;
+  }
+  if (status == 0) status = space;
+  writeVerdict(status);
+  return status;
+}
+
+}  // namespace velt

@@ -1,0 +1,17 @@
+// The verification of a folder after its conversion: the old records are converted again in
+// memory, block by block, and compared with the new files, byte for byte where a byte carries
+// meaning (not behind a text's length). Nothing is written.
+#pragma once
+
+namespace velt {
+
+// The status when one or more new files are missing or differ: no failure, the lines say what.
+inline constexpr int NewFilesDiffer = 104;
+
+// Verifies the nine new files in the working directory under its run lock: one line per new
+// file and the verdict, on standard output. Returns 0 when all agree, else NewFilesDiffer. A
+// missing or unreadable old file, and a new file that exists but cannot be read, end the program
+// with the failure report.
+int verifyFolder();
+
+}  // namespace velt

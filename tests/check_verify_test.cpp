@@ -1,0 +1,572 @@
+// The check before a conversion and the verification after it, through the real program: their
+// lines byte for byte, their statuses, and every file of the folder, with its time, as it was.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "convert/records.h"
+#include "expected.h"
+#include "held_run.h"
+#include "program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using sample::Bytes;
+
+const std::string Check = "--check";
+const std::string Verify = "--verify";
+constexpr const char* Datasets = " Datens\xC3\xA4tze";
+
+std::string count(std::uint64_t n, const char* one, const char* many) { return std::to_string(n) + (n == 1 ? one : many); }
+
+// Every entry of a folder with its kind, size, modification time and content: a check or a
+// verification must leave all of it as it was.
+std::map<std::string, std::string> listing(const fs::path& directory) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    struct stat status {};
+    lstat(entry.path().c_str(), &status);
+    std::string description = std::to_string(status.st_mode) + " " + std::to_string(status.st_size) + " " +
+                              std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
+    // A file made unreadable for a case is compared by its times alone where the test cannot read it.
+    if (S_ISREG(status.st_mode) && access(entry.path().c_str(), R_OK) == 0) {
+      const Bytes bytes = program::readFile(entry.path());
+      description += " " + std::string(bytes.begin(), bytes.end());
+    }
+    entries[entry.path().filename().string()] = description;
+  }
+  return entries;
+}
+
+program::Options withArguments(std::vector<std::string> arguments, bool unprivileged = false) {
+  program::Options options;
+  options.arguments = std::move(arguments);
+  options.unprivileged = unprivileged;
+  return options;
+}
+
+void appendBytes(const fs::path& path, const Bytes& more) {
+  Bytes bytes = program::readFile(path);
+  bytes.insert(bytes.end(), more.begin(), more.end());
+  program::writeFile(path, bytes);
+}
+
+// The numbers, counted from 1, of the records whose text length byte is above its room.
+std::vector<std::uint64_t> overlongEntries(const sample::Sizes& sizes) {
+  std::vector<std::uint64_t> numbers;
+  for (std::uint64_t n = 0; n < sizes.entries; ++n) {
+    const sample::EntryRecord record = sample::entryRecord(n);
+    if (record.shortText.length > 40 || record.longText.length > 79) numbers.push_back(n + 1);
+  }
+  return numbers;
+}
+
+std::vector<std::uint64_t> overlongNotes(const sample::Sizes& sizes) {
+  std::vector<std::uint64_t> numbers;
+  for (std::uint64_t n = 0; n < sizes.notes; ++n)
+    if (sample::noteRecord(n).text.length > 79) numbers.push_back(n + 1);
+  return numbers;
+}
+
+std::string mendedPart(const std::vector<std::uint64_t>& numbers) {
+  if (numbers.empty()) return "";
+  std::string text = ", " + count(numbers.size(), " Datensatz", Datasets) + " mit zu gro\xC3\x9F" "er Textl\xC3\xA4nge (Nr. ";
+  for (std::size_t i = 0; i < numbers.size() && i < 5; ++i) text += (i > 0 ? ", " : "") + std::to_string(numbers[i]);
+  return text + (numbers.size() > 5 ? ", ...)" : ")");
+}
+
+// The check's line for each old file of an untouched generated archive, by old name.
+std::map<std::string, std::string> oldLines(const sample::Sizes& sizes) {
+  const auto records = [](const char* name, std::uint64_t n, std::uint64_t size) {
+    return "  " + std::string(name) + ": " + count(n * size, " Byte", " Bytes") + ", " + count(n, " Datensatz", Datasets);
+  };
+  const auto bytes = [](const char* name, std::uint64_t n) { return "  " + std::string(name) + ": " + count(n, " Byte", " Bytes"); };
+  return {
+      {"D-VELT.INX", records("D-VELT.INX", sizes.index, 4)},
+      {"D-VELT.DAT", records("D-VELT.DAT", sizes.entries, 141) + mendedPart(overlongEntries(sizes))},
+      {"D-VELT.TEX", records("D-VELT.TEX", sizes.notes, 80) + mendedPart(overlongNotes(sizes))},
+      {"D-VELT.FRE", records("D-VELT.FRE", sizes.free, 2)},
+      {"D-VELT.FSD", records("D-VELT.FSD", sizes.keywords, 64)},
+      {"D-VELT.QEL", bytes("D-VELT.QEL", sizes.sources)},
+      {"D-VELT-G.KZL", bytes("D-VELT-G.KZL", sizes.geographic)},
+      {"D-VELT-I.KZL", bytes("D-VELT-I.KZL", sizes.subjects)},
+      {"D-VELT.RGS", bytes("D-VELT.RGS", sizes.registry)},
+  };
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+// The check's whole report but its space line, which depends on the file system: the old
+// files' lines, then the new names', with the lines a case changes put in.
+std::vector<std::string> checkReport(const sample::Sizes& sizes, const std::map<std::string, std::string>& changed,
+                                     const std::string& newState, const std::string& verdict) {
+  const auto lines = oldLines(sizes);
+  std::vector<std::string> report = {"Alte Dateien:"};
+  for (const auto& file : expected::NewFiles)
+    report.push_back(changed.count(file.oldName) ? changed.at(file.oldName) : lines.at(file.oldName));
+  report.push_back("Neue Dateien:");
+  for (const auto& file : expected::NewFiles)
+    report.push_back(changed.count(file.name) ? changed.at(file.name) : "  " + std::string(file.name) + ": " + newState);
+  report.push_back(verdict);
+  return report;
+}
+
+constexpr const char* Created = "wird angelegt";
+constexpr const char* Overwritten = "wird \xC3\xBC" "berschrieben";
+constexpr const char* Possible = "Konversion m\xC3\xB6glich";
+
+std::string endsWith(int number) { return "Konversion w\xC3\xBCrde mit Fehler " + std::to_string(number) + " enden"; }
+
+struct CheckCase {
+  const char* name;
+  std::function<void(const fs::path&, sample::Sizes&)> prepare;
+  bool unprivileged;
+  bool converted;  // the conversion ran before the check
+  std::map<std::string, std::string> changed;
+  std::string verdict;
+  int status;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
+
+const auto remove = [](const char* name) { return [=](const fs::path& d, sample::Sizes&) { fs::remove(d / name); }; };
+const auto chmodTo = [](const char* name, mode_t mode) {
+  return [=](const fs::path& d, sample::Sizes&) { ASSERT_EQ(chmod((d / name).c_str(), mode), 0); };
+};
+
+const CheckCase CheckCases[] = {
+    {"GoodArchive", nullptr, false, false, {}, Possible, 0},
+    {"ConvertedArchiveIsOverwritten", nullptr, false, true, {}, Possible, 0},
+    {"IndexEndsInPartRecord", [](const fs::path& d, sample::Sizes&) { appendBytes(d / "D-VELT.INX", {1, 2, 3}); }, false,
+     false, {{"D-VELT.INX", "  D-VELT.INX: 231 Bytes, 57 Datens\xC3\xA4tze, dahinter 3 Bytes eines unvollst\xC3\xA4ndigen Datensatzes"}},
+     endsWith(100), 100},
+    {"MissingIndexAborts", remove("D-VELT.INX"), false, false, {{"D-VELT.INX", "  D-VELT.INX: Datei nicht gefunden"}},
+     "Konversion w\xC3\xBCrde abbrechen", 1},
+    {"UnreadableIndexAborts", chmodTo("D-VELT.INX", 0), true, false, {{"D-VELT.INX", "  D-VELT.INX: Zugriff verweigert"}},
+     "Konversion w\xC3\xBCrde abbrechen", 1},
+    {"MissingLaterFile", remove("D-VELT.FRE"), false, false, {{"D-VELT.FRE", "  D-VELT.FRE: Datei nicht gefunden"}},
+     endsWith(2), 2},
+    {"UnreadableNotes", chmodTo("D-VELT.TEX", 0), true, false, {{"D-VELT.TEX", "  D-VELT.TEX: Zugriff verweigert"}},
+     endsWith(13), 13},
+    {"OldNameIsADirectory",
+     [](const fs::path& d, sample::Sizes&) { fs::remove(d / "D-VELT.RGS"); fs::create_directory(d / "D-VELT.RGS"); },
+     false, false, {{"D-VELT.RGS", "  D-VELT.RGS: ist ein Verzeichnis"}}, endsWith(21), 21},
+    {"OldNamesInLowerCase",
+     [](const fs::path& d, sample::Sizes&) { fs::rename(d / "D-VELT.INX", d / "d-velt.inx"); }, false, false,
+     {{"D-VELT.INX", "  d-velt.inx: 228 Bytes, 57 Datens\xC3\xA4tze"}}, Possible, 0},
+    {"AmbiguousOldName",
+     [](const fs::path& d, sample::Sizes&) {
+       fs::copy_file(d / "D-VELT.FRE", d / "d-velt.fre");
+       fs::rename(d / "D-VELT.FRE", d / "D-Velt.Fre");
+     },
+     false, false, {{"D-VELT.FRE", "  D-VELT.FRE: Name nicht eindeutig (mehrere Schreibweisen)"}}, endsWith(2), 2},
+    {"OldFifoIsNotRead",
+     [](const fs::path& d, sample::Sizes&) { fs::remove(d / "D-VELT.RGS"); ASSERT_EQ(mkfifo((d / "D-VELT.RGS").c_str(), 0644), 0); },
+     false, false, {{"D-VELT.RGS", "  D-VELT.RGS: keine gew\xC3\xB6hnliche Datei (FIFO oder Ger\xC3\xA4t), nicht gelesen"}}, Possible, 0},
+    {"NewNameHardLinkedToAnOldFile",
+     [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT.DAT", d / "VELTDATA.DAT"); }, false, false,
+     {{"VELTDATA.DAT", "  VELTDATA.DAT: " + std::string(expected::SameFile)}}, endsWith(102), 102},
+    {"NewNameSymlinkedToAnOldFile",
+     [](const fs::path& d, sample::Sizes&) { fs::create_symlink("D-VELT.QEL", d / "VELTQUEL.DAT"); }, false, false,
+     {{"VELTQUEL.DAT", "  VELTQUEL.DAT: " + std::string(expected::SameFile)}}, endsWith(102), 102},
+    // The other new files are the unprivileged user's to write, whoever converted.
+    {"WriteProtectedNewFile",
+     [](const fs::path& d, sample::Sizes&) {
+       for (const auto& file : expected::NewFiles) ASSERT_EQ(chmod((d / file.name).c_str(), 0666), 0);
+       ASSERT_EQ(chmod((d / "VELTTEXT.DAT").c_str(), 0444), 0);
+     },
+     true, true,
+     {{"VELTTEXT.DAT", "  VELTTEXT.DAT: Zugriff verweigert"}}, endsWith(13), 13},
+    {"NewNameIsADirectory", [](const fs::path& d, sample::Sizes&) { fs::create_directory(d / "VELTGEO.DAT"); }, false,
+     false, {{"VELTGEO.DAT", "  VELTGEO.DAT: ist ein Verzeichnis"}}, endsWith(21), 21},
+    {"NewNameIsAFifo", [](const fs::path& d, sample::Sizes&) { ASSERT_EQ(mkfifo((d / "VELTREGS.DAT").c_str(), 0644), 0); },
+     false, false, {{"VELTREGS.DAT", "  VELTREGS.DAT: keine gew\xC3\xB6hnliche Datei, wird beschrieben, wie sie ist"}}, Possible, 0},
+    // Each of them would end the conversion; it ends with the first in the steps' order.
+    {"FirstStatusInTheStepsOrder",
+     [](const fs::path& d, sample::Sizes&) {
+       fs::remove(d / "D-VELT.RGS");
+       fs::create_directory(d / "VELTTEXT.DAT");
+       appendBytes(d / "D-VELT.DAT", {9});
+     },
+     false, false,
+     {{"D-VELT.RGS", "  D-VELT.RGS: Datei nicht gefunden"},
+      {"VELTTEXT.DAT", "  VELTTEXT.DAT: ist ein Verzeichnis"},
+      {"D-VELT.DAT", "  D-VELT.DAT: 3244 Bytes, 23 Datens\xC3\xA4tze, dahinter 1 Byte eines unvollst\xC3\xA4ndigen Datensatzes" +
+                         mendedPart(overlongEntries(sample::smallSizes()))}},
+     endsWith(100), 100},
+};
+
+class CheckTest : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(CheckTest, SaysWhatTheConversionWouldDoAndChangesNothing) {
+  const CheckCase& c = GetParam();
+  sample::Sizes sizes = sample::smallSizes();
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sizes);
+  if (c.converted) {
+    ASSERT_EQ(program::run(directory.path()).status, 0);
+  }
+  if (c.prepare) c.prepare(directory.path(), sizes);
+  const auto before = listing(directory.path());
+  const program::Outcome outcome = program::run(directory.path(), withArguments({Check}, c.unprivileged));
+  EXPECT_EQ(outcome.status, c.status);
+  EXPECT_EQ(outcome.err, "");
+  std::vector<std::string> lines = linesOf(outcome.out);
+  ASSERT_GE(lines.size(), 2u) << outcome.out;
+  const std::string space = lines[lines.size() - 2];
+  lines.erase(lines.end() - 2);
+  EXPECT_EQ(lines, checkReport(sizes, c.changed, c.converted ? Overwritten : Created, c.verdict));
+  EXPECT_EQ(space.rfind("Speicherplatz: ", 0), 0u) << space;
+  EXPECT_EQ(listing(directory.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, CheckTest, ::testing::ValuesIn(CheckCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A folder in which no file can be created: the first new name is refused, as its create would be.
+TEST(Check, FolderThatRefusesNewFiles) {
+  const sample::Sizes sizes = sample::smallSizes();
+  program::TempDir directory;
+  const fs::path archive = directory / "archiv";
+  fs::create_directory(archive);
+  sample::writeOldFiles(archive, sizes);
+  ASSERT_EQ(chmod(archive.c_str(), 0555), 0);
+  const auto before = listing(archive);
+  const program::Outcome outcome = program::run(directory.path(), withArguments({Check, "archiv"}, true));
+  chmod(archive.c_str(), 0755);
+  EXPECT_EQ(outcome.status, 13);
+  std::vector<std::string> lines = linesOf(outcome.out);
+  ASSERT_GE(lines.size(), 2u);
+  lines.erase(lines.end() - 2);
+  std::map<std::string, std::string> changed;
+  for (const auto& file : expected::NewFiles) changed[file.name] = "  " + std::string(file.name) + ": Zugriff verweigert";
+  EXPECT_EQ(lines, checkReport(sizes, changed, "", endsWith(13)));
+  EXPECT_EQ(listing(archive), before);
+}
+
+// The space line counts the new files in blocks of the file system; where they do not fit, 28.
+TEST(Check, SpaceOfASmallFileSystem) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  program::TempDir directory;
+  const fs::path small = directory / "klein";
+  fs::create_directory(small);
+  if (std::system(("mount -t tmpfs -o size=256k tmpfs " + small.string() + " >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "mounting a tmpfs is refused here";
+  sample::Sizes sizes = sample::smallSizes();
+  sizes.entries = 1200;  // 169 KiB of old entries need 189 KiB of new ones
+  sample::writeOldFiles(small, sizes);
+  const program::Outcome tooLittle = program::run(small, withArguments({Check}));
+  // The same archive with room to spare: half of the entries.
+  const std::string full = tooLittle.out;
+  std::system(("umount -l " + small.string()).c_str());
+  EXPECT_EQ(tooLittle.status, 28) << full;
+  const auto lines = linesOf(full);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE(lines[lines.size() - 2].find(" n\xC3\xB6tig, nur "), std::string::npos) << full;
+  EXPECT_EQ(lines.back(), endsWith(28));
+}
+
+// Standard output redirected to a new name: the conversion would refuse that name, and the check
+// says so, through the very output it names.
+TEST(Check, OutputThatIsANewName) {
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sample::smallSizes());
+  const int output = open((directory / "VELTFREE.DAT").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(output, 0);
+  program::Options options = withArguments({Check});
+  options.standardOutput = output;
+  const program::Outcome outcome = program::run(directory.path(), options);
+  close(output);
+  EXPECT_EQ(outcome.status, 102);
+  const Bytes written = program::readFile(directory / "VELTFREE.DAT");
+  const std::string text(written.begin(), written.end());
+  EXPECT_NE(text.find("\n  VELTFREE.DAT: " + std::string(expected::SameFile) + "\n"), std::string::npos) << text;
+  EXPECT_EQ(linesOf(text).back(), endsWith(102));
+}
+
+// A conversion in progress holds the folder: the check does not read its half-written files.
+TEST(Check, HeldFolderIs103) {
+  const sample::Sizes sizes = sample::smallSizes();
+  const std::string report = expected::completeReport(sizes);
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sizes);
+  held_run::Held held = held_run::holdAt(directory.path(), expected::firstLines(report, 11).size());
+  for (const std::string& mode : {Check, Verify}) {
+    const program::Outcome outcome = program::run(directory.path(), withArguments({mode}));
+    EXPECT_EQ(outcome.status, 103) << mode;
+    EXPECT_EQ(outcome.out, "") << mode;
+    EXPECT_EQ(outcome.err, expected::failureReport(103, "0402", ".", expected::HeldByAnotherRun)) << mode;
+  }
+  EXPECT_EQ(held_run::release(held).outcome.status, 0);
+}
+
+TEST(Modes, BothTogetherAreRefused) {
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sample::smallSizes());
+  const auto before = listing(directory.path());
+  for (const auto& arguments : std::vector<std::vector<std::string>>{{Check, Verify}, {Verify, ".", Check}}) {
+    const program::Outcome outcome = program::run(directory.path(), withArguments(arguments));
+    EXPECT_EQ(outcome.status, 22);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "Runtime error 022 at 0001:0404.\n  --verify: nicht zusammen mit --check\n");
+  }
+  EXPECT_EQ(listing(directory.path()), before);
+}
+
+// The verification's line for each complete new file, by new name.
+std::map<std::string, std::string> agreeingLines(const sample::Sizes& sizes) {
+  const auto records = [](const char* name, std::uint64_t n) {
+    return std::string(name) + " stimmt (" + count(n, " Datensatz)", " Datens\xC3\xA4tze)");
+  };
+  const auto bytes = [](const char* name, std::uint64_t n) { return std::string(name) + " stimmt (" + count(n, " Byte)", " Bytes)"); };
+  return {
+      {"VELTINX.DAT", records("VELTINX.DAT", sizes.index)},
+      {"VELTDATA.DAT", records("VELTDATA.DAT", sizes.entries)},
+      {"VELTTEXT.DAT", records("VELTTEXT.DAT", sizes.notes)},
+      {"VELTFREE.DAT", records("VELTFREE.DAT", sizes.free)},
+      {"VELTFAST.DAT", records("VELTFAST.DAT", sizes.keywords + 2)},
+      {"VELTQUEL.DAT", bytes("VELTQUEL.DAT", sizes.sources)},
+      {"VELTGEO.DAT", bytes("VELTGEO.DAT", sizes.geographic)},
+      {"VELTINH.DAT", bytes("VELTINH.DAT", sizes.subjects)},
+      {"VELTREGS.DAT", bytes("VELTREGS.DAT", sizes.registry)},
+  };
+}
+
+std::string verifyReport(const sample::Sizes& sizes, const std::map<std::string, std::string>& changed) {
+  const auto lines = agreeingLines(sizes);
+  std::string report;
+  for (const auto& file : expected::NewFiles) report += (changed.count(file.name) ? changed.at(file.name) : lines.at(file.name)) + "\n";
+  if (changed.empty()) return report + "Alle neuen Dateien stimmen\n";
+  return report + (changed.size() == 1 ? "1 neue Datei stimmt nicht\n" : std::to_string(changed.size()) + " neue Dateien stimmen nicht\n");
+}
+
+void changeByte(const fs::path& path, std::size_t offset) {
+  Bytes bytes = program::readFile(path);
+  ASSERT_LT(offset, bytes.size()) << path;
+  bytes[offset] ^= 0x5A;
+  program::writeFile(path, bytes);
+}
+
+// The first entry whose short text has characters (the first byte of its text), and the first
+// whose short text leaves room behind it (the first byte behind the text), in the new file.
+std::size_t entryTextByte(bool behind) {
+  for (std::uint64_t n = 0;; ++n) {
+    const std::size_t length = std::min<std::size_t>(sample::entryRecord(n).shortText.length, 40);
+    if (behind ? length < 40 : length > 0) return n * velt::NewEntrySize + 1 + (behind ? length : 0);
+  }
+}
+
+struct VerifyCase {
+  const char* name;
+  // Applied after the conversion.
+  std::function<void(const fs::path&)> change;
+  std::map<std::string, std::string> changed;
+  int status;
+};
+
+void PrintTo(const VerifyCase& c, std::ostream* out) { *out << c.name; }
+
+const auto changeAt = [](const char* name, std::size_t offset) {
+  return [=](const fs::path& d) { changeByte(d / name, offset); };
+};
+
+const VerifyCase VerifyCases[] = {
+    {"AfterConversion", nullptr, {}, 0},
+    // One changed byte where it carries meaning: the record (from 1) and the offset (from 0).
+    {"IndexNumber", changeAt("VELTINX.DAT", 6 * 10 + 3), {{"VELTINX.DAT", "VELTINX.DAT weicht ab: Datensatz 11, Byte 63"}}, 104},
+    {"EntryNumber", changeAt("VELTDATA.DAT", 4 * 161 + 121 + 38),
+     {{"VELTDATA.DAT", "VELTDATA.DAT weicht ab: Datensatz 5, Byte 803"}}, 104},
+    {"EntryTextCharacter", changeAt("VELTDATA.DAT", entryTextByte(false)),
+     {{"VELTDATA.DAT", "VELTDATA.DAT weicht ab: Datensatz " + std::to_string(entryTextByte(false) / 161 + 1) + ", Byte " +
+                           std::to_string(entryTextByte(false))}}, 104},
+    {"EntryLongTextLength", changeAt("VELTDATA.DAT", 161 + 41),
+     {{"VELTDATA.DAT", "VELTDATA.DAT weicht ab: Datensatz 2, Byte 202"}}, 104},
+    {"NoteLength", changeAt("VELTTEXT.DAT", 91 * 2), {{"VELTTEXT.DAT", "VELTTEXT.DAT weicht ab: Datensatz 3, Byte 182"}}, 104},
+    {"StorageIndexNumber", changeAt("VELTFREE.DAT", 4 * 44 + 3),
+     {{"VELTFREE.DAT", "VELTFREE.DAT weicht ab: Datensatz 45, Byte 179"}}, 104},
+    {"KeywordLeadingZeroRecord", changeAt("VELTFAST.DAT", 5), {{"VELTFAST.DAT", "VELTFAST.DAT weicht ab: Datensatz 1, Byte 5"}}, 104},
+    {"KeywordTrailingZeroRecord", changeAt("VELTFAST.DAT", 64 * 10 + 63),
+     {{"VELTFAST.DAT", "VELTFAST.DAT weicht ab: Datensatz 11, Byte 703"}}, 104},
+    {"GeographicCopy", changeAt("VELTGEO.DAT", 100), {{"VELTGEO.DAT", "VELTGEO.DAT weicht ab: Byte 100"}}, 104},
+    {"SubjectCopyLastByte", changeAt("VELTINH.DAT", 8291), {{"VELTINH.DAT", "VELTINH.DAT weicht ab: Byte 8291"}}, 104},
+    {"RegisterFirstByte", changeAt("VELTREGS.DAT", 0), {{"VELTREGS.DAT", "VELTREGS.DAT weicht ab: Byte 0"}}, 104},
+    // Bytes behind a text carry no meaning.
+    {"BehindEntryText", changeAt("VELTDATA.DAT", entryTextByte(true)), {}, 0},
+    {"BehindEveryNoteText",
+     [](const fs::path& d) {
+       Bytes bytes = program::readFile(d / "VELTTEXT.DAT");
+       for (std::size_t start = 0; start < bytes.size(); start += 91)
+         for (std::size_t at = start + 1 + bytes[start]; at < start + 91; ++at) bytes[at] = 0xAA;
+       program::writeFile(d / "VELTTEXT.DAT", bytes);
+     },
+     {}, 0},
+    {"NewFileMissing", [](const fs::path& d) { fs::remove(d / "VELTTEXT.DAT"); }, {{"VELTTEXT.DAT", "VELTTEXT.DAT fehlt"}}, 104},
+    {"ShortByOneRecord", [](const fs::path& d) { fs::resize_file(d / "VELTDATA.DAT", 22 * 161); },
+     {{"VELTDATA.DAT", "VELTDATA.DAT ist zu kurz um 1 Datensatz"}}, 104},
+    {"ShortByPartOfARecord", [](const fs::path& d) { fs::resize_file(d / "VELTINX.DAT", 57 * 6 - 2); },
+     {{"VELTINX.DAT", "VELTINX.DAT ist zu kurz um 2 Bytes"}}, 104},
+    {"OneByteLonger", [](const fs::path& d) { appendBytes(d / "VELTFREE.DAT", {0}); },
+     {{"VELTFREE.DAT", "VELTFREE.DAT ist zu lang um 1 Byte"}}, 104},
+    {"CopyOneByteLonger", [](const fs::path& d) { appendBytes(d / "VELTQUEL.DAT", {7}); },
+     {{"VELTQUEL.DAT", "VELTQUEL.DAT ist zu lang um 1 Byte"}}, 104},
+    {"NewNameIsADirectory", [](const fs::path& d) { fs::remove(d / "VELTGEO.DAT"); fs::create_directory(d / "VELTGEO.DAT"); },
+     {{"VELTGEO.DAT", "VELTGEO.DAT: ist ein Verzeichnis"}}, 104},
+    {"NewNameIsAFifo",
+     [](const fs::path& d) {
+       fs::remove(d / "VELTINH.DAT");
+       ASSERT_EQ(mkfifo((d / "VELTINH.DAT").c_str(), 0644), 0);
+     },
+     {{"VELTINH.DAT", "VELTINH.DAT ist keine gew\xC3\xB6hnliche Datei"}}, 104},
+    {"TwoDiffer",
+     [](const fs::path& d) {
+       fs::remove(d / "VELTINX.DAT");
+       fs::remove(d / "VELTREGS.DAT");
+     },
+     {{"VELTINX.DAT", "VELTINX.DAT fehlt"}, {"VELTREGS.DAT", "VELTREGS.DAT fehlt"}}, 104},
+};
+
+class VerifyTest : public ::testing::TestWithParam<VerifyCase> {};
+
+TEST_P(VerifyTest, ComparesWithWhatTheOldFilesGive) {
+  const VerifyCase& c = GetParam();
+  const sample::Sizes sizes = sample::smallSizes();
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sizes);
+  ASSERT_EQ(program::run(directory.path()).status, 0);
+  if (c.change) c.change(directory.path());
+  const auto before = listing(directory.path());
+  const program::Outcome outcome = program::run(directory.path(), withArguments({Verify}));
+  EXPECT_EQ(outcome.status, c.status);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.out, verifyReport(sizes, c.changed));
+  EXPECT_EQ(listing(directory.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, VerifyTest, ::testing::ValuesIn(VerifyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A run that met a part-record in the keyword index left the whole records' conversion, without
+// the closing zero record, and nothing after it: that file is named with the part-record.
+TEST(Verify, AfterARunThatFailedOnAPartRecord) {
+  const sample::Sizes sizes = sample::smallSizes();
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sizes);
+  appendBytes(directory / "D-VELT.FSD", Bytes(63, 7));
+  ASSERT_EQ(program::run(directory.path()).status, 100);
+  const program::Outcome outcome = program::run(directory.path(), withArguments({Verify}));
+  EXPECT_EQ(outcome.status, 104);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.out, verifyReport(sizes, {
+      {"VELTFAST.DAT", "VELTFAST.DAT stimmt nicht: D-VELT.FSD endet mit einem unvollst\xC3\xA4ndigen Datensatz (63 Bytes), "
+                       "die Konversion ist nicht vollst\xC3\xA4ndig"},
+      {"VELTQUEL.DAT", "VELTQUEL.DAT fehlt"}, {"VELTGEO.DAT", "VELTGEO.DAT fehlt"},
+      {"VELTINH.DAT", "VELTINH.DAT fehlt"}, {"VELTREGS.DAT", "VELTREGS.DAT fehlt"}}));
+}
+
+// Old and new files over several blocks, also where a new block ends inside a record.
+TEST(Verify, FilesOverSeveralBlocks) {
+  sample::Sizes sizes = sample::smallSizes();
+  sizes.entries = 4000;
+  sizes.notes = 5000;
+  sizes.index = 70000;
+  sizes.registry = 600000;
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sizes);
+  ASSERT_EQ(program::run(directory.path()).status, 0);
+  EXPECT_EQ(program::run(directory.path(), withArguments({Verify})).out, verifyReport(sizes, {}));
+  changeByte(directory / "VELTDATA.DAT", 3999 * 161 + 130);
+  changeByte(directory / "VELTREGS.DAT", 599999);
+  const program::Outcome outcome = program::run(directory.path(), withArguments({Verify}));
+  EXPECT_EQ(outcome.status, 104);
+  EXPECT_EQ(outcome.out, verifyReport(sizes, {{"VELTDATA.DAT", "VELTDATA.DAT weicht ab: Datensatz 4000, Byte 643969"},
+                                              {"VELTREGS.DAT", "VELTREGS.DAT weicht ab: Byte 599999"}}));
+}
+
+// What cannot be read is a failure report with its number, at the place of the read.
+TEST(Verify, UnreadableFilesAreFailureReports) {
+  struct Row {
+    const char* file;
+    mode_t mode;
+    bool unprivileged;
+    std::string err;
+    int status;
+  };
+  const Row rows[] = {
+      {"VELTDATA.DAT", 0, true, expected::failureReport(13, "0501", "VELTDATA.DAT", expected::NoAccess), 13},
+      {"D-VELT.TEX", 0, true, expected::failureReport(13, "0101", "D-VELT.TEX", expected::NoAccess), 13},
+      {"D-VELT.QEL", 0, true, expected::failureReport(13, "0301", "D-VELT.QEL", expected::NoAccess), 13},
+  };
+  const sample::Sizes sizes = sample::smallSizes();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    program::TempDir directory;
+    sample::writeOldFiles(directory.path(), sizes);
+    ASSERT_EQ(program::run(directory.path()).status, 0);
+    ASSERT_EQ(chmod((directory / row.file).c_str(), row.mode), 0);
+    const program::Outcome outcome = program::run(directory.path(), withArguments({Verify}, row.unprivileged));
+    EXPECT_EQ(outcome.status, row.status);
+    EXPECT_EQ(outcome.err, row.err);
+  }
+  // A missing old file, the index's too: there is no early abort in this mode.
+  for (const char* name : {"D-VELT.INX", "D-VELT.RGS"}) {
+    program::TempDir directory;
+    sample::writeOldFiles(directory.path(), sizes);
+    ASSERT_EQ(program::run(directory.path()).status, 0);
+    fs::remove(directory / name);
+    const program::Outcome outcome = program::run(directory.path(), withArguments({Verify}));
+    EXPECT_EQ(outcome.status, 2) << name;
+    EXPECT_EQ(outcome.err, expected::failureReport(2, name == std::string("D-VELT.INX") ? "0101" : "0301", name, expected::NotFound));
+  }
+}
+
+// A full or closed standard output loses the lines, not the status.
+TEST(Modes, FullOutputKeepsTheStatus) {
+  const sample::Sizes sizes = sample::smallSizes();
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sizes);
+  ASSERT_EQ(program::run(directory.path()).status, 0);
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  program::Options options = withArguments({Verify});
+  options.standardOutput = full;
+  EXPECT_EQ(program::run(directory.path(), options).status, 0);
+  options.arguments = {Check};
+  EXPECT_EQ(program::run(directory.path(), options).status, 0);
+  fs::remove(directory / "VELTINX.DAT");
+  options.arguments = {Verify};
+  EXPECT_EQ(program::run(directory.path(), options).status, 104);
+  close(full);
+}
+
+// The folder as the argument, after "--" too; the current directory is left alone.
+TEST(Modes, FolderArgument) {
+  const sample::Sizes sizes = sample::smallSizes();
+  program::TempDir directory;
+  const fs::path archive = directory / "-archiv";
+  fs::create_directory(archive);
+  sample::writeOldFiles(archive, sizes);
+  ASSERT_EQ(program::run(archive).status, 0);
+  const program::Outcome outcome = program::run(directory.path(), withArguments({Verify, "--", "-archiv"}));
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, verifyReport(sizes, {}));
+  const program::Outcome missing = program::run(directory.path(), withArguments({"nicht-da", Check}));
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err, expected::failureReport(2, "0403", "nicht-da", expected::NotFound));
+}
+
+}  // namespace
