@@ -28,6 +28,8 @@ enum class CheckSite : std::uint16_t {
   FlushDirectory = 0x0401,
   LockDirectory = 0x0402,
   EnterDirectory = 0x0403,
+  ReadArguments = 0x0404,
+  WriteAnswer = 0x0405,
 };
 
 }  // namespace velt

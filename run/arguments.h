@@ -1,23 +1,37 @@
-// The command line, read in this one place. With exactly one argument, "--help" asks for the
-// usage text and "--version" for the version line; neither touches any file. Any other single
-// argument names the archive folder to convert in. No arguments, or two and more, ask for the
-// conversion in the current directory: the arguments are ignored.
+// The command line, read in this one place:
+//
+//   veltconv [--] [FOLDER...]
+//   veltconv --help | -h          (on Windows also /?)
+//   veltconv --version
+//
+// Before "--", --help or -h asks for the usage text and, where neither is given, --version for
+// the version; they win over everything else. Any other argument there that begins with "-" is
+// an unknown option, refused before anything is touched. Every other argument, and every one
+// after "--", names an archive folder; with none, the current directory is the one folder.
 #pragma once
+
+#include <cstddef>
+#include <vector>
 
 namespace velt {
 
-enum class Action { Convert, ShowHelp, ShowVersion };
+enum class Action { Convert, ShowHelp, ShowVersion, RefuseOption };
 
 struct Arguments {
   Action action = Action::Convert;
-  // The archive folder, for Convert; nullptr for the current directory.
-  const char* directory = nullptr;
+  // The archive folders in the order given, for Convert.
+  std::vector<const char*> folders;
+  // The first unknown option, for RefuseOption.
+  const char* unknownOption = nullptr;
 };
 
+// argv as main() gets it: the program's name first.
 Arguments readArguments(int argc, const char* const argv[]);
 
-// The usage text and the version line ("veltconv 1.0.0"), as console lines on standard output.
-void showHelp();
-void showVersion();
+// The usage text and the version lines, on standard output in the user's language (German or
+// English). A text that cannot be written ends the program with the failure report; a reader
+// that has gone ends it quietly. Both end the program with 0 when the text is out.
+[[noreturn]] void showHelp();
+[[noreturn]] void showVersion();
 
 }  // namespace velt

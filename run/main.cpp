@@ -1,21 +1,39 @@
-// veltconv: converts the nine data files of an archive in the current directory, or in the folder
-// given as the one argument, into the files that release 5.1 reads. It reads no settings; of its
-// arguments only a lone one has a meaning (run/arguments.h).
+// veltconv: converts the nine data files of an archive in the current directory, or in each
+// folder named on the command line, into the files that release 5.1 reads. It reads no
+// settings; its arguments are read in run/arguments.h.
 #include "os/os.h"
 #include "run/arguments.h"
+#include "run/refusal.h"
 #include "run/steps.h"
 
-int main(int argc, char** argv) {
-  velt::os::prepareProcess(argv[0]);
+namespace {
+
+[[noreturn]] void runProgram(int argc, const char* const* argv) {
   const velt::Arguments arguments = velt::readArguments(argc, argv);
   switch (arguments.action) {
     case velt::Action::ShowHelp:
       velt::showHelp();
-      velt::os::endRun(0);
     case velt::Action::ShowVersion:
       velt::showVersion();
-      velt::os::endRun(0);
+    case velt::Action::RefuseOption:
+      velt::refuseOption(arguments.unknownOption);
     case velt::Action::Convert:
-      velt::runConversion(arguments.directory);
+      break;
   }
+  velt::runConversions(arguments.folders.data(), arguments.folders.size());
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows hands the command line over in UTF-16; its narrow form loses what the code page lacks.
+int wmain(int argc, wchar_t** argv) {
+  velt::os::prepareProcess(nullptr);
+  runProgram(argc, velt::os::argumentsAsUtf8(argc, argv));
+}
+#else
+int main(int argc, char** argv) {
+  velt::os::prepareProcess(argv[0]);
+  runProgram(argc, argv);
+}
+#endif

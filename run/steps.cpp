@@ -1,18 +1,21 @@
 #include "run/steps.h"
 
+#include <vector>
+
 #include "console/console.h"
 #include "convert/copy_file.h"
 #include "convert/keywords.h"
 #include "convert/records.h"
 #include "files/record_file.h"
 #include "os/os.h"
+#include "run/refusal.h"
 
 namespace velt {
 
 namespace {
 
 constexpr const char* BannerLine = "Velt 5.1 - Daten-Konversionsprogramm";
-constexpr const char* MakerLine = "Archive data converter for release 5.1";
+constexpr const char* MakerLine = "Umwandlung der Archivdaten fuer Version 5.1";
 constexpr const char* NamesBoundLine = "  Dateinamen zugewiesen";
 constexpr const char* OpenedLine = "  Dateien ge\xC3\xB6" "ffnet";
 constexpr const char* ConvertedLine = "  Daten konvertiert";
@@ -20,6 +23,7 @@ constexpr const char* ClosedLine = "  Dateien geschlossen";
 constexpr const char* AbortLines[] = {"  FEHLER!", "  Datei nicht gefunden", "Konversion wird abgebrochen"};
 constexpr const char* EndLine = "Konversion abgeschlossen";
 constexpr const char* WorkingDirectory = ".";
+constexpr const char* FolderLineStart = "Ordner: ";
 
 constexpr int CompleteStatus = 0;
 constexpr int AbortStatus = 1;
@@ -53,23 +57,26 @@ constexpr std::size_t StepCount = sizeof Steps / sizeof Steps[0];
 
 const char* oldNames[StepCount];
 
-void openOldRecords(const ConversionStep& step, RecordFile& old) {
+// False for the early abort: the folder holds no archive.
+bool openOldRecords(const ConversionStep& step, RecordFile& old) {
   old.open(step.oldSize);
-  if (!step.missingOldFileAborts) return checkIo(CheckSite::OpenOldRecords);
-  if (takePendingError() > 0) {
-    for (const char* line : AbortLines) console::writeLine(line);
-    os::endRun(AbortStatus);
+  if (!step.missingOldFileAborts) {
+    checkIo(CheckSite::OpenOldRecords);
+    return true;
   }
+  if (takePendingError() == 0) return true;
+  for (const char* line : AbortLines) console::writeLine(line);
+  return false;
 }
 
-void runRecordStep(const ConversionStep& step) {
+bool runRecordStep(const ConversionStep& step) {
   RecordFile old;
   RecordFile out;
   old.bind(step.oldName);
   out.bind(step.newName);
   console::writeLine(step.headerLine);
   console::writeLine(NamesBoundLine);
-  openOldRecords(step, old);
+  if (!openOldRecords(step, old)) return false;
   out.create(step.newSize);
   checkIo(CheckSite::CreateNewRecords);
   console::writeLine(OpenedLine);
@@ -87,6 +94,7 @@ void runRecordStep(const ConversionStep& step) {
   out.close();
   checkIo(CheckSite::CloseNewRecords);
   console::writeLine(ClosedLine);
+  return true;
 }
 
 void runCopyStep(const ConversionStep& step) {
@@ -94,15 +102,12 @@ void runCopyStep(const ConversionStep& step) {
   console::writeLine(step.completionLine);
 }
 
-}  // namespace
+enum class RunEnd { Complete, Aborted };
 
-void runConversion(const char* directory) {
-  // A folder that cannot be entered ends the run before anything is written: converting the
-  // current directory instead would touch the wrong files.
-  if (directory != nullptr) {
-    failOn(directory, os::enterDirectory(directory));
-    checkIo(CheckSite::EnterDirectory);
-  }
+// One run in the working directory, exactly as if the program had been started there: its
+// lock, the banner, the nine steps, the flush of the directory and the end lines. A failure or a
+// break ends the program from where it is found; a run that completes or aborts early returns.
+RunEnd runInWorkingDirectory() {
   // One run per directory: a second one would overwrite the files this one is writing.
   failOn(WorkingDirectory, os::lockDirectory());
   checkIo(CheckSite::LockDirectory);
@@ -115,8 +120,8 @@ void runConversion(const char* directory) {
   for (const ConversionStep& step : Steps) {
     if (step.kind == StepKind::ByteCopy) {
       runCopyStep(step);
-    } else {
-      runRecordStep(step);
+    } else if (!runRecordStep(step)) {
+      return RunEnd::Aborted;
     }
   }
   // The new files' names reach the disk too.
@@ -124,6 +129,52 @@ void runConversion(const char* directory) {
   checkIo(CheckSite::FlushDirectory);
   console::writeLine("");
   console::writeLine(EndLine);
+  return RunEnd::Complete;
+}
+
+struct NamedFolder {
+  const char* name;
+  os::Folder folder;
+};
+
+// Every folder is checked before any is touched, so that one mistyped name changes nothing. A
+// folder named again is left out.
+std::vector<NamedFolder> checkFolders(const char* const* names, std::size_t count) {
+  std::vector<NamedFolder> folders;
+  for (std::size_t i = 0; i < count; ++i) {
+    NamedFolder named{names[i], {}};
+    if (const os::Error error = os::openFolder(named.name, named.folder)) refuseFolder(named.name, error);
+    bool again = false;
+    for (const NamedFolder& earlier : folders) again = again || os::sameFile(earlier.folder.identity, named.folder.identity);
+    if (!again) folders.push_back(named);
+  }
+  return folders;
+}
+
+void writeFolderLine(const char* name) {
+  char shown[256];
+  copyShownName(shown, sizeof shown, name);
+  console::writeText(FolderLineStart);
+  console::writeText(shown);
+  console::endLine();
+}
+
+}  // namespace
+
+void runConversions(const char* const* folderNames, std::size_t count) {
+  if (count == 0) {
+    os::endRun(runInWorkingDirectory() == RunEnd::Complete ? CompleteStatus : AbortStatus);
+  }
+  const std::vector<NamedFolder> folders = checkFolders(folderNames, count);
+  const bool several = folders.size() > 1;
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    if (several) {
+      if (i > 0) console::writeLine("");
+      writeFolderLine(folders[i].name);
+    }
+    if (const os::Error error = os::enterFolder(folders[i].folder)) failOnFolder(folders[i].name, error);
+    if (runInWorkingDirectory() != RunEnd::Complete) os::endRun(AbortStatus);
+  }
   os::endRun(CompleteStatus);
 }
 

@@ -1,5 +1,5 @@
 // The conversion run: the banner, the fixed table of steps, the step frame every record
-// conversion runs in, and the end lines.
+// conversion runs in, and the end lines; one run in each archive folder of the command line.
 #pragma once
 
 #include <cstddef>
@@ -26,8 +26,11 @@ struct ConversionStep {
   bool missingOldFileAborts = false;
 };
 
-// Runs all steps in the archive folder (nullptr: the current directory) and ends the program:
-// after the last step, the early abort, a break or a failure.
-[[noreturn]] void runConversion(const char* directory);
+// Converts in each archive folder in turn, in the order given (none: the current directory),
+// and ends the program: 0 when every run completed; else with the first run that did not (the
+// early abort, a break or a failure), leaving the later folders untouched. Every folder is
+// checked before the first is touched. With several folders each run's report is preceded by
+// "Ordner: NAME", and an empty line separates the runs.
+[[noreturn]] void runConversions(const char* const* folderNames, std::size_t count);
 
 }  // namespace velt

@@ -179,14 +179,10 @@ const Case Cases[] = {
     // 5000 bytes hold all but the subject keywords, of which the first 5000 bytes get through.
     {"CopyCutByFileSizeLimit", nullptr, limitFileSize(5000), 33, "", expected::failureReport(101, "0305", "VELTINH.DAT", expected::CutShort), 101, 7,
      {{"VELTINH.DAT", prefix(5000)}}},
-    // Only a lone --help or --version has a meaning; any other arguments are ignored.
-    {"HelpWithAnotherArgumentConverts", nullptr, withArguments({"--help", "extra"}), 38, "", "", 0, 9},
-    {"ArgumentBeforeHelpConverts", nullptr, withArguments({"extra", "--help"}), 38, "", "", 0, 9},
-    {"VersionTwiceConverts", nullptr, withArguments({"--version", "--version"}), 38, "", "", 0, 9},
-    // Any other lone argument names the archive folder: one that leads to no folder ends the run
-    // before the banner, and the current directory is never converted instead.
-    {"LoneOtherArgumentNamesAFolder", nullptr, withArguments({"-h"}), 0, "",
-     expected::failureReport(2, "0403", "-h", expected::NotFound), 2, 0},
+    // An argument that is no option names an archive folder: one that leads to no folder ends
+    // the run before the banner, and the current directory is never converted instead.
+    {"LoneOtherArgumentNamesAFolder", nullptr, withArguments({"nicht-da"}), 0, "",
+     expected::failureReport(2, "0403", "nicht-da", expected::FolderNotFound), 2, 0},
     {"FolderArgumentThatIsAFile", nullptr, withArguments({"D-VELT.INX"}), 0, "",
      expected::failureReport(20, "0403", "D-VELT.INX", expected::NotADirectory), 20, 0},
     {"FolderArgumentWithoutAccess",
@@ -311,19 +307,24 @@ std::string answerTo(const char* argument) {
   sample::writeOldFiles(directory.path(), sample::smallSizes());
   program::writeFile(directory / "VELTDATA.DAT", Bytes(300, 0xEE));
   const auto before = program::snapshot(directory.path());
-  const auto outcome = program::run(directory.path(), withArguments({argument}));
+  program::Options options = withArguments({argument});
+  options.environment = {"LC_ALL=C", "LC_MESSAGES=", "LANG="};
+  const auto outcome = program::run(directory.path(), options);
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(program::snapshot(directory.path()), before) << "a file was created or changed";
   return outcome.out;
 }
 
-TEST(Arguments, LoneVersionShowsTheVersion) { EXPECT_EQ(answerTo("--version"), "veltconv " VELTCONV_VERSION "\n"); }
+TEST(Arguments, LoneVersionShowsTheVersion) {
+  const std::string out = answerTo("--version");
+  EXPECT_EQ(out.rfind("veltconv " VELTCONV_VERSION "\nCopyright 2026 the veltconv authors\n", 0), 0u) << out;
+}
 
 TEST(Arguments, LoneHelpShowsTheUsage) {
   const std::string out = answerTo("--help");
-  EXPECT_EQ(out.rfind("Usage: veltconv [DIRECTORY]\n", 0), 0u) << out;
-  for (const char* part : {"--help", "--version", "current directory", "DIRECTORY", "man veltconv"}) {
+  EXPECT_EQ(out.rfind("Usage: veltconv [--] [FOLDER...]\n", 0), 0u) << out;
+  for (const char* part : {"--help", "--version", "current directory", "FOLDER", "man veltconv"}) {
     EXPECT_NE(out.find(part), std::string::npos) << "no \"" << part << "\" in:\n" << out;
   }
   // Console lines: each ends in a line feed alone and fits a terminal of 80 columns.
