@@ -5,6 +5,8 @@ set(VELT_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/veltconv.manifest)
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/os/windows/veltconv.manifest.in ${VELT_MANIFEST} @ONLY)
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/os/windows/veltconv.rc.in ${CMAKE_CURRENT_BINARY_DIR}/veltconv.rc @ONLY)
 target_sources(veltconv PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/veltconv.rc)
+# The entry is wmain: the command line in UTF-16, as Windows keeps it.
+target_link_options(veltconv PRIVATE -municode)
 set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/veltconv.rc APPEND PROPERTY OBJECT_DEPENDS ${VELT_MANIFEST})
 
 # The package is made from what the build made: building everything once more for it would start
