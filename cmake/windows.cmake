@@ -1,5 +1,5 @@
-# The Windows program: its version resource and manifest, and the .zip that users download,
-# holding the program, the README and the licence.
+# The Windows program: its version resource and manifest, and the .zip that users download
+# (packaging/windows.cmake).
 enable_language(RC)
 set(VELT_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/veltconv.manifest)
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/os/windows/veltconv.manifest.in ${VELT_MANIFEST} @ONLY)
@@ -9,22 +9,5 @@ target_sources(veltconv PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/veltconv.rc)
 target_link_options(veltconv PRIVATE -municode)
 set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/veltconv.rc APPEND PROPERTY OBJECT_DEPENDS ${VELT_MANIFEST})
 
-# The package is made from what the build made: building everything once more for it would start
-# the tests' wine server again.
-set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
-install(TARGETS veltconv RUNTIME DESTINATION .)
-install(FILES README.md DESTINATION .)
-foreach(licence LICENSE LICENSE.md LICENSE.txt COPYING)
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${licence})
-    install(FILES ${licence} DESTINATION .)
-  endif()
-endforeach()
-
-set(CPACK_PACKAGE_NAME veltconv)
-set(CPACK_PACKAGE_VENDOR "veltconv maintainers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_FILE_NAME "veltconv-${PROJECT_VERSION}-windows-x86_64")
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-set(CPACK_STRIP_FILES ON)
-include(CPack)
+# The .zip for users.
+include(${PROJECT_SOURCE_DIR}/packaging/windows.cmake)
