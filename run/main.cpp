@@ -3,6 +3,7 @@
 // settings; its arguments are read in run/arguments.h.
 #include "os/os.h"
 #include "run/arguments.h"
+#include "run/folders.h"
 #include "run/refusal.h"
 #include "run/steps.h"
 
@@ -20,7 +21,7 @@ namespace {
     case velt::Action::Convert:
       break;
   }
-  velt::runConversions(arguments.folders.data(), arguments.folders.size());
+  velt::runInEachFolder(arguments.folders.data(), arguments.folders.size(), velt::convertWorkingDirectory);
 }
 
 }  // namespace

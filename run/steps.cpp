@@ -1,14 +1,11 @@
 #include "run/steps.h"
 
-#include <vector>
-
 #include "console/console.h"
 #include "convert/copy_file.h"
 #include "convert/keywords.h"
 #include "convert/records.h"
 #include "files/record_file.h"
 #include "os/os.h"
-#include "run/refusal.h"
 
 namespace velt {
 
@@ -23,10 +20,6 @@ constexpr const char* ClosedLine = "  Dateien geschlossen";
 constexpr const char* AbortLines[] = {"  FEHLER!", "  Datei nicht gefunden", "Konversion wird abgebrochen"};
 constexpr const char* EndLine = "Konversion abgeschlossen";
 constexpr const char* WorkingDirectory = ".";
-constexpr const char* FolderLineStart = "Ordner: ";
-
-constexpr int CompleteStatus = 0;
-constexpr int AbortStatus = 1;
 
 constexpr ConversionStep Steps[] = {
     {.kind = StepKind::RecordConversion, .oldName = "D-VELT.INX", .newName = "VELTINX.DAT",
@@ -102,12 +95,9 @@ void runCopyStep(const ConversionStep& step) {
   console::writeLine(step.completionLine);
 }
 
-enum class RunEnd { Complete, Aborted };
+}  // namespace
 
-// One run in the working directory, exactly as if the program had been started there: its
-// lock, the banner, the nine steps, the flush of the directory and the end lines. A failure or a
-// break ends the program from where it is found; a run that completes or aborts early returns.
-RunEnd runInWorkingDirectory() {
+RunEnd convertWorkingDirectory() {
   // One run per directory: a second one would overwrite the files this one is writing.
   failOn(WorkingDirectory, os::lockDirectory());
   checkIo(CheckSite::LockDirectory);
@@ -130,52 +120,6 @@ RunEnd runInWorkingDirectory() {
   console::writeLine("");
   console::writeLine(EndLine);
   return RunEnd::Complete;
-}
-
-struct NamedFolder {
-  const char* name;
-  os::Folder folder;
-};
-
-// Every folder is checked before any is touched, so that one mistyped name changes nothing. A
-// folder named again is left out.
-std::vector<NamedFolder> checkFolders(const char* const* names, std::size_t count) {
-  std::vector<NamedFolder> folders;
-  for (std::size_t i = 0; i < count; ++i) {
-    NamedFolder named{names[i], {}};
-    if (const os::Error error = os::openFolder(named.name, named.folder)) refuseFolder(named.name, error);
-    bool again = false;
-    for (const NamedFolder& earlier : folders) again = again || os::sameFile(earlier.folder.identity, named.folder.identity);
-    if (!again) folders.push_back(named);
-  }
-  return folders;
-}
-
-void writeFolderLine(const char* name) {
-  char shown[256];
-  copyShownName(shown, sizeof shown, name);
-  console::writeText(FolderLineStart);
-  console::writeText(shown);
-  console::endLine();
-}
-
-}  // namespace
-
-void runConversions(const char* const* folderNames, std::size_t count) {
-  if (count == 0) {
-    os::endRun(runInWorkingDirectory() == RunEnd::Complete ? CompleteStatus : AbortStatus);
-  }
-  const std::vector<NamedFolder> folders = checkFolders(folderNames, count);
-  const bool several = folders.size() > 1;
-  for (std::size_t i = 0; i < folders.size(); ++i) {
-    if (several) {
-      if (i > 0) console::writeLine("");
-      writeFolderLine(folders[i].name);
-    }
-    if (const os::Error error = os::enterFolder(folders[i].folder)) failOnFolder(folders[i].name, error);
-    if (runInWorkingDirectory() != RunEnd::Complete) os::endRun(AbortStatus);
-  }
-  os::endRun(CompleteStatus);
 }
 
 }  // namespace velt

@@ -1,5 +1,5 @@
 // The conversion run: the banner, the fixed table of steps, the step frame every record
-// conversion runs in, and the end lines; one run in each archive folder of the command line.
+// conversion runs in, and the end lines.
 #pragma once
 
 #include <cstddef>
@@ -26,11 +26,13 @@ struct ConversionStep {
   bool missingOldFileAborts = false;
 };
 
-// Converts in each archive folder in turn, in the order given (none: the current directory),
-// and ends the program: 0 when every run completed; else with the first run that did not (the
-// early abort, a break or a failure), leaving the later folders untouched. Every folder is
-// checked before the first is touched. With several folders each run's report is preceded by
-// "Ordner: NAME", and an empty line separates the runs.
-[[noreturn]] void runConversions(const char* const* folderNames, std::size_t count);
+// How a run in one folder ended where it did not end the program: complete, or the early abort
+// of a folder that holds no archive.
+enum class RunEnd { Complete, Aborted };
+
+// One conversion run in the working directory, exactly as if the program had been started
+// there: its lock, the banner, the nine steps, the flush of the directory and the end lines. A
+// failure or a break ends the program where it is found, with its report and status.
+RunEnd convertWorkingDirectory();
 
 }  // namespace velt
