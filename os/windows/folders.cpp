@@ -28,6 +28,29 @@ std::wstring fullPath(const std::wstring& path) {
   }
 }
 
+std::wstring currentDirectory() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(length);
+  }
+}
+
+// Whether the folder can be entered, tried by entering it and going back at once: the right to
+// traverse it is checked by nothing else.
+Error tryEntering(const std::wstring& full) {
+  const std::wstring start = currentDirectory();
+  if (start.empty()) return {};
+  if (!SetCurrentDirectoryW(full.c_str())) return windows::lastError();
+  SetCurrentDirectoryW(start.c_str());
+  return {};
+}
+
 }  // namespace
 
 Error openFolder(const char* path, Folder& folder) {
@@ -50,7 +73,9 @@ Error openFolder(const char* path, Folder& folder) {
     return {NotADirectory, 0};
   }
   // The directory's own identity; identityOf marks it as no file on a disk, which is right here.
-  if (const Error error = windows::identityOf(handle, folder.identity)) {
+  Error error = windows::identityOf(handle, folder.identity);
+  if (!error) error = tryEntering(full);
+  if (error) {
     CloseHandle(handle);
     return error;
   }
