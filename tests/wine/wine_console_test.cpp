@@ -182,6 +182,9 @@ TEST_P(WineConsoleTest, BoxTitleAndWaitAsUsersExpect) {
   const bool boxShown = (run.shown + run.outcome.err).find(BoxTrace) != std::string::npos;
   EXPECT_EQ(boxShown, c.box);
   EXPECT_EQ(run.waitedForKey, c.waits);
+  // The window says what it waits for, and only when it waits.
+  EXPECT_EQ(visible(run.shown).find("  Zum Beenden die Eingabetaste dr\xC3\xBC" "cken\n") != std::string::npos, c.waits)
+      << run.shown;
   // The window is the program's when its output goes there: the title is the program's path.
   const std::vector<std::string> shownTitles = titles(run.shown);
   ASSERT_EQ(shownTitles.size(), !c.standard.output ? 0u : c.waits ? 2u : 1u) << run.shown;
