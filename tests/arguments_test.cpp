@@ -3,6 +3,7 @@
 // line that says what the failure report waits for.
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +142,26 @@ TEST_P(FolderTest, ConvertsInOrderAndStopsAtTheFirstRunThatDoesNotComplete) {
 
 INSTANTIATE_TEST_SUITE_P(Folders, FolderTest, ::testing::ValuesIn(FolderCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A folder that another run holds: its folder line comes before its run is refused, and the
+// folders before it are converted.
+TEST(Folders, FolderLineComesBeforeTheLock) {
+  Start start;
+  const int held = open((start.directory / "b").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const auto before = start.snapshots();
+  program::Options options;
+  options.arguments = {"a", "b", "c"};
+  const auto outcome = program::run(start.directory.path(), options);
+  close(held);
+  EXPECT_EQ(outcome.out, runOf("a", expected::completeReport(start.sizes)) + "\nOrdner: b\n");
+  EXPECT_EQ(outcome.err, expected::failureReport(103, "0402", ".", expected::HeldByAnotherRun));
+  EXPECT_EQ(outcome.status, 103);
+  EXPECT_TRUE(start.converted("a"));
+  const auto after = start.snapshots();
+  for (const char* name : {"b", "c"}) EXPECT_EQ(after.at(name), before.at(name)) << name << " was touched";
+}
 
 // Arguments that end the program before the banner, touching nothing.
 struct AnswerCase {
