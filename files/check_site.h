@@ -29,6 +29,7 @@ enum class CheckSite : std::uint16_t {
   LockDirectory = 0x0402,
   EnterDirectory = 0x0403,
   ReadArguments = 0x0404,
+  WriteAnswer = 0x0405,
   // The verification's reads of a new file: its open, its reads and its close.
   ReadNewFile = 0x0501,
 };

@@ -27,6 +27,8 @@ inline constexpr int InputOutputError = 5;
 inline constexpr int AccessDenied = 13;
 inline constexpr int NotADirectory = 20;
 inline constexpr int IsADirectory = 21;
+inline constexpr int InvalidArgument = 22;
+inline constexpr int BrokenPipe = 32;
 inline constexpr int HeldByAnotherRun = 103;
 
 // An open file of the host. Opaque: only the platform looks inside.
@@ -110,6 +112,19 @@ Error lockDirectory();
 // that cannot be opened or flushed at all is no failure.
 Error flushDirectory();
 
+// The archive folders named on the command line. Each is opened when it is checked, before any
+// folder is entered, so that a relative name is always relative to the directory the program
+// was started in, and stays open until the process ends.
+struct Folder {
+  std::intptr_t value = -1;
+  FileIdentity identity;
+};
+// Opens the folder a path names and checks that it can be entered: 2 when the path leads
+// nowhere, 20 when it leads to something that is no directory, 13 when it may not be entered.
+Error openFolder(const char* path, Folder& folder);
+// Makes an opened folder the working directory (the same numbers as openFolder).
+Error enterFolder(const Folder& folder);
+
 enum class NameMatch { None, One, Several };
 // Looks for the entries of the working directory whose name equals this one but for ASCII
 // letter case; with exactly one, its name is put into found (room bytes, NUL-terminated).
@@ -123,9 +138,23 @@ Error identifyStream(Stream stream, FileIdentity& identity);
 // Writes one whole line of text (UTF-8, without a line end), then the host's line end, in the
 // encoding the stream's reader expects. Never fails: a line that cannot be written is lost.
 void writeLine(Stream stream, const char* text, std::size_t length);
+// The same on standard output, for text that is the whole answer (the usage text): it says
+// whether the line arrived. A pipe whose reader has gone is 32.
+Error writeAnswerLine(const char* text, std::size_t length);
+// Closes standard output after such an answer, where a failed write may show at last.
+Error closeAnswer();
+
+// The user's language: true where it is German (POSIX: the first of LC_ALL, LC_MESSAGES and
+// LANG that is set and not empty starts with "de"; Windows: the user's interface language).
+bool userReadsGerman();
 
 // The process.
 
+#ifdef _WIN32
+// The command line, read from its wide form, as UTF-8 (count entries and a null pointer): every
+// name survives, whatever code page the system uses.
+char** argumentsAsUtf8(int count, wchar_t** wide);
+#endif
 // Done first of all: standard handles that are closed get a harmless stand-in, so that no data
 // file can take their place, and the break-off signals get their meaning.
 void prepareProcess(const char* programPath);
@@ -138,5 +167,9 @@ bool breakPending();
 // watches, shows the report until the user dismisses it (a break, a hang-up or the console
 // closing dismisses it too); then ends with the status.
 [[noreturn]] void endWithReport(const char* firstLine, const char* secondLine, int status);
+// The end by a refused command line: the report's two lines on standard error, then the end with
+// the status at once. Only a console window of the program's own (a folder dropped on it)
+// shows the report until the user dismisses it.
+[[noreturn]] void endWithRefusal(const char* firstLine, const char* secondLine, int status);
 
 }  // namespace velt::os

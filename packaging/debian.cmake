@@ -41,12 +41,16 @@ function(velt_gzip source name)
 endfunction()
 velt_gzip(${changelog} changelog)
 velt_gzip(${CMAKE_CURRENT_BINARY_DIR}/veltconv.1 veltconv.1)
-add_custom_target(debian_docs ALL DEPENDS ${VELT_DEBIAN_DIR}/changelog.gz ${VELT_DEBIAN_DIR}/veltconv.1.gz)
+velt_gzip(${VELT_GERMAN_MANUAL_PAGE} veltconv.de.1)
+add_custom_target(debian_docs ALL DEPENDS ${VELT_DEBIAN_DIR}/changelog.gz ${VELT_DEBIAN_DIR}/veltconv.1.gz
+                  ${VELT_DEBIAN_DIR}/veltconv.de.1.gz)
 
 install(FILES ${VELT_DEBIAN_DIR}/copyright ${VELT_DEBIAN_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian-docs EXCLUDE_FROM_ALL)
 install(FILES ${VELT_DEBIAN_DIR}/veltconv.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT debian-docs EXCLUDE_FROM_ALL)
+install(FILES ${VELT_DEBIAN_DIR}/veltconv.de.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1 RENAME veltconv.1.gz COMPONENT debian-docs EXCLUDE_FROM_ALL)
 
 # What the .deb installs: every install component but plain-docs (the program's is Unspecified),
 # read off the install rules made so far: this file comes right before include(CPack).

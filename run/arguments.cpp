@@ -1,98 +1,190 @@
 #include "run/arguments.h"
 
+#include <cstring>
 #include <string_view>
 
-#include "console/console.h"
-#include "files/check_site.h"
-#include "files/io_failure.h"
+#include "os/os.h"
+#include "run/refusal.h"
 
 namespace velt {
 
 namespace {
 
-constexpr const char* HelpLines[] = {
-    "Usage: veltconv [DIRECTORY]",
-    "       veltconv --check | --verify [--] [DIRECTORY]",
-    "       veltconv --help | --version",
+// The texts are UTF-8; the console seam writes them as the host's reader expects.
+constexpr const char* EnglishHelp[] = {
+    "Usage: veltconv [--] [FOLDER...]",
+#ifdef _WIN32
+    "       veltconv --help | -h | /?",
+#else
+    "       veltconv --help | -h",
+#endif
+    "       veltconv --check | --verify [--] [FOLDER...]",
+    "       veltconv --version",
     "",
     "Converts the nine data files of a Velt archive (D-VELT.INX, D-VELT.DAT and the",
     "others) into the nine files that release 5.1 of Velt reads (VELTINX.DAT and the",
-    "others). It works in the current directory, or in DIRECTORY when that is given:",
-    "best in a copy of the archive folder. Old names are found in any letter case.",
+    "others): in each FOLDER in turn, or in the current directory when none is given.",
+    "Work in a copy of the archive folder. Old names are found in any letter case.",
     "The old files are only read; new files of the same names are overwritten",
     "without asking. Every stage is reported on the console.",
     "",
-    "  DIRECTORY  the archive folder; a name that is no folder ends the run at once",
-    "  --check    say what a conversion would do and with which status it would",
-    "             end, changing no file",
-    "  --verify   compare the new files with what the old files give: 0 when all",
-    "             nine agree, 104 when one differs or is missing; writes nothing",
-    "  --help     show this text and end, touching no file",
-    "  --version  show the version and end, touching no file",
+    "  FOLDER      an archive folder; all folders are checked before the first is",
+    "              converted, and a name that leads to no folder ends the program",
+    "              at once, touching nothing",
+    "  --          every argument after it is a folder, even one that begins with -",
+    "  --check     say what a conversion would meet and with which status it would",
+    "              end, changing no file",
+    "  --verify    compare the new files with what the old files give: 0 when all",
+    "              nine agree, 104 when one differs or is missing; writes nothing",
+    "  --help, -h  show this text and end, touching no file",
+    "  --version   show the version and end, touching no file",
     "",
-    "Two or more arguments are ignored. The manual page tells all: man veltconv",
+#ifdef _WIN32
+    "README.txt beside the program tells all (in German: LIESMICH.txt).",
+#else
+    "The manual page tells all: man veltconv",
+#endif
 };
 
-// The modes: each mode option before a "--" counts, and the first other argument is the folder.
-bool readModes(int argc, const char* const argv[], Arguments& arguments) {
-  bool check = false, verify = false, optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (!optionsEnded && argument == "--check") {
-      check = true;
-    } else if (!optionsEnded && argument == "--verify") {
-      verify = true;
-    } else if (!optionsEnded && argument == "--") {
-      optionsEnded = true;
-    } else if (arguments.directory == nullptr) {
-      arguments.directory = argv[i];
-    }
-  }
-  if (!check && !verify) {
-    arguments.directory = nullptr;
-    return false;
-  }
-  arguments.action = check && verify ? Action::RefuseModes : check ? Action::Check : Action::Verify;
-  return true;
+constexpr const char* GermanHelp[] = {
+    "Aufruf: veltconv [--] [ORDNER...]",
+#ifdef _WIN32
+    "        veltconv --help | -h | /?",
+#else
+    "        veltconv --help | -h",
+#endif
+    "        veltconv --check | --verify [--] [ORDNER...]",
+    "        veltconv --version",
+    "",
+    "Wandelt die neun Datendateien eines Velt-Archivs (D-VELT.INX, D-VELT.DAT und",
+    "die \xC3\xBC" "brigen) in die neun Dateien um, die Version 5.1 von Velt liest",
+    "(VELTINX.DAT und die \xC3\xBC" "brigen): in jedem ORDNER nacheinander, ohne ORDNER",
+    "im aktuellen Verzeichnis. Am besten in einer Kopie des Archivordners arbeiten.",
+    "Alte Namen werden in jeder Gro\xC3\x9F- und Kleinschreibung gefunden. Die alten",
+    "Dateien werden nur gelesen; neue Dateien gleichen Namens werden ohne R\xC3\xBC" "ckfrage",
+    "\xC3\xBC" "berschrieben. Jeder Schritt wird auf der Konsole gemeldet.",
+    "",
+    "  ORDNER      ein Archivordner; alle Ordner werden gepr\xC3\xBC" "ft, bevor der erste",
+    "              umgewandelt wird, und ein Name, der zu keinem Ordner f\xC3\xBChrt,",
+    "              beendet das Programm sofort, ohne etwas anzufassen",
+    "  --          jedes Argument danach ist ein Ordner, auch eines, das mit -",
+    "              beginnt",
+    "  --check     sagen, was eine Umwandlung vorf\xC3\xA4nde und mit welchem Status sie",
+    "              enden w\xC3\xBCrde, ohne eine Datei zu \xC3\xA4ndern",
+    "  --verify    die neuen Dateien mit dem vergleichen, was die alten ergeben: 0,",
+    "              wenn alle neun stimmen, 104, wenn eine abweicht oder fehlt;",
+    "              schreibt nichts",
+    "  --help, -h  diesen Text zeigen und enden, ohne eine Datei anzufassen",
+    "  --version   die Version zeigen und enden, ohne eine Datei anzufassen",
+    "",
+#ifdef _WIN32
+    "Alles Weitere steht in LIESMICH.txt neben dem Programm (englisch: README.txt).",
+#else
+    "Alles Weitere steht in der Handbuchseite: man veltconv",
+#endif
+};
+
+constexpr const char* VersionLine = "veltconv " VELTCONV_VERSION;
+constexpr const char* CopyrightLine = "Copyright 2026 the veltconv authors";
+constexpr const char* EnglishLicence[] = {
+    "Licence MIT <https://opensource.org/licenses/MIT>: free software.",
+    "There is NO WARRANTY, to the extent permitted by law.",
+};
+constexpr const char* GermanLicence[] = {
+    "Lizenz MIT <https://opensource.org/licenses/MIT>: freie Software.",
+    "Es gibt KEINE GARANTIE, soweit das Gesetz es zul\xC3\xA4sst.",
+};
+
+constexpr int AnswerStatus = 0;
+
+bool isHelp(std::string_view argument) {
+#ifdef _WIN32
+  if (argument == "/?") return true;
+#endif
+  return argument == "--help" || argument == "-h";
+}
+
+// A reader that has gone wants no more: the answer ends there, quietly.
+void writeAnswer(const char* line) {
+  const os::Error error = os::writeAnswerLine(line, std::strlen(line));
+  if (error.number == os::BrokenPipe && error.hostCode == 0) os::endRun(AnswerStatus);
+  if (error) refuseAnswer(error);
+}
+
+template <std::size_t Count>
+void writeAnswer(const char* const (&lines)[Count]) {
+  for (const char* line : lines) writeAnswer(line);
+}
+
+[[noreturn]] void endAnswer() {
+  const os::Error error = os::closeAnswer();
+  if (error && !(error.number == os::BrokenPipe && error.hostCode == 0)) refuseAnswer(error);
+  os::endRun(AnswerStatus);
 }
 
 }  // namespace
 
 Arguments readArguments(int argc, const char* const argv[]) {
   Arguments arguments;
-  if (readModes(argc, argv, arguments)) return arguments;
-  if (argc == 2) {
-    const std::string_view only = argv[1];
-    if (only == "--help") {
-      arguments.action = Action::ShowHelp;
-    } else if (only == "--version") {
-      arguments.action = Action::ShowVersion;
+  bool help = false;
+  bool version = false;
+  bool check = false;
+  bool verify = false;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (optionsEnded) {
+      arguments.folders.push_back(argv[i]);
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (isHelp(argument)) {
+      help = true;
+    } else if (argument == "--version") {
+      version = true;
+    } else if (argument == "--check") {
+      check = true;
+    } else if (argument == "--verify") {
+      verify = true;
+    } else if (argument.starts_with('-')) {
+      if (arguments.unknownOption == nullptr) arguments.unknownOption = argv[i];
     } else {
-      arguments.directory = argv[1];
+      arguments.folders.push_back(argv[i]);
     }
+  }
+  if (help) {
+    arguments.action = Action::ShowHelp;
+  } else if (version) {
+    arguments.action = Action::ShowVersion;
+  } else if (arguments.unknownOption != nullptr) {
+    arguments.action = Action::RefuseOption;
+  } else if (check && verify) {
+    arguments.action = Action::RefuseModes;
+  } else if (check) {
+    arguments.action = Action::Check;
+  } else if (verify) {
+    arguments.action = Action::Verify;
   }
   return arguments;
 }
 
 void showHelp() {
-  for (const char* line : HelpLines) console::writeLine(line);
+  if (os::userReadsGerman()) {
+    writeAnswer(GermanHelp);
+  } else {
+    writeAnswer(EnglishHelp);
+  }
+  endAnswer();
 }
 
 void showVersion() {
-  console::writeText("veltconv ");
-  console::writeText(VELTCONV_VERSION);
-  console::endLine();
-}
-
-}  // namespace velt
-
-namespace velt {
-
-void refuseModes() {
-  char first[ReportLineRoom];
-  constexpr int InvalidArgument = 22;
-  formatFailureReport(first, InvalidArgument, CheckSite::ReadArguments);
-  os::endWithReport(first, "  --verify: nicht zusammen mit --check", InvalidArgument);
+  writeAnswer(VersionLine);
+  writeAnswer(CopyrightLine);
+  if (os::userReadsGerman()) {
+    writeAnswer(GermanLicence);
+  } else {
+    writeAnswer(EnglishLicence);
+  }
+  endAnswer();
 }
 
 }  // namespace velt

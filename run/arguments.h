@@ -1,29 +1,39 @@
-// The command line, read in this one place. With exactly one argument, "--help" asks for the
-// usage text and "--version" for the version line; neither touches any file. Any other single
-// argument names the archive folder to convert in. No arguments, or two and more, ask for the
-// conversion in the current directory: the arguments are ignored.
+// The command line, read in this one place:
 //
-// "--check" or "--verify" anywhere before a "--" asks for that mode instead of the conversion,
-// in the one folder that another argument names, or in the current directory; both together
-// are refused.
+//   veltconv [--] [FOLDER...]
+//   veltconv --check | --verify [--] [FOLDER...]
+//   veltconv --help | -h          (on Windows also /?)
+//   veltconv --version
+//
+// Before "--", --help or -h asks for the usage text and, where neither is given, --version for
+// the version; they win over everything else. Any other argument there that begins with "-" is
+// an unknown option, refused before anything is touched; so is --check together with --verify.
+// --check or --verify asks for that mode in each folder instead of the conversion. Every other argument, and every one
+// after "--", names an archive folder; with none, the current directory is the one folder.
 #pragma once
+
+#include <cstddef>
+#include <vector>
 
 namespace velt {
 
-enum class Action { Convert, ShowHelp, ShowVersion, Check, Verify, RefuseModes };
+enum class Action { Convert, Check, Verify, ShowHelp, ShowVersion, RefuseOption, RefuseModes };
 
 struct Arguments {
   Action action = Action::Convert;
-  // The archive folder, for Convert; nullptr for the current directory.
-  const char* directory = nullptr;
+  // The archive folders in the order given, for Convert, Check and Verify.
+  std::vector<const char*> folders;
+  // The first unknown option, for RefuseOption.
+  const char* unknownOption = nullptr;
 };
 
+// argv as main() gets it: the program's name first.
 Arguments readArguments(int argc, const char* const argv[]);
 
-// The usage text and the version line ("veltconv 1.0.0"), as console lines on standard output.
-void showHelp();
-void showVersion();
-// The failure report for "--check" together with "--verify": 22, the wrong one named.
-[[noreturn]] void refuseModes();
+// The usage text and the version lines, on standard output in the user's language (German or
+// English). A text that cannot be written ends the program with the failure report; a reader
+// that has gone ends it quietly. Both end the program with 0 when the text is out.
+[[noreturn]] void showHelp();
+[[noreturn]] void showVersion();
 
 }  // namespace velt

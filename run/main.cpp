@@ -1,44 +1,52 @@
-// veltconv: converts the nine data files of an archive in the current directory, or in the folder
-// given as the one argument, into the files that release 5.1 reads. It reads no settings; of its
-// arguments only a lone one has a meaning (run/arguments.h).
+// veltconv: converts the nine data files of an archive in the current directory, or in each
+// folder named on the command line, into the files that release 5.1 reads. It reads no
+// settings; its arguments are read in run/arguments.h.
 #include "os/os.h"
-#include "files/record_file.h"
 #include "run/arguments.h"
 #include "run/check.h"
+#include "run/folders.h"
+#include "run/refusal.h"
 #include "run/steps.h"
 #include "run/verify.h"
 
 namespace {
 
-// A mode in the archive folder (nullptr: the current directory), entered as a conversion
-// enters it.
-[[noreturn]] void runMode(int (*mode)(), const char* directory) {
-  if (directory != nullptr) {
-    velt::failOn(directory, velt::os::enterDirectory(directory));
-    velt::checkIo(velt::CheckSite::EnterDirectory);
-  }
-  velt::os::endRun(mode());
+[[noreturn]] void runInEachFolder(const velt::Arguments& arguments, velt::FolderRun run, velt::AfterNonZero after) {
+  velt::runInEachFolder(arguments.folders.data(), arguments.folders.size(), run, after);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  velt::os::prepareProcess(argv[0]);
+[[noreturn]] void runProgram(int argc, const char* const* argv) {
   const velt::Arguments arguments = velt::readArguments(argc, argv);
   switch (arguments.action) {
     case velt::Action::ShowHelp:
       velt::showHelp();
-      velt::os::endRun(0);
     case velt::Action::ShowVersion:
       velt::showVersion();
-      velt::os::endRun(0);
-    case velt::Action::Check:
-      runMode(velt::checkFolder, arguments.directory);
-    case velt::Action::Verify:
-      runMode(velt::verifyFolder, arguments.directory);
+    case velt::Action::RefuseOption:
+      velt::refuseOption(arguments.unknownOption);
     case velt::Action::RefuseModes:
       velt::refuseModes();
+    case velt::Action::Check:
+      runInEachFolder(arguments, velt::checkFolder, velt::AfterNonZero::GoOn);
+    case velt::Action::Verify:
+      runInEachFolder(arguments, velt::verifyFolder, velt::AfterNonZero::GoOn);
     case velt::Action::Convert:
-      velt::runConversion(arguments.directory);
+      break;
   }
+  runInEachFolder(arguments, velt::convertWorkingDirectory, velt::AfterNonZero::Stop);
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows hands the command line over in UTF-16; its narrow form loses what the code page lacks.
+int wmain(int argc, wchar_t** argv) {
+  velt::os::prepareProcess(nullptr);
+  runProgram(argc, velt::os::argumentsAsUtf8(argc, argv));
+}
+#else
+int main(int argc, char** argv) {
+  velt::os::prepareProcess(argv[0]);
+  runProgram(argc, argv);
+}
+#endif

@@ -12,7 +12,7 @@ namespace velt {
 namespace {
 
 constexpr const char* BannerLine = "Velt 5.1 - Daten-Konversionsprogramm";
-constexpr const char* MakerLine = "Archive data converter for release 5.1";
+constexpr const char* MakerLine = "Umwandlung der Archivdaten fuer Version 5.1";
 constexpr const char* NamesBoundLine = "  Dateinamen zugewiesen";
 constexpr const char* OpenedLine = "  Dateien ge\xC3\xB6" "ffnet";
 constexpr const char* ConvertedLine = "  Daten konvertiert";
@@ -53,23 +53,26 @@ static_assert(sizeof Steps / sizeof Steps[0] == StepCount);
 
 const char* oldNames[StepCount];
 
-void openOldRecords(const ConversionStep& step, RecordFile& old) {
+// False for the early abort: the folder holds no archive.
+bool openOldRecords(const ConversionStep& step, RecordFile& old) {
   old.open(step.oldSize);
-  if (!step.missingOldFileAborts) return checkIo(CheckSite::OpenOldRecords);
-  if (takePendingError() > 0) {
-    for (const char* line : AbortLines) console::writeLine(line);
-    os::endRun(AbortStatus);
+  if (!step.missingOldFileAborts) {
+    checkIo(CheckSite::OpenOldRecords);
+    return true;
   }
+  if (takePendingError() == 0) return true;
+  for (const char* line : AbortLines) console::writeLine(line);
+  return false;
 }
 
-void runRecordStep(const ConversionStep& step) {
+bool runRecordStep(const ConversionStep& step) {
   RecordFile old;
   RecordFile out;
   old.bind(step.oldName);
   out.bind(step.newName);
   console::writeLine(step.headerLine);
   console::writeLine(NamesBoundLine);
-  openOldRecords(step, old);
+  if (!openOldRecords(step, old)) return false;
   out.create(step.newSize);
   checkIo(CheckSite::CreateNewRecords);
   console::writeLine(OpenedLine);
@@ -87,6 +90,7 @@ void runRecordStep(const ConversionStep& step) {
   out.close();
   checkIo(CheckSite::CloseNewRecords);
   console::writeLine(ClosedLine);
+  return true;
 }
 
 void runCopyStep(const ConversionStep& step) {
@@ -98,13 +102,7 @@ void runCopyStep(const ConversionStep& step) {
 
 std::span<const ConversionStep, StepCount> conversionSteps() { return Steps; }
 
-void runConversion(const char* directory) {
-  // A folder that cannot be entered ends the run before anything is written: converting the
-  // current directory instead would touch the wrong files.
-  if (directory != nullptr) {
-    failOn(directory, os::enterDirectory(directory));
-    checkIo(CheckSite::EnterDirectory);
-  }
+int convertWorkingDirectory() {
   // One run per directory: a second one would overwrite the files this one is writing.
   failOn(WorkingDirectory, os::lockDirectory());
   checkIo(CheckSite::LockDirectory);
@@ -117,8 +115,8 @@ void runConversion(const char* directory) {
   for (const ConversionStep& step : Steps) {
     if (step.kind == StepKind::ByteCopy) {
       runCopyStep(step);
-    } else {
-      runRecordStep(step);
+    } else if (!runRecordStep(step)) {
+      return AbortStatus;
     }
   }
   // The new files' names reach the disk too.
@@ -126,7 +124,7 @@ void runConversion(const char* directory) {
   checkIo(CheckSite::FlushDirectory);
   console::writeLine("");
   console::writeLine(EndLine);
-  os::endRun(CompleteStatus);
+  return CompleteStatus;
 }
 
 }  // namespace velt

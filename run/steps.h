@@ -32,8 +32,10 @@ struct ConversionStep {
 inline constexpr std::size_t StepCount = 9;
 std::span<const ConversionStep, StepCount> conversionSteps();
 
-// Runs all steps in the archive folder (nullptr: the current directory) and ends the program:
-// after the last step, the early abort, a break or a failure.
-[[noreturn]] void runConversion(const char* directory);
+// One conversion run in the working directory, exactly as if the program had been started
+// there: its lock, the banner, the nine steps, the flush of the directory and the end lines.
+// Returns 0 when it completed, 1 after the early abort of a folder that holds no archive; a
+// failure or a break ends the program where it is found, with its report and status.
+int convertWorkingDirectory();
 
 }  // namespace velt

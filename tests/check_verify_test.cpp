@@ -566,7 +566,34 @@ TEST(Modes, FolderArgument) {
   const program::Outcome missing = program::run(directory.path(), withArguments({"nicht-da", Check}));
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.out, "");
-  EXPECT_EQ(missing.err, expected::failureReport(2, "0403", "nicht-da", expected::NotFound));
+  EXPECT_EQ(missing.err, expected::failureReport(2, "0403", "nicht-da", expected::FolderNotFound));
+}
+
+}  // namespace
+
+namespace {
+
+// Several folders: each is checked in turn, whatever an earlier one showed, and the status is
+// the first that is not 0.
+TEST(Modes, EveryFolderIsCheckedAndTheFirstNonZeroStatusEnds) {
+  program::TempDir directory;
+  for (const char* name : {"eins", "zwei"}) {
+    fs::create_directory(directory / name);
+    sample::writeOldFiles(directory / name, sample::smallSizes());
+  }
+  fs::remove(directory / "eins" / "D-VELT.DAT");
+  const auto before = program::snapshot(directory.path());
+  const program::Outcome outcome = program::run(directory.path(), withArguments({Check, "eins", "zwei"}));
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.err, "");
+  const std::size_t first = outcome.out.find("Ordner: eins\n");
+  const std::size_t second = outcome.out.find("\nOrdner: zwei\n");
+  ASSERT_EQ(first, 0u) << outcome.out;
+  ASSERT_NE(second, std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.substr(0, second).find("Konversion w\xC3\xBCrde mit Fehler 2 enden\n"), std::string::npos)
+      << outcome.out;
+  EXPECT_NE(outcome.out.substr(second).find("Konversion m\xC3\xB6glich\n"), std::string::npos) << outcome.out;
+  EXPECT_EQ(program::snapshot(directory.path()), before);
 }
 
 }  // namespace

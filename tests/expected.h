@@ -38,7 +38,9 @@ std::string failureReport(int number, const char* place, const char* file, const
 inline constexpr const char* NotFound = "Datei nicht gefunden";
 inline constexpr const char* InputOutput = "Ein-/Ausgabefehler";
 inline constexpr const char* NoAccess = "Zugriff verweigert";
-inline constexpr const char* NotADirectory = "kein Verzeichnis";
+// A folder named on the command line.
+inline constexpr const char* FolderNotFound = "Ordner nicht gefunden";
+inline constexpr const char* NotADirectory = "ist kein Ordner";
 inline constexpr const char* IsADirectory = "ist ein Verzeichnis";
 inline constexpr const char* TooLarge = "Datei zu gro\xC3\x9F";
 inline constexpr const char* DiskFull = "Datentr\xC3\xA4ger voll";

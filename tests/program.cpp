@@ -83,7 +83,14 @@ Child start(const std::filesystem::path& directory, const Options& options) {
   const bool dropRights = options.unprivileged && geteuid() == 0;
   const std::string program = dropRights ? reachableConverter().string() : converterPath().string();
   std::vector<std::string> environment;
-  for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+  // An entry of the options takes the place of an inherited one of the same name.
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string inherited = *entry;
+    const std::string name = inherited.substr(0, inherited.find('=') + 1);
+    bool replaced = false;
+    for (const std::string& extra : options.environment) replaced = replaced || extra.rfind(name, 0) == 0;
+    if (!replaced) environment.push_back(inherited);
+  }
   environment.insert(environment.end(), options.environment.begin(), options.environment.end());
   std::vector<char*> envp;
   for (auto& entry : environment) envp.push_back(entry.data());

@@ -263,24 +263,11 @@ const Case Cases[] = {
      .completeFiles = 7,
      .partial = {{"VELTINH.DAT", prefix(5000)}},
      .notUnderWine = NoFileSizeLimitUnderWine},
-    // Only a lone --help or --version has a meaning; any other arguments are ignored.
-    {.name = "HelpWithAnotherArgumentConverts",
-     .options = withArguments({"--help", "extra"}),
-     .reportLines = 38,
-     .completeFiles = 9},
-    {.name = "ArgumentBeforeHelpConverts",
-     .options = withArguments({"extra", "--help"}),
-     .reportLines = 38,
-     .completeFiles = 9},
-    {.name = "VersionTwiceConverts",
-     .options = withArguments({"--version", "--version"}),
-     .reportLines = 38,
-     .completeFiles = 9},
-    // Any other lone argument names the archive folder: one that leads to no folder ends the run
-    // before the banner, and the current directory is never converted instead.
+    // An argument that is no option names an archive folder: one that leads to no folder ends
+    // the run before the banner, and the current directory is never converted instead.
     {.name = "LoneOtherArgumentNamesAFolder",
-     .options = withArguments({"-h"}),
-     .err = failureReport(2, "0403", "-h", expected::NotFound),
+     .options = withArguments({"nicht-da"}),
+     .err = failureReport(2, "0403", "nicht-da", expected::FolderNotFound),
      .status = 2},
     {.name = "FolderArgumentThatIsAFile",
      .options = withArguments({"D-VELT.INX"}),

@@ -50,19 +50,24 @@ std::string answerTo(const char* argument) {
   sample::writeOldFiles(directory.path(), sample::smallSizes());
   program::writeFile(directory / "VELTDATA.DAT", Bytes(300, 0xEE));
   const auto before = program::snapshot(directory.path());
-  const auto outcome = program::run(directory.path(), withArguments({argument}));
+  program::Options options = withArguments({argument});
+  options.environment = {"LC_ALL=C", "LC_MESSAGES=", "LANG="};
+  const auto outcome = program::run(directory.path(), options);
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(program::snapshot(directory.path()), before) << "a file was created or changed";
   return outcome.out;
 }
 
-TEST(Arguments, LoneVersionShowsTheVersion) { EXPECT_EQ(answerTo("--version"), "veltconv " VELTCONV_VERSION "\n"); }
+TEST(Arguments, LoneVersionShowsTheVersion) {
+  const std::string out = answerTo("--version");
+  EXPECT_EQ(out.rfind("veltconv " VELTCONV_VERSION "\nCopyright 2026 the veltconv authors\n", 0), 0u) << out;
+}
 
 TEST(Arguments, LoneHelpShowsTheUsage) {
   const std::string out = answerTo("--help");
-  EXPECT_EQ(out.rfind("Usage: veltconv [DIRECTORY]\n", 0), 0u) << out;
-  for (const char* part : {"--help", "--version", "current directory", "DIRECTORY", "man veltconv"}) {
+  EXPECT_EQ(out.rfind("Usage: veltconv [--] [FOLDER...]\n", 0), 0u) << out;
+  for (const char* part : {"--help", "--version", "current directory", "FOLDER", "man veltconv"}) {
     EXPECT_NE(out.find(part), std::string::npos) << "no \"" << part << "\" in:\n" << out;
   }
   // Console lines: each ends in a line feed alone and fits a terminal of 80 columns.

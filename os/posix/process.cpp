@@ -82,6 +82,8 @@ bool personAtTerminal() {
   return foreground == -1 || foreground == ::getpgrp();
 }
 
+constexpr char EnterPrompt[] = "  Zum Beenden die Eingabetaste dr\xC3\xBC" "cken";
+
 void waitForEnter() {
   char key = 0;
   for (;;) {
@@ -130,6 +132,39 @@ void writeLine(Stream stream, const char* text, std::size_t length) {
   }
 }
 
+Error writeAnswerLine(const char* text, std::size_t length) {
+  const char* bytes = text;
+  std::size_t left = length;
+  bool lineEnded = false;
+  while (left > 0 || !lineEnded) {
+    if (left == 0) {
+      bytes = "\n";
+      left = 1;
+      lineEnded = true;
+    }
+    const ssize_t written = ::write(STDOUT_FILENO, bytes, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return posix::lastError();
+    if (written == 0) return {InputOutputError, 0};
+    bytes += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  return {};
+}
+
+Error closeAnswer() {
+  if (::close(STDOUT_FILENO) != 0 && errno != EINTR) return posix::lastError();
+  return {};
+}
+
+bool userReadsGerman() {
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] != '\0') return value[0] == 'd' && value[1] == 'e';
+  }
+  return false;
+}
+
 void endRun(int status) { std::exit(status); }
 
 void endWithReport(const char* firstLine, const char* secondLine, int status) {
@@ -138,8 +173,17 @@ void endWithReport(const char* firstLine, const char* secondLine, int status) {
   if (personAtTerminal()) {
     reportStatus = status;
     reportWaiting = 1;
-    if (!breakPending()) waitForEnter();
+    if (!breakPending()) {
+      writeLine(Stream::Error, EnterPrompt, sizeof EnterPrompt - 1);
+      waitForEnter();
+    }
   }
+  std::exit(status);
+}
+
+void endWithRefusal(const char* firstLine, const char* secondLine, int status) {
+  writeLine(Stream::Error, firstLine, std::strlen(firstLine));
+  writeLine(Stream::Error, secondLine, std::strlen(secondLine));
   std::exit(status);
 }
 

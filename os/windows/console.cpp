@@ -77,4 +77,32 @@ void writeLine(Stream stream, const char* text, std::size_t length) {
   }
 }
 
+Error writeAnswerLine(const char* text, std::size_t length) {
+  const HANDLE handle = handleOf(Stream::Output);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return {};
+  if (isConsole(handle)) {
+    writeLine(Stream::Output, text, length);
+    return {};
+  }
+  const std::string bytes = windows::redirectedLine(text, length);
+  const char* rest = bytes.data();
+  DWORD left = static_cast<DWORD>(bytes.size());
+  while (left > 0) {
+    DWORD written = 0;
+    if (!WriteFile(handle, rest, left, &written, nullptr)) {
+      const DWORD code = GetLastError();
+      // The reader of the pipe has gone.
+      if (code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE || code == ERROR_PIPE_NOT_CONNECTED) return {BrokenPipe, 0};
+      return windows::fromWindowsCode(code);
+    }
+    if (written == 0) return {InputOutputError, 0};
+    rest += written;
+    left -= written;
+  }
+  return {};
+}
+
+// WriteFile has reported every failure already.
+Error closeAnswer() { return {}; }
+
 }  // namespace velt::os

@@ -1,5 +1,6 @@
 // The process on Windows: console control events, the window title and the key at the end when
-// the program has a console window of its own, the failure box, and the ends of the run.
+// the program has a console window of its own, the failure box, the command line in UTF-16, the
+// user's language, and the ends of the run.
 //
 //   Ctrl+C, Ctrl+Break         the user's break: it takes effect when the next console line is
 //                              ended, status 255
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "os/os.h"
 #include "os/windows/control.h"
@@ -56,6 +58,18 @@ std::wstring fullProgramPath() {
     }
     path.resize(path.size() * 2);
   }
+}
+
+constexpr char EnterPrompt[] = "  Zum Beenden die Eingabetaste dr\xC3\xBC" "cken";
+
+// UTF-16 as UTF-8, the program's own encoding.
+std::string narrow(const wchar_t* text) {
+  const int needed = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (needed <= 1) return {};
+  std::string converted(static_cast<std::size_t>(needed), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, converted.data(), needed, nullptr, nullptr);
+  converted.pop_back();
+  return converted;
 }
 
 bool isModifierKey(WORD key) { return key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU; }
@@ -106,12 +120,27 @@ void prepareProcess(const char*) {
   }
 }
 
+char** argumentsAsUtf8(int count, wchar_t** wide) {
+  // Kept for the whole run: the arguments are read until the program ends.
+  static std::vector<std::string> texts;
+  static std::vector<char*> pointers;
+  texts.clear();
+  for (int i = 0; i < count; ++i) texts.push_back(narrow(wide[i]));
+  pointers.clear();
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers.data();
+}
+
+bool userReadsGerman() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_GERMAN; }
+
 bool breakPending() { return breakArrived.load(); }
 
 void endRun(int status) {
   if (ownsWindow) {
     SetConsoleTitleW((L"(Inactive " + programPath + L")").c_str());
     lastWaitStatus = status;
+    writeLine(Stream::Error, EnterPrompt, sizeof EnterPrompt - 1);
     waitForKey();
   }
   std::exit(status);
@@ -123,6 +152,20 @@ void endWithReport(const char* firstLine, const char* secondLine, int status) {
   // Interactive: a person at the console sees the report in a box as well. A box that cannot be
   // shown (no desktop) counts as dismissed.
   if (isConsole(GetStdHandle(STD_INPUT_HANDLE)) && isConsole(GetStdHandle(STD_ERROR_HANDLE))) {
+    lastWaitStatus = status;
+    if (!breakPending()) {
+      const std::wstring text = windows::wide(firstLine) + L"\n" + windows::wide(secondLine);
+      MessageBoxW(nullptr, text.c_str(), nullptr, MB_SYSTEMMODAL | MB_ICONSTOP | MB_OK);
+    }
+  }
+  std::exit(status);
+}
+
+void endWithRefusal(const char* firstLine, const char* secondLine, int status) {
+  writeLine(Stream::Error, firstLine, std::strlen(firstLine));
+  writeLine(Stream::Error, secondLine, std::strlen(secondLine));
+  // Only a window of the program's own would vanish before the report could be read.
+  if (ownsWindow) {
     lastWaitStatus = status;
     if (!breakPending()) {
       const std::wstring text = windows::wide(firstLine) + L"\n" + windows::wide(secondLine);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,23 +15,52 @@ const std::wstring Program = [] {
   return std::wstring(path.begin(), path.end());
 }();
 
-TEST(Resources, VersionIsTheProjects) {
+std::vector<char> versionBlock() {
   DWORD unused = 0;
   const DWORD size = GetFileVersionInfoSizeW(Program.c_str(), &unused);
-  ASSERT_GT(size, 0u) << "no version resource";
   std::vector<char> data(size);
-  ASSERT_TRUE(GetFileVersionInfoW(Program.c_str(), 0, size, data.data()));
+  if (size == 0 || !GetFileVersionInfoW(Program.c_str(), 0, size, data.data())) data.clear();
+  return data;
+}
+
+std::wstring widened(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+TEST(Resources, VersionIsTheProjects) {
+  std::vector<char> data = versionBlock();
+  ASSERT_FALSE(data.empty()) << "no version resource";
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
   ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
   EXPECT_EQ(HIWORD(fixed->dwFileVersionMS), VELTCONV_VERSION_MAJOR);
   EXPECT_EQ(LOWORD(fixed->dwFileVersionMS), VELTCONV_VERSION_MINOR);
   EXPECT_EQ(HIWORD(fixed->dwFileVersionLS), VELTCONV_VERSION_PATCH);
-  wchar_t* text = nullptr;
-  ASSERT_TRUE(VerQueryValueW(data.data(), L"\\StringFileInfo\\040704B0\\FileVersion", reinterpret_cast<void**>(&text),
+}
+
+// One language, German in Unicode, and the strings of that block as Explorer shows them: the
+// umlaut intact, the copyright that --version prints.
+TEST(Resources, OneGermanBlockWithGermanStringsAndTheCopyright) {
+  std::vector<char> data = versionBlock();
+  ASSERT_FALSE(data.empty()) << "no version resource";
+  WORD* translations = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
                              &length));
-  const std::string version = VELTCONV_VERSION;
-  EXPECT_EQ(std::wstring(text), std::wstring(version.begin(), version.end()));
+  ASSERT_EQ(length, 2 * sizeof(WORD)) << "not exactly one language";
+  EXPECT_EQ(translations[0], 0x0407);
+  EXPECT_EQ(translations[1], 1200);
+  const std::pair<const wchar_t*, std::wstring> strings[] = {
+      {L"FileVersion", widened(VELTCONV_VERSION)},
+      {L"ProductVersion", widened(VELTCONV_VERSION)},
+      {L"LegalCopyright", L"Copyright 2026 the veltconv authors"},
+      {L"FileDescription", L"Umwandlung der Velt-Archivdaten f\u00FCr Version 5.1"},
+      {L"OriginalFilename", L"veltconv.exe"},
+  };
+  for (const auto& [name, value] : strings) {
+    wchar_t* text = nullptr;
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\040704B0\\") + name;
+    ASSERT_TRUE(VerQueryValueW(data.data(), path.c_str(), reinterpret_cast<void**>(&text), &length)) << path.size();
+    EXPECT_TRUE(std::wstring(text) == value) << "the value of a string differs; its length is " << length;
+  }
 }
 
 TEST(Resources, ManifestAsksForTheCallersRightsLongPathsAndUtf8) {

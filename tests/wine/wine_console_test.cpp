@@ -79,13 +79,15 @@ std::string visible(const std::string& shown) {
 // Runs the program with the chosen standard handles on a pseudo-terminal (the others on pipes,
 // standard input on /dev/null), answers the key at the end when the program waits for one, and
 // sends what is in "typed" once the window title is set.
-AtConsole runAtConsole(const fs::path& directory, Standard standard, const std::string& typed = "") {
+AtConsole runAtConsole(const fs::path& directory, Standard standard, const std::string& typed = "",
+                       const std::vector<std::string>& arguments = {}) {
   int master = -1;
   int slave = -1;
   EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   fcntl(master, F_SETFD, FD_CLOEXEC);
   fcntl(slave, F_SETFD, FD_CLOEXEC);
   program::Options options;
+  options.arguments = arguments;
   options.environment = {"LC_ALL=C.UTF-8"};
   options.inChild = [slave, standard] {
     setsid();
@@ -182,6 +184,9 @@ TEST_P(WineConsoleTest, BoxTitleAndWaitAsUsersExpect) {
   const bool boxShown = (run.shown + run.outcome.err).find(BoxTrace) != std::string::npos;
   EXPECT_EQ(boxShown, c.box);
   EXPECT_EQ(run.waitedForKey, c.waits);
+  // The window says what it waits for, and only when it waits.
+  EXPECT_EQ(visible(run.shown).find("  Zum Beenden die Eingabetaste dr\xC3\xBC" "cken\n") != std::string::npos, c.waits)
+      << run.shown;
   // The window is the program's when its output goes there: the title is the program's path.
   const std::vector<std::string> shownTitles = titles(run.shown);
   ASSERT_EQ(shownTitles.size(), !c.standard.output ? 0u : c.waits ? 2u : 1u) << run.shown;
@@ -226,6 +231,27 @@ TEST(WineConsole, CtrlCInTheOwnWindowEndsTheRunAndTheWindowWaits) {
   EXPECT_EQ(run.outcome.status, 255);
   EXPECT_TRUE(run.waitedForKey);
   EXPECT_EQ(visible(run.shown).find("Konversion abgeschlossen"), std::string::npos) << run.shown;
+}
+
+// Folders dropped on the program: each is converted in the one window, which is retitled at the
+// end and waits once, after the last folder.
+TEST(WineConsole, SeveralFoldersInTheOwnWindowWaitOnceAtTheEnd) {
+  program::TempDir directory;
+  const sample::Sizes sizes = sample::smallSizes();
+  for (const char* name : {"a", "b"}) {
+    fs::create_directory(directory / name);
+    sample::writeOldFiles(directory / name, sizes);
+  }
+  const AtConsole run = runAtConsole(directory.path(), {true, true, true}, "", {"a", "b"});
+  EXPECT_EQ(run.outcome.status, 0);
+  EXPECT_TRUE(run.waitedForKey);
+  EXPECT_EQ(titles(run.shown).size(), 2u) << run.shown;
+  const std::string shown = visible(run.shown);
+  const std::string report = expected::completeReport(sizes);
+  EXPECT_EQ(shown.rfind("Ordner: a\n" + report + "\nOrdner: b\n" + report, 0), 0u) << shown;
+  const std::string prompt = "Zum Beenden die Eingabetaste";
+  ASSERT_NE(shown.find(prompt), std::string::npos) << shown;
+  EXPECT_EQ(shown.find(prompt), shown.rfind(prompt)) << "more than one wait: " << shown;
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+# The manual pages, in English and in German. Both carry the project version and, as their date,
+# the date of the newest CHANGELOG entry (its trailer line " -- NAME <MAIL>  Tue, 22 Dec 2026 ..."),
+# so that the same sources always give the same pages.
+set(VELT_CHANGELOG ${PROJECT_SOURCE_DIR}/CHANGELOG)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VELT_CHANGELOG})
+file(STRINGS ${VELT_CHANGELOG} trailer REGEX "^ -- " LIMIT_COUNT 1)
+if(NOT trailer MATCHES ", ([0-9]+) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) ([0-9][0-9][0-9][0-9]) ")
+  message(FATAL_ERROR "the newest entry of CHANGELOG has no trailer line with a date")
+endif()
+set(day ${CMAKE_MATCH_1})
+set(year ${CMAKE_MATCH_3})
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND months ${CMAKE_MATCH_2} month)
+math(EXPR month "${month} + 1")
+foreach(part day month)
+  string(LENGTH "${${part}}" length)
+  if(length EQUAL 1)
+    set(${part} "0${${part}}")
+  endif()
+endforeach()
+set(VELT_MANUAL_DATE "${year}-${month}-${day}")
+
+set(VELT_MANUAL_PAGE ${CMAKE_BINARY_DIR}/veltconv.1)
+set(VELT_GERMAN_MANUAL_PAGE ${CMAKE_BINARY_DIR}/veltconv.de.1)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/veltconv.1.in ${VELT_MANUAL_PAGE} @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/veltconv.de.1.in ${VELT_GERMAN_MANUAL_PAGE} @ONLY)

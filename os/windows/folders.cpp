@@ -1,0 +1,93 @@
+// The archive folders of the command line on Windows: each is resolved to its full path when it
+// is checked, while the working directory is still the one the program was started in, and a
+// handle to it is kept open, so that it can be neither renamed nor removed meanwhile.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "os/os.h"
+#include "os/windows/host.h"
+
+namespace velt::os {
+
+namespace {
+
+std::vector<std::wstring> folderPaths;
+
+std::wstring fullPath(const std::wstring& path) {
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return path;
+    if (length < full.size()) {
+      full.resize(length);
+      return full;
+    }
+    full.resize(length);
+  }
+}
+
+std::wstring currentDirectory() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(length);
+  }
+}
+
+// Whether the folder can be entered, tried by entering it and going back at once: the right to
+// traverse it is checked by nothing else.
+Error tryEntering(const std::wstring& full) {
+  const std::wstring start = currentDirectory();
+  if (start.empty()) return {};
+  if (!SetCurrentDirectoryW(full.c_str())) return windows::lastError();
+  SetCurrentDirectoryW(start.c_str());
+  return {};
+}
+
+}  // namespace
+
+Error openFolder(const char* path, Folder& folder) {
+  std::wstring name = windows::wide(path);
+  // cmd passes "D:\Archiv Kopie\" on as D:\Archiv Kopie" (a backslash before a quote keeps the
+  // quote); no Windows name holds a quote, so the one at the end is dropped.
+  if (!name.empty() && name.back() == L'"') name.pop_back();
+  const std::wstring full = fullPath(name);
+  const HANDLE handle = CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return windows::lastError();
+  FILE_BASIC_INFO basic{};
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+    const Error error = windows::lastError();
+    CloseHandle(handle);
+    return error;
+  }
+  if ((basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    CloseHandle(handle);
+    return {NotADirectory, 0};
+  }
+  // The directory's own identity; identityOf marks it as no file on a disk, which is right here.
+  Error error = windows::identityOf(handle, folder.identity);
+  if (!error) error = tryEntering(full);
+  if (error) {
+    CloseHandle(handle);
+    return error;
+  }
+  folder.value = static_cast<std::intptr_t>(folderPaths.size());
+  folderPaths.push_back(full);
+  return {};
+}
+
+Error enterFolder(const Folder& folder) {
+  const std::wstring& path = folderPaths.at(static_cast<std::size_t>(folder.value));
+  if (SetCurrentDirectoryW(path.c_str())) return {};
+  return windows::lastError();
+}
+
+}  // namespace velt::os

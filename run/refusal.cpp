@@ -1,0 +1,78 @@
+#include "run/refusal.h"
+
+#include <cstdio>
+
+#include "files/io_failure.h"
+
+namespace velt {
+
+namespace {
+
+constexpr const char* StandardOutputName = "Standardausgabe";
+
+[[noreturn]] void refuse(int number, CheckSite site, const char* secondLine) {
+  char first[ReportLineRoom];
+  formatFailureReport(first, number, site);
+  os::endWithRefusal(first, secondLine, number);
+}
+
+}  // namespace
+
+void copyShownName(char* text, std::size_t room, const char* name) {
+  std::size_t length = 0;
+  for (; name[length] != '\0' && length + 1 < room; ++length) {
+    const unsigned char c = static_cast<unsigned char>(name[length]);
+    text[length] = c < 0x20 || c == 0x7F ? '?' : name[length];
+  }
+  text[length] = '\0';
+}
+
+void formatFolderCause(char* text, const char* name, const os::Error& error) {
+  char shown[ReportLineRoom / 2];
+  copyShownName(shown, sizeof shown, name);
+  if (error.number == os::NoSuchFile && error.hostCode == 0) {
+    std::snprintf(text, ReportLineRoom, "  %s: Ordner nicht gefunden", shown);
+  } else if (error.number == os::NotADirectory && error.hostCode == 0) {
+    std::snprintf(text, ReportLineRoom, "  %s: ist kein Ordner", shown);
+  } else {
+    PendingFailure failure;
+    failure.error = error;
+    std::snprintf(failure.name, sizeof failure.name, "%s", shown);
+    formatFailureCause(text, failure);
+  }
+}
+
+void refuseOption(const char* option) {
+  char shown[ReportLineRoom / 2];
+  copyShownName(shown, sizeof shown, option);
+  char second[ReportLineRoom];
+  std::snprintf(second, sizeof second, "  %s: unbekannte Option (veltconv --help nennt die g\xC3\xBCltigen)", shown);
+  refuse(os::InvalidArgument, CheckSite::ReadArguments, second);
+}
+
+void refuseModes() { refuse(os::InvalidArgument, CheckSite::ReadArguments, "  --verify: nicht zusammen mit --check"); }
+
+void refuseFolder(const char* name, const os::Error& error) {
+  char second[ReportLineRoom];
+  formatFolderCause(second, name, error);
+  refuse(error.number, CheckSite::EnterDirectory, second);
+}
+
+void failOnFolder(const char* name, const os::Error& error) {
+  char first[ReportLineRoom];
+  char second[ReportLineRoom];
+  formatFailureReport(first, error.number, CheckSite::EnterDirectory);
+  formatFolderCause(second, name, error);
+  os::endWithReport(first, second, error.number);
+}
+
+void refuseAnswer(const os::Error& error) {
+  PendingFailure failure;
+  failure.error = error;
+  std::snprintf(failure.name, sizeof failure.name, "%s", StandardOutputName);
+  char second[ReportLineRoom];
+  formatFailureCause(second, failure);
+  refuse(error.number, CheckSite::WriteAnswer, second);
+}
+
+}  // namespace velt

@@ -1,0 +1,29 @@
+// The reports of a command line that is refused before the banner: an unknown option, a folder
+// that cannot be entered, the usage text that cannot be written. Each ends the program at once
+// with the failure report's two lines, touching no file.
+#pragma once
+
+#include <cstddef>
+
+#include "files/check_site.h"
+#include "os/os.h"
+
+namespace velt {
+
+// A name from the command line as the console shows it: a control character becomes "?".
+void copyShownName(char* text, std::size_t room, const char* name);
+
+// The report's second line for a folder that cannot be entered, e.g. "  Archiv: Ordner nicht
+// gefunden".
+void formatFolderCause(char* text, const char* name, const os::Error& error);
+
+[[noreturn]] void refuseOption(const char* option);
+// --check together with --verify: 22, the second mode named.
+[[noreturn]] void refuseModes();
+[[noreturn]] void refuseFolder(const char* name, const os::Error& error);
+[[noreturn]] void refuseAnswer(const os::Error& error);
+// A folder that was checked but cannot be entered when its turn comes (removed meanwhile): a
+// failure of the run like any other, with its wait where a person watches.
+[[noreturn]] void failOnFolder(const char* name, const os::Error& error);
+
+}  // namespace velt

@@ -1,0 +1,344 @@
+// The command line through the real program: several folders one after another, refusals that
+// touch nothing, --help and --version wherever they stand and in the user's language, and the
+// line that says what the failure report waits for.
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "expected.h"
+#include "program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Snapshot = std::map<std::string, std::string>;
+
+constexpr const char* AbortLines = "  FEHLER!\n  Datei nicht gefunden\nKonversion wird abgebrochen\n";
+constexpr const char* Prompt = "  Zum Beenden die Eingabetaste dr\xC3\xBC" "cken";
+
+const std::vector<std::string> EnglishLocale = {"LC_ALL=C", "LC_MESSAGES=", "LANG="};
+
+// A start directory holding three archive folders a, b and c; the start directory holds an
+// archive of its own, which no run given folders may touch.
+struct Start {
+  program::TempDir directory;
+  sample::Sizes sizes = sample::smallSizes();
+  Start() {
+    sample::writeOldFiles(directory.path(), sample::Sizes{});
+    for (const char* name : {"a", "b", "c"}) {
+      fs::create_directory(directory / name);
+      fs::permissions(directory / name, fs::perms::all);
+      sample::writeOldFiles(directory / name, sizes);
+    }
+  }
+  std::map<std::string, Snapshot> snapshots() const {
+    std::map<std::string, Snapshot> all;
+    for (const char* name : {".", "a", "b", "c"}) all[name] = program::snapshot(directory / name);
+    return all;
+  }
+  bool converted(const char* name) const {
+    for (const auto& file : expected::NewFiles) {
+      if (!fs::exists(directory / name / file.name)) return false;
+      if (program::readFile(directory / name / file.name) != expected::newFileBytes(file.name, sizes)) return false;
+    }
+    return true;
+  }
+};
+
+std::string runOf(const std::string& folder, const std::string& report) { return "Ordner: " + folder + "\n" + report; }
+
+struct FolderCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  // Applied to the start directory before the run.
+  std::function<void(const fs::path&)> prepare;
+  // Standard output from the complete report of one folder.
+  std::function<std::string(const std::string&)> out;
+  std::string err;
+  int status;
+  std::vector<const char*> converted;  // folders whose nine new files are complete
+  std::vector<const char*> untouched;  // folders (and "." for the start directory) left as they were
+};
+
+void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
+
+const FolderCase FolderCases[] = {
+    {"TwoFoldersEachWithItsFolderLine", {"a", "b"}, nullptr,
+     [](const std::string& report) { return runOf("a", report) + "\n" + runOf("b", report); }, "", 0, {"a", "b"},
+     {".", "c"}},
+    // The second name is looked up where the program started, not inside the first folder.
+    {"SecondNameIsNotLookedUpInTheFirst", {"a", "b"},
+     [](const fs::path& start) { fs::create_directory(start / "a" / "b"); },
+     [](const std::string& report) { return runOf("a", report) + "\n" + runOf("b", report); }, "", 0, {"a", "b"},
+     {".", "c"}},
+    {"SingleFolderReportUnchanged", {"b"}, nullptr, [](const std::string& report) { return report; }, "", 0, {"b"},
+     {".", "a", "c"}},
+    // The same directory named again is converted once, as if named once.
+    {"SameFolderTwiceIsConvertedOnce", {"a", "./a", "a/"}, nullptr, [](const std::string& report) { return report; },
+     "", 0, {"a"}, {".", "b", "c"}},
+    {"MissingSecondFolderRefusesEverything", {"a", "nicht-da", "b"}, nullptr, [](const std::string&) { return ""; },
+     expected::failureReport(2, "0403", "nicht-da", expected::FolderNotFound), 2, {}, {".", "a", "b", "c"}},
+    {"FileAsThirdFolderRefusesEverything", {"a", "b", "D-VELT.INX"}, nullptr, [](const std::string&) { return ""; },
+     expected::failureReport(20, "0403", "D-VELT.INX", expected::NotADirectory), 20, {}, {".", "a", "b", "c"}},
+    // An unquoted name with a blank is two names, and neither is a folder here.
+    {"NameWithABlankUnquotedIsRefused", {"Archiv", "Kopie"},
+     [](const fs::path& start) { fs::create_directory(start / "Archiv Kopie"); },
+     [](const std::string&) { return ""; },
+     expected::failureReport(2, "0403", "Archiv", expected::FolderNotFound), 2, {}, {".", "a", "b", "c"}},
+    {"FailureInTheSecondLeavesTheThirdUntouched", {"a", "b", "c"},
+     [](const fs::path& start) { fs::remove(start / "b" / "D-VELT.DAT"); },
+     [](const std::string& report) { return runOf("a", report) + "\n" + runOf("b", expected::firstLines(report, 10)); },
+     expected::failureReport(2, "0101", "D-VELT.DAT", expected::NotFound), 2, {"a"}, {".", "c"}},
+    {"EarlyAbortInTheSecondEndsWithOne", {"a", "b", "c"},
+     [](const fs::path& start) { fs::remove(start / "b" / "D-VELT.INX"); },
+     [](const std::string& report) {
+       return runOf("a", report) + "\n" + runOf("b", expected::firstLines(report, 5) + AbortLines);
+     },
+     "", 1, {"a"}, {".", "c"}},
+    {"ControlCharacterInTheFolderLineIsShownAsQuestionMark", {"a", "tab\there"},
+     [](const fs::path& start) {
+       fs::create_directory(start / "tab\there");
+       sample::writeOldFiles(start / "tab\there", sample::smallSizes());
+     },
+     [](const std::string& report) { return runOf("a", report) + "\n" + runOf("tab?here", report); }, "", 0, {"a"},
+     {".", "b", "c"}},
+    // After "--" every argument is a folder, also one named like an option.
+    {"FolderNamedLikeAnOptionAfterTheEndOfOptions", {"--", "-x"},
+     [](const fs::path& start) {
+       fs::create_directory(start / "-x");
+       sample::writeOldFiles(start / "-x", sample::smallSizes());
+     },
+     [](const std::string& report) { return report; }, "", 0, {"-x"}, {".", "a", "b", "c"}},
+};
+
+class FolderTest : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(FolderTest, ConvertsInOrderAndStopsAtTheFirstRunThatDoesNotComplete) {
+  const FolderCase& c = GetParam();
+  Start start;
+  if (c.prepare) c.prepare(start.directory.path());
+  const auto before = start.snapshots();
+  program::Options options;
+  options.arguments = c.arguments;
+  const auto outcome = program::run(start.directory.path(), options);
+  EXPECT_EQ(outcome.out, c.out(expected::completeReport(start.sizes)));
+  EXPECT_EQ(outcome.err, c.err);
+  EXPECT_EQ(outcome.status, c.status);
+  for (const char* name : c.converted) EXPECT_TRUE(start.converted(name)) << name;
+  const auto after = start.snapshots();
+  for (const char* name : c.untouched) EXPECT_EQ(after.at(name), before.at(name)) << name << " was touched";
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, FolderTest, ::testing::ValuesIn(FolderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A folder that another run holds: its folder line comes before its run is refused, and the
+// folders before it are converted.
+TEST(Folders, FolderLineComesBeforeTheLock) {
+  Start start;
+  const int held = open((start.directory / "b").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const auto before = start.snapshots();
+  program::Options options;
+  options.arguments = {"a", "b", "c"};
+  const auto outcome = program::run(start.directory.path(), options);
+  close(held);
+  EXPECT_EQ(outcome.out, runOf("a", expected::completeReport(start.sizes)) + "\nOrdner: b\n");
+  EXPECT_EQ(outcome.err, expected::failureReport(103, "0402", ".", expected::HeldByAnotherRun));
+  EXPECT_EQ(outcome.status, 103);
+  EXPECT_TRUE(start.converted("a"));
+  const auto after = start.snapshots();
+  for (const char* name : {"b", "c"}) EXPECT_EQ(after.at(name), before.at(name)) << name << " was touched";
+}
+
+// Arguments that end the program before the banner, touching nothing.
+struct AnswerCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::vector<std::string> environment;
+  std::string outStart;  // what standard output begins with ("" for nothing at all)
+  std::string err;
+  int status;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string Version = "veltconv " VELTCONV_VERSION "\nCopyright 2026 the veltconv authors\n";
+const std::string EnglishUsage = "Usage: veltconv [--] [FOLDER...]\n";
+const std::string GermanUsage = "Aufruf: veltconv [--] [ORDNER...]\n";
+
+std::string unknownOption(const char* option) {
+  return std::string("Runtime error 022 at 0001:0404.\n  ") + option +
+         ": unbekannte Option (veltconv --help nennt die g\xC3\xBCltigen)\n";
+}
+
+const AnswerCase AnswerCases[] = {
+    {"HelpAfterAFolder", {"a", "--help"}, EnglishLocale, EnglishUsage, "", 0},
+    {"ShortHelp", {"-h"}, EnglishLocale, EnglishUsage, "", 0},
+    {"HelpWinsOverAnUnknownOption", {"--hlep", "--help"}, EnglishLocale, EnglishUsage, "", 0},
+    {"HelpWinsOverVersion", {"--version", "-h"}, EnglishLocale, EnglishUsage, "", 0},
+    {"VersionWinsOverAnUnknownOption", {"--version", "-x"}, EnglishLocale, Version, "", 0},
+    {"VersionTwice", {"--version", "--version"}, EnglishLocale, Version, "", 0},
+    {"HelpAfterTheEndOfOptionsIsAFolder", {"--", "--help"}, EnglishLocale, "",
+     expected::failureReport(2, "0403", "--help", expected::FolderNotFound), 2},
+    {"UnknownOption", {"-x"}, EnglishLocale, "", unknownOption("-x"), 22},
+    {"MistypedHelp", {"--hlep"}, EnglishLocale, "", unknownOption("--hlep"), 22},
+    {"LoneDash", {"-"}, EnglishLocale, "", unknownOption("-"), 22},
+    {"OptionsAreCheckedBeforeFolders", {"nicht-da", "-x"}, EnglishLocale, "", unknownOption("-x"), 22},
+    {"UnknownOptionAfterAFolder", {"a", "-x", "-y"}, EnglishLocale, "", unknownOption("-x"), 22},
+    // The language: the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty.
+    {"GermanHelpUnderAGermanLang", {"--help"}, {"LC_ALL=", "LC_MESSAGES=", "LANG=de_DE.UTF-8"}, GermanUsage, "", 0},
+    {"EnglishHelpUnderLangC", {"--help"}, {"LC_ALL=", "LC_MESSAGES=", "LANG=C"}, EnglishUsage, "", 0},
+    {"LcAllBeforeLang", {"--help"}, {"LC_ALL=C.UTF-8", "LC_MESSAGES=", "LANG=de_DE.UTF-8"}, EnglishUsage, "", 0},
+    {"LcMessagesBeforeLang", {"--help"}, {"LC_ALL=", "LC_MESSAGES=de_AT.UTF-8", "LANG=en_GB.UTF-8"}, GermanUsage, "", 0},
+    {"GermanVersion", {"--version"}, {"LC_ALL=de_CH.UTF-8"}, Version + "Lizenz MIT", "", 0},
+};
+
+class AnswerTest : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(AnswerTest, EndsBeforeTheBannerTouchingNothing) {
+  const AnswerCase& c = GetParam();
+  Start start;
+  const auto before = start.snapshots();
+  program::Options options;
+  options.arguments = c.arguments;
+  options.environment = c.environment;
+  const auto outcome = program::run(start.directory.path(), options);
+  if (c.outStart.empty()) {
+    EXPECT_EQ(outcome.out, "");
+  } else {
+    EXPECT_EQ(outcome.out.rfind(c.outStart, 0), 0u) << outcome.out;
+  }
+  EXPECT_EQ(outcome.err, c.err);
+  EXPECT_EQ(outcome.status, c.status);
+  EXPECT_EQ(start.snapshots(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, AnswerTest, ::testing::ValuesIn(AnswerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Both texts in both languages: lines within 80 columns (characters, not bytes), the German
+// ones with their umlauts in UTF-8, and the four version lines.
+TEST(Answers, FitEightyColumnsInBothLanguages) {
+  for (const char* locale : {"LANG=C", "LANG=de_DE.UTF-8"}) {
+    for (const char* argument : {"--help", "--version"}) {
+      program::TempDir directory;
+      program::Options options;
+      options.arguments = {argument};
+      options.environment = {"LC_ALL=", "LC_MESSAGES=", locale};
+      const std::string out = program::run(directory.path(), options).out;
+      ASSERT_FALSE(out.empty());
+      EXPECT_EQ(out.back(), '\n');
+      std::size_t start = 0;
+      int lines = 0;
+      for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1, ++lines) {
+        std::size_t columns = 0;
+        for (std::size_t i = start; i < end; ++i) columns += (static_cast<unsigned char>(out[i]) & 0xC0) != 0x80;
+        EXPECT_LE(columns, 80u) << locale << ' ' << out.substr(start, end - start);
+      }
+      if (std::string(argument) == "--version") {
+        EXPECT_EQ(lines, 4) << out;
+      }
+    }
+  }
+  program::TempDir directory;
+  program::Options german;
+  german.arguments = {"--help"};
+  german.environment = {"LC_ALL=de_DE.UTF-8"};
+  EXPECT_NE(program::run(directory.path(), german).out.find("\xC3\xBC" "berschrieben"), std::string::npos);
+}
+
+// The usage text on a full device is a failure with its error number; on a pipe whose reader
+// has gone it ends quietly.
+TEST(Answers, FailedWriteIsReportedAndAGoneReaderIsNot) {
+  program::TempDir directory;
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  program::Options options;
+  options.arguments = {"--help"};
+  options.standardOutput = full;
+  auto outcome = program::run(directory.path(), options);
+  close(full);
+  EXPECT_EQ(outcome.err, "Runtime error 028 at 0001:0405.\n  Standardausgabe: " + std::string(expected::DiskFull) + "\n");
+  EXPECT_EQ(outcome.status, 28);
+
+  int pipeEnds[2];
+  ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+  close(pipeEnds[0]);
+  options.standardOutput = pipeEnds[1];
+  outcome = program::run(directory.path(), options);
+  close(pipeEnds[1]);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.status, 0);
+}
+
+// A terminal for standard input and standard error; what the program shows there.
+struct AtTerminal {
+  int master = -1;
+  program::Child child;
+  AtTerminal(const fs::path& directory, std::vector<std::string> arguments) {
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+    program::Options options;
+    options.arguments = std::move(arguments);
+    options.inChild = [slave] {
+      setsid();
+      dup2(slave, STDIN_FILENO);
+      dup2(slave, STDERR_FILENO);
+    };
+    child = program::start(directory, options);
+    close(slave);
+  }
+  ~AtTerminal() { close(master); }
+  // Reads until the text holds this, or the terminal is closed.
+  std::string readUntil(const std::string& wanted) {
+    std::string shown;
+    char buffer[256];
+    while (shown.find(wanted) == std::string::npos) {
+      const ssize_t got = read(master, buffer, sizeof buffer);
+      if (got <= 0) break;
+      shown.append(buffer, static_cast<std::size_t>(got));
+    }
+    return shown;
+  }
+};
+
+TEST(Terminal, FailureReportSaysWhatItWaitsFor) {
+  Start start;
+  fs::remove(start.directory / "a" / "D-VELT.DAT");
+  AtTerminal terminal(start.directory.path(), {"a"});
+  const std::string shown = terminal.readUntil(Prompt);
+  EXPECT_EQ(shown, "Runtime error 002 at 0001:0101.\r\n  D-VELT.DAT: Datei nicht gefunden\r\n" + std::string(Prompt) + "\r\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  int status = 0;
+  EXPECT_EQ(waitpid(terminal.child.pid, &status, WNOHANG), 0) << "the program did not wait";
+  ASSERT_EQ(write(terminal.master, "\n", 1), 1);
+  EXPECT_EQ(program::finish(terminal.child).status, 2);
+}
+
+// A refused command line ends at once at a terminal: no prompt, no wait.
+TEST(Terminal, RefusedArgumentsEndAtOnce) {
+  Start start;
+  for (const auto& [arguments, status] : std::vector<std::pair<std::vector<std::string>, int>>{{{"-x"}, 22},
+                                                                                             {{"a", "nicht-da"}, 2}}) {
+    AtTerminal terminal(start.directory.path(), arguments);
+    EXPECT_EQ(program::finish(terminal.child).status, status);
+    const std::string shown = terminal.readUntil("\x04");
+    EXPECT_EQ(shown.find("Eingabetaste"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Runtime error"), std::string::npos) << shown;
+  }
+}
+
+}  // namespace
