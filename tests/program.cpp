@@ -149,7 +149,23 @@ TempDir::TempDir() {
   std::filesystem::permissions(path_, std::filesystem::perms::all);
 }
 
+namespace {
+
+// Gives the owner every right on a directory and on each directory below it, never following a
+// link: a test may have taken rights away (a folder without access), and without reading, writing
+// and searching a directory its owner can remove nothing in it.
+void openToOwner(const std::filesystem::path& directory) {
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  fs::permissions(directory, fs::perms::owner_all, fs::perm_options::add, ignored);
+  for (fs::directory_iterator entry(directory, ignored), end; entry != end; entry.increment(ignored))
+    if (entry->symlink_status(ignored).type() == fs::file_type::directory) openToOwner(entry->path());
+}
+
+}  // namespace
+
 TempDir::~TempDir() {
+  openToOwner(path_);
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }
