@@ -17,8 +17,9 @@
 extern char** environ;
 
 #ifndef VELTCONV_LAUNCHER
-// The program that runs the converter, for a converter built for another system; none here.
-#define VELTCONV_LAUNCHER ""
+// The command that runs the converter, for a converter built for another system (wine, or an
+// emulator of another processor): its words as string literals, "word","word". None here.
+#define VELTCONV_LAUNCHER
 #endif
 
 namespace program {
@@ -73,11 +74,28 @@ void drain(int outPipe, int errPipe, Outcome& outcome) {
   }
 }
 
+const std::vector<std::string>& launcherWords() {
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> given{VELTCONV_LAUNCHER};
+    std::erase(given, std::string());
+    return given;
+  }();
+  return words;
+}
+
 }  // namespace
 
 std::filesystem::path converterPath() { return VELTCONV_PATH; }
 
 uid_t unprivilegedUid() { return geteuid() == 0 ? Nobody : geteuid(); }
+
+bool emulated() {
+#ifdef VELTCONV_EMULATED
+  return true;
+#else
+  return false;
+#endif
+}
 
 Child start(const std::filesystem::path& directory, const Options& options) {
   const bool dropRights = options.unprivileged && geteuid() == 0;
@@ -90,8 +108,7 @@ Child start(const std::filesystem::path& directory, const Options& options) {
   envp.push_back(nullptr);
   std::vector<std::string> arguments{program};
   arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
-  const std::string launcher = VELTCONV_LAUNCHER;
-  if (!launcher.empty()) arguments.insert(arguments.begin(), launcher);
+  arguments.insert(arguments.begin(), launcherWords().begin(), launcherWords().end());
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);

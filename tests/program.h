@@ -51,6 +51,10 @@ Outcome finish(Child& child);
 std::filesystem::path converterPath();
 uid_t unprivilegedUid();
 
+// True where the program runs under an emulator of another processor: its process is then the
+// emulator's, which makes this machine's system calls, by this machine's numbers.
+bool emulated();
+
 // A fresh directory under the system's temporary folder, removed with everything in it.
 class TempDir {
  public:
