@@ -30,14 +30,19 @@ constexpr uid_t Nobody = 65534;
 
 void fail(const char* what) { throw std::runtime_error(std::string(what) + ": " + std::strerror(errno)); }
 
+// A new directory NAME-XXXXXX in the temporary folder (TMPDIR, else /tmp), open only to its owner.
+std::filesystem::path newTempDirectory(const std::string& name) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) fail("mkdtemp");
+  return pattern;
+}
+
 // The program, copied where an unprivileged user may run it, once per test process.
 std::filesystem::path reachableConverter() {
   struct CopyDir {
     std::filesystem::path directory;
     CopyDir() {
-      char pattern[] = "/tmp/veltconv-bin-XXXXXX";
-      if (!mkdtemp(pattern)) fail("mkdtemp");
-      directory = pattern;
+      directory = newTempDirectory("veltconv-bin");
       std::filesystem::copy_file(converterPath(), directory / "veltconv");
       std::filesystem::permissions(directory, std::filesystem::perms(0755));
     }
@@ -159,9 +164,7 @@ Outcome run(const std::filesystem::path& directory, const Options& options) {
 }
 
 TempDir::TempDir() {
-  char pattern[] = "/tmp/veltconv-test-XXXXXX";
-  if (!mkdtemp(pattern)) fail("mkdtemp");
-  path_ = pattern;
+  path_ = newTempDirectory("veltconv-test");
   // Open to the unprivileged user of the access tests, who must create the new files here.
   std::filesystem::permissions(path_, std::filesystem::perms::all);
 }

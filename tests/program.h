@@ -55,7 +55,7 @@ uid_t unprivilegedUid();
 // emulator's, which makes this machine's system calls, by this machine's numbers.
 bool emulated();
 
-// A fresh directory under the system's temporary folder, removed with everything in it.
+// A fresh directory under the temporary folder (TMPDIR, else /tmp), removed with everything in it.
 class TempDir {
  public:
   TempDir();
