@@ -1,6 +1,6 @@
 // File systems that fail under the program, built for the test: an ext4 file system in a sparse
 // image on a small tmpfs, loop-mounted. It takes root and loop devices; where either is missing
-// the tests are skipped with the reason.
+// each test skips itself with the reason.
 //   thin-provisioned   the image is larger than the tmpfs holding it: writes land in memory and
 //                      succeed, and only the flush finds that the storage is gone
 //   immutable files    chattr +i / +a on an existing new file refuse every write with EPERM
@@ -24,26 +24,27 @@ int shell(const std::string& command) { return std::system((command + " >/dev/nu
 class LoopMountTest : public ::testing::Test {
  protected:
   // Mounts an ext4 image of imageMiB in a tmpfs of storageMiB; the archive directory is its root.
-  void mount(int storageMiB, int imageMiB) {
-    if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+  // Returns why that cannot be done here, or "" once it is mounted; the test skips with the reason.
+  std::string mount(int storageMiB, int imageMiB) {
+    if (geteuid() != 0) return "mounting needs root";
     storage = base.path() / "storage";
     archive = base.path() / "archive";
     fs::create_directories(storage);
     fs::create_directories(archive);
     if (shell("mount -t tmpfs -o size=" + std::to_string(storageMiB) + "m tmpfs " + storage.string()) != 0)
-      GTEST_SKIP() << "mounting a tmpfs is refused here";
+      return "mounting a tmpfs is refused here";
     storageMounted = true;
     const std::string image = (storage / "image").string();
     if (shell("truncate -s " + std::to_string(imageMiB) + "M " + image) != 0 ||
         shell("mkfs.ext4 -q -F -O ^has_journal -E nodiscard " + image) != 0)
-      GTEST_SKIP() << "mkfs.ext4 is missing or fails";
-    if (shell("mount -o loop " + image + " " + archive.string()) != 0)
-      GTEST_SKIP() << "loop-mounting is refused here";
+      return "mkfs.ext4 is missing or fails";
+    if (shell("mount -o loop " + image + " " + archive.string()) != 0) return "loop-mounting is refused here";
     archiveMounted = true;
+    return "";
   }
 
   void TearDown() override {
-    shell("chattr -R -i -a " + archive.string());
+    if (archiveMounted) shell("chattr -R -i -a " + archive.string());
     if (archiveMounted) shell("umount -l " + archive.string());
     if (storageMounted) shell("umount -l " + storage.string());
   }
@@ -58,7 +59,7 @@ class LoopMountTest : public ::testing::Test {
 // The entries alone need more storage than is left once the old files are on it: the run must
 // not report them converted.
 TEST_F(LoopMountTest, FlushThatFindsNoStorageIsAFailure) {
-  mount(12, 256);
+  if (const std::string refused = mount(12, 256); !refused.empty()) GTEST_SKIP() << refused;
   sample::Sizes sizes = sample::smallSizes();
   sizes.entries = 7 * 1024 * 1024 / 141;
   sample::writeOldFiles(archive, sizes);
@@ -95,7 +96,7 @@ class ImmutableTest : public LoopMountTest, public ::testing::WithParamInterface
 // EPERM is "no access" here: status 1 belongs to the early abort alone.
 TEST_P(ImmutableTest, ExistingNewFileThatRefusesWritesIsNoAccess) {
   const ImmutableCase& c = GetParam();
-  mount(16, 64);
+  if (const std::string refused = mount(16, 64); !refused.empty()) GTEST_SKIP() << refused;
   const sample::Sizes sizes = sample::smallSizes();
   sample::writeOldFiles(archive, sizes);
   program::writeFile(archive / c.newFile, sample::Bytes(300, 0xEE));

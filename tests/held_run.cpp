@@ -25,12 +25,14 @@ std::string linkOf(const std::string& path) {
   return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : "";
 }
 
-// True once the process sleeps in a write to the pipe (whatever its handle number there).
+// True once the process sleeps in a write to the pipe (whatever its handle number there). Under an
+// emulator the call's number is the host's, unknown here: a call that sleeps on the pipe is taken.
 bool blockedWriting(pid_t pid, const std::string& pipe) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
   std::string number, handle;
   in >> number >> handle;
-  if (number != std::to_string(SYS_write) || handle.empty()) return false;
+  if (number == "running" || (number != std::to_string(SYS_write) && !program::emulated()) || handle.empty())
+    return false;
   return linkOf("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(std::stoul(handle, nullptr, 16))) == pipe;
 }
 

@@ -3,12 +3,16 @@
 # Checks the installed licence, and the Debian forms of licence, changelog and manual page that
 # only the .deb installs (install component debian-docs).
 #   cmake -DBUILD_DIR=... -DWORK_DIR=... -DSAMPLE=... -DCONVERTER=... -DSOURCE_DIR=... -DGZIP=...
-#         -P install_test.cmake
+#         [-DLAUNCHER=...] -P install_test.cmake
+# LAUNCHER, where given, is the command line that runs the built programs: a cross build's
+# emulator, its words separated by spaces.
 foreach(variable BUILD_DIR WORK_DIR SAMPLE CONVERTER SOURCE_DIR GZIP)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "${variable} is not set")
   endif()
 endforeach()
+
+separate_arguments(LAUNCHER UNIX_COMMAND "${LAUNCHER}")
 
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
@@ -99,11 +103,11 @@ if(result OR NOT EXISTS ${WORK_DIR}/staging/opt/velt/bin/veltconv
 endif()
 
 function(convert_sample program directory out_variable)
-  execute_process(COMMAND ${SAMPLE} ${directory} RESULT_VARIABLE result)
+  execute_process(COMMAND ${LAUNCHER} ${SAMPLE} ${directory} RESULT_VARIABLE result)
   if(result)
     message(FATAL_ERROR "the sample archive could not be written")
   endif()
-  execute_process(COMMAND ${program} WORKING_DIRECTORY ${directory} RESULT_VARIABLE status OUTPUT_VARIABLE out)
+  execute_process(COMMAND ${LAUNCHER} ${program} WORKING_DIRECTORY ${directory} RESULT_VARIABLE status OUTPUT_VARIABLE out)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "${program} ended with status ${status}:\n${out}")
   endif()

@@ -17,8 +17,9 @@
 extern char** environ;
 
 #ifndef VELTCONV_LAUNCHER
-// The program that runs the converter, for a converter built for another system; none here.
-#define VELTCONV_LAUNCHER ""
+// The command that runs the converter, for a converter built for another system (wine, or an
+// emulator of another processor): its words as string literals, "word","word". None here.
+#define VELTCONV_LAUNCHER
 #endif
 
 namespace program {
@@ -29,14 +30,19 @@ constexpr uid_t Nobody = 65534;
 
 void fail(const char* what) { throw std::runtime_error(std::string(what) + ": " + std::strerror(errno)); }
 
+// A new directory NAME-XXXXXX in the temporary folder (TMPDIR, else /tmp), open only to its owner.
+std::filesystem::path newTempDirectory(const std::string& name) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) fail("mkdtemp");
+  return pattern;
+}
+
 // The program, copied where an unprivileged user may run it, once per test process.
 std::filesystem::path reachableConverter() {
   struct CopyDir {
     std::filesystem::path directory;
     CopyDir() {
-      char pattern[] = "/tmp/veltconv-bin-XXXXXX";
-      if (!mkdtemp(pattern)) fail("mkdtemp");
-      directory = pattern;
+      directory = newTempDirectory("veltconv-bin");
       std::filesystem::copy_file(converterPath(), directory / "veltconv");
       std::filesystem::permissions(directory, std::filesystem::perms(0755));
     }
@@ -73,11 +79,28 @@ void drain(int outPipe, int errPipe, Outcome& outcome) {
   }
 }
 
+const std::vector<std::string>& launcherWords() {
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> given{VELTCONV_LAUNCHER};
+    std::erase(given, std::string());
+    return given;
+  }();
+  return words;
+}
+
 }  // namespace
 
 std::filesystem::path converterPath() { return VELTCONV_PATH; }
 
 uid_t unprivilegedUid() { return geteuid() == 0 ? Nobody : geteuid(); }
+
+bool emulated() {
+#ifdef VELTCONV_EMULATED
+  return true;
+#else
+  return false;
+#endif
+}
 
 Child start(const std::filesystem::path& directory, const Options& options) {
   const bool dropRights = options.unprivileged && geteuid() == 0;
@@ -97,8 +120,7 @@ Child start(const std::filesystem::path& directory, const Options& options) {
   envp.push_back(nullptr);
   std::vector<std::string> arguments{program};
   arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
-  const std::string launcher = VELTCONV_LAUNCHER;
-  if (!launcher.empty()) arguments.insert(arguments.begin(), launcher);
+  arguments.insert(arguments.begin(), launcherWords().begin(), launcherWords().end());
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -149,14 +171,28 @@ Outcome run(const std::filesystem::path& directory, const Options& options) {
 }
 
 TempDir::TempDir() {
-  char pattern[] = "/tmp/veltconv-test-XXXXXX";
-  if (!mkdtemp(pattern)) fail("mkdtemp");
-  path_ = pattern;
+  path_ = newTempDirectory("veltconv-test");
   // Open to the unprivileged user of the access tests, who must create the new files here.
   std::filesystem::permissions(path_, std::filesystem::perms::all);
 }
 
+namespace {
+
+// Gives the owner every right on a directory and on each directory below it, never following a
+// link: a test may have taken rights away (a folder without access), and without reading, writing
+// and searching a directory its owner can remove nothing in it.
+void openToOwner(const std::filesystem::path& directory) {
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  fs::permissions(directory, fs::perms::owner_all, fs::perm_options::add, ignored);
+  for (fs::directory_iterator entry(directory, ignored), end; entry != end; entry.increment(ignored))
+    if (entry->symlink_status(ignored).type() == fs::file_type::directory) openToOwner(entry->path());
+}
+
+}  // namespace
+
 TempDir::~TempDir() {
+  openToOwner(path_);
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }

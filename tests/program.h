@@ -51,7 +51,11 @@ Outcome finish(Child& child);
 std::filesystem::path converterPath();
 uid_t unprivilegedUid();
 
-// A fresh directory under the system's temporary folder, removed with everything in it.
+// True where the program runs under an emulator of another processor: its process is then the
+// emulator's, which makes this machine's system calls, by this machine's numbers.
+bool emulated();
+
+// A fresh directory under the temporary folder (TMPDIR, else /tmp), removed with everything in it.
 class TempDir {
  public:
   TempDir();
