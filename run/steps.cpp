@@ -70,7 +70,7 @@ void runRecordStep(const ConversionStep& step) {
   console::writeLine(step.headerLine);
   console::writeLine(NamesBoundLine);
   openOldRecords(step, old);
-  out.create(step.newSize);
+  out.create(step.newSize, old.file);
   checkIo(CheckSite::CreateNewRecords);
   console::writeLine(OpenedLine);
   if (step.kind == StepKind::KeywordConversion) {
@@ -103,11 +103,17 @@ void runConversion(const char* directory) {
     failOn(directory, os::enterDirectory(directory));
     checkIo(CheckSite::EnterDirectory);
   }
+  // The administrator converts another user's folder as its owner would.
+  failOn(directory != nullptr ? directory : WorkingDirectory, os::takeOnDirectoryOwner());
+  checkIo(CheckSite::EnterDirectory);
   // One run per directory: a second one would overwrite the files this one is writing.
   failOn(WorkingDirectory, os::lockDirectory());
   checkIo(CheckSite::LockDirectory);
   for (std::size_t i = 0; i < StepCount; ++i) oldNames[i] = Steps[i].oldName;
   protectFiles(oldNames, StepCount);
+  // Console text must never reach an old file, nor records the console.
+  refuseOldFileAsConsole();
+  checkIo(CheckSite::ConsoleIsOldFile);
 
   console::writeLine(BannerLine);
   console::writeLine(MakerLine);

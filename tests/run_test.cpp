@@ -134,16 +134,16 @@ const Case Cases[] = {
     // A new name that already leads to an old file would destroy it: refused before it is touched.
     {"NewNameHardLinkedToItsOldFile",
      [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT.INX", d / "VELTINX.DAT"); }, {}, 5, "",
-     expected::failureReport(102, "0102", "VELTINX.DAT", expected::SameFile), 102, 0},
+     expected::failureReport(102, "0102", "VELTINX.DAT", expected::sameFileAs("D-VELT.INX").c_str()), 102, 0},
     {"NewNameSymlinkedToItsOldFile",
      [](const fs::path& d, sample::Sizes&) { fs::create_symlink("D-VELT.QEL", d / "VELTQUEL.DAT"); }, {}, 28, "",
-     expected::failureReport(102, "0302", "VELTQUEL.DAT", expected::SameFile), 102, 5},
+     expected::failureReport(102, "0302", "VELTQUEL.DAT", expected::SymbolicLink), 102, 5},
     {"NewNameHardLinkedToALaterStepsOldFile",
      [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT.RGS", d / "VELTINX.DAT"); }, {}, 5, "",
-     expected::failureReport(102, "0102", "VELTINX.DAT", expected::SameFile), 102, 0},
+     expected::failureReport(102, "0102", "VELTINX.DAT", expected::sameFileAs("D-VELT.RGS").c_str()), 102, 0},
     {"NewNameSymlinkedToAnEarlierStepsOldFile",
      [](const fs::path& d, sample::Sizes&) { fs::create_symlink("D-VELT.DAT", d / "VELTREGS.DAT"); }, {}, 34, "",
-     expected::failureReport(102, "0302", "VELTREGS.DAT", expected::SameFile), 102, 8},
+     expected::failureReport(102, "0302", "VELTREGS.DAT", expected::SymbolicLink), 102, 8},
     // An existing new file that its owner may write but not read is replaced, as a copy would.
     {"WriteOnlyNewFileIsReplaced",
      [](const fs::path& d, sample::Sizes&) {
@@ -172,7 +172,7 @@ const Case Cases[] = {
        fs::rename(d / "D-VELT.RGS", d / "d-velt.rgs");
        fs::create_hard_link(d / "d-velt.rgs", d / "VELTINX.DAT");
      },
-     {}, 5, "", expected::failureReport(102, "0102", "VELTINX.DAT", expected::SameFile), 102, 0},
+     {}, 5, "", expected::failureReport(102, "0102", "VELTINX.DAT", expected::sameFileAs("d-velt.rgs").c_str()), 102, 0},
     // 3000 bytes hold 18 entries of 161 bytes and 102 bytes of the 19th.
     {"RecordWriteCutByFileSizeLimit", nullptr, limitFileSize(3000), 11, "", expected::failureReport(101, "0105", "VELTDATA.DAT", expected::CutShort),
      101, 1, {{"VELTDATA.DAT", prefix(3000)}}},
@@ -412,22 +412,17 @@ TEST(FailureReport, WaitsForEnterAtATerminal) {
 
 namespace {
 
-// Links that lead elsewhere than to an old file keep working: to a device, and to a file in
-// another directory, which receives the new content.
-TEST(NewFileLinks, LeadingElsewhereAreWrittenThrough) {
+// A link to the null device keeps working: it is the one place a new file can be sent to
+// nowhere. (Links elsewhere are refused: see the prepared-folder tests.)
+TEST(NewFileLinks, ToTheNullDeviceIsWrittenThrough) {
   program::TempDir directory;
-  program::TempDir elsewhere;
   const sample::Sizes sizes = sample::smallSizes();
   sample::writeOldFiles(directory.path(), sizes);
   fs::create_symlink("/dev/null", directory / "VELTFREE.DAT");
-  program::writeFile(elsewhere / "register", Bytes(9000, 1));
-  fs::create_symlink(elsewhere / "register", directory / "VELTREGS.DAT");
-  fs::create_hard_link(elsewhere / "register", elsewhere / "register-link");
   const auto outcome = program::run(directory.path());
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.out, expected::completeReport(sizes));
-  EXPECT_EQ(program::readFile(elsewhere / "register"), expected::newFileBytes("VELTREGS.DAT", sizes));
   EXPECT_TRUE(fs::is_symlink(directory / "VELTFREE.DAT"));
 }
 
@@ -443,7 +438,7 @@ TEST(NewFileLinks, TheFileStandardOutputWritesToIsRefused) {
   const auto outcome = program::run(directory.path(), options);
   close(output);
   EXPECT_EQ(outcome.status, 102);
-  EXPECT_EQ(outcome.err, expected::failureReport(102, "0102", "VELTDATA.DAT", expected::SameFile));
+  EXPECT_EQ(outcome.err, expected::failureReport(102, "0102", "VELTDATA.DAT", expected::ConsoleFile));
   const std::string report = expected::firstLines(expected::completeReport(sizes), 10);
   EXPECT_EQ(program::readFile(directory / "VELTDATA.DAT"), Bytes(report.begin(), report.end()));
   EXPECT_EQ(program::readFile(directory / "VELTINX.DAT"), expected::newFileBytes("VELTINX.DAT", sizes));

@@ -1,6 +1,11 @@
-// Data files on a POSIX host: plain descriptors, opened close-on-exec.
+// Data files on a POSIX host: plain descriptors, opened close-on-exec. New files are opened
+// without following a link at their name and checked through the open descriptor, so that a
+// folder someone else prepared cannot turn a write into one elsewhere.
+#include <cstdio>
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "os/os.h"
@@ -17,12 +22,77 @@ int descriptor(File file) { return static_cast<int>(file.value); }
 
 FileIdentity identityOf(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+          S_ISREG(status.st_mode), S_ISCHR(status.st_mode)};
+}
+
+mode_t processUmask() {
+  static const mode_t mask = [] {
+    const mode_t current = ::umask(0);
+    ::umask(current);
+    return current;
+  }();
+  return mask;
+}
+
+// The mode a new file is created with, before the umask: no group or other bits where the old
+// file grants its group or others no read access.
+Error creationMode(File like, mode_t& mode) {
+  mode = 0666;
+  if (like.value < 0) return {};
+  struct stat status {};
+  if (::fstat(descriptor(like), &status) != 0) return lastError();
+  if ((status.st_mode & S_IRGRP) == 0) mode &= ~static_cast<mode_t>(S_IRWXG);
+  if ((status.st_mode & S_IROTH) == 0) mode &= ~static_cast<mode_t>(S_IRWXO);
+  return {};
+}
+
+// The null and the full device by their numbers, whatever name leads to them: writing them
+// reaches nobody. Every other device, a terminal above all, may belong to someone else.
+bool isHarmlessDevice(const struct stat& status) {
+  return S_ISCHR(status.st_mode) && (status.st_rdev == makedev(1, 3) || status.st_rdev == makedev(1, 7));
+}
+
+// A new name that is a symbolic link: opened only where it leads to a harmless device, checked
+// on the target itself (O_PATH opens nothing for data, so a FIFO or a terminal is not woken) and
+// again on what the open gave.
+Error openLinkedDevice(const char* name, int& handle) {
+  const int target = retried([&] { return ::open(name, O_PATH | O_CLOEXEC); });
+  if (target < 0) return {SymbolicLink, 0};
+  struct stat status {};
+  if (::fstat(target, &status) != 0 || !isHarmlessDevice(status)) {
+    ::close(target);
+    return {SymbolicLink, 0};
+  }
+  char reopen[40];
+  std::snprintf(reopen, sizeof reopen, "/proc/self/fd/%d", target);
+  handle = retried([&] { return ::open(reopen, O_WRONLY | O_NOCTTY | O_CLOEXEC); });
+  // Without /proc (or with it closed to a program that changed its identity), the name again.
+  if (handle < 0) handle = retried([&] { return ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC); });
+  ::close(target);
+  if (handle < 0) return lastError();
+  if (::fstat(handle, &status) != 0 || !isHarmlessDevice(status)) {
+    ::close(handle);
+    handle = -1;
+    return {SymbolicLink, 0};
+  }
+  return {};
+}
+
+// An existing regular file that can be cut in place: nobody else reaches its content through it
+// (another name, another owner, read bits a fresh file would not have).
+bool mayBeCutInPlace(const struct stat& status, mode_t mode) {
+  const mode_t allowedReads = mode & ~processUmask() & (S_IRGRP | S_IROTH);
+  return status.st_nlink == 1 && status.st_uid == ::geteuid() && (status.st_mode & (S_IRGRP | S_IROTH) & ~allowedReads) == 0;
+}
+
+FileStamp stampOf(const struct stat& status) {
+  return {status.st_size, static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
           S_ISREG(status.st_mode)};
 }
 
 }  // namespace
 
-Error openForReading(const char* name, File& file) {
+Error openForReading(const char* name, File& file, FileStamp* stamp) {
   const int handle = retried([&] { return ::open(name, O_RDONLY | O_CLOEXEC); });
   if (handle < 0) return lastError();
   // A directory opens for reading on this host, but it is no data file: refuse it as the open
@@ -33,6 +103,7 @@ Error openForReading(const char* name, File& file) {
     ::close(handle);
     return error;
   }
+  if (stamp != nullptr) *stamp = stampOf(status);
   file.value = handle;
   return {};
 }
@@ -44,13 +115,53 @@ Error identifyName(const char* name, FileIdentity& identity) {
   return {};
 }
 
-Error openForWriting(const char* name, File& file) {
+Error identifyEntry(const char* name, FileIdentity& identity) {
+  struct stat status {};
+  if (retried([&] { return ::lstat(name, &status); }) != 0) return lastError();
+  identity = identityOf(status);
+  return {};
+}
+
+Error openForWriting(const char* name, File& file, File like) {
   // Write-only: a new file is never read, a FIFO delivers to its reader, and a file of mode 0200
   // can be replaced as with any copy tool. No O_TRUNC: the file is compared with the old files
-  // before anything of it changes.
-  const int handle = retried([&] { return ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666); });
+  // before anything of it changes. An append-only or immutable file refuses this open.
+  mode_t mode = 0;
+  if (const Error error = creationMode(like, mode)) return error;
+  int handle = retried([&] { return ::open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode); });
+  if (handle < 0 && errno == ELOOP) {
+    if (const Error error = openLinkedDevice(name, handle)) return error;
+  }
   if (handle < 0) return lastError();
   file.value = handle;
+  return {};
+}
+
+Error checkNewNameLink(const char* name) {
+  struct stat status {};
+  if (retried([&] { return ::lstat(name, &status); }) != 0 || !S_ISLNK(status.st_mode)) return {};
+  const int target = retried([&] { return ::open(name, O_PATH | O_CLOEXEC); });
+  if (target < 0) return {SymbolicLink, 0};
+  const bool harmless = ::fstat(target, &status) == 0 && isHarmlessDevice(status);
+  ::close(target);
+  return harmless ? Error{} : Error{SymbolicLink, 0};
+}
+
+Error emptyForWriting(const char* name, File like, File& file) {
+  mode_t mode = 0;
+  if (const Error error = creationMode(like, mode)) return error;
+  struct stat opened {};
+  if (::fstat(descriptor(file), &opened) != 0) return lastError();
+  if (mayBeCutInPlace(opened, mode)) return truncate(file);
+  // The name must still be the file that was opened and checked: it is about to be removed.
+  struct stat named {};
+  if (retried([&] { return ::lstat(name, &named); }) != 0) return lastError();
+  if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) return {AccessDenied, 0};
+  if (::unlink(name) != 0) return lastError();
+  const int fresh = retried([&] { return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode); });
+  if (fresh < 0) return lastError();
+  ::close(descriptor(file));
+  file.value = fresh;
   return {};
 }
 
@@ -82,6 +193,13 @@ Error length(File file, std::int64_t& bytes) {
   struct stat status {};
   if (retried([&] { return ::fstat(descriptor(file), &status); }) != 0) return lastError();
   bytes = status.st_size;
+  return {};
+}
+
+Error stampFile(File file, FileStamp& stamp) {
+  struct stat status {};
+  if (retried([&] { return ::fstat(descriptor(file), &status); }) != 0) return lastError();
+  stamp = stampOf(status);
   return {};
 }
 
