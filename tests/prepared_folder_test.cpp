@@ -1,0 +1,265 @@
+// The real program in folders that someone prepared against the user who converts them: links
+// among and out of the new names, pre-made new files that others can reach, standard streams
+// that lead to old files, old files that change during their step, and the run lock. Each case:
+// status, both streams, the new files, and what links and snapshots lead to, untouched.
+#include <cctype>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "expected.h"
+#include "held_run.h"
+#include "program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using sample::Bytes;
+
+std::string lowerCase(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+void chmodPath(const fs::path& path, mode_t mode) { ASSERT_EQ(chmod(path.c_str(), mode), 0); }
+
+mode_t modeOf(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
+}
+
+struct stat statusOf(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+// Another user's file where the tests run as root; the runner's own otherwise.
+void giveToAnotherUser(const fs::path& path) {
+  if (geteuid() == 0) {
+    ASSERT_EQ(lchown(path.c_str(), program::unprivilegedUid(), program::unprivilegedUid()), 0);
+  }
+}
+
+program::Options withUmask(mode_t mask, program::Options options = {}) {
+  options.inChild = [mask] { umask(mask); };
+  return options;
+}
+
+const program::Options AsUnprivileged = [] {
+  program::Options options;
+  options.unprivileged = true;
+  return options;
+}();
+
+struct Folders {
+  fs::path archive;
+  fs::path elsewhere;  // another folder: link targets and snapshots
+};
+
+struct Case {
+  const char* name;
+  std::function<void(const Folders&)> prepare;
+  program::Options options;
+  int status;
+  std::string err;
+  int reportLines;    // how many lines of the complete report come out on standard output
+  int completeFiles;  // the first this many new files are complete under their names
+  std::function<void(const Folders&, const sample::Sizes&)> check = nullptr;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+std::string refused(const char* place, const char* file, const std::string& cause, int number = 102) {
+  return expected::failureReport(number, place, file, cause.c_str());
+}
+
+const Bytes Profile(300, 'P');
+
+const Case Cases[] = {
+    // The administrator converts a folder whose owner linked an old name to a private file and a
+    // new name to the administrator's own: the copy is as private as what it copies, and nothing
+    // is written through the link.
+    {"LinksToAPrivateFileAndOutOfTheFolder",
+     [](const Folders& f) {
+       fs::rename(f.archive / "D-VELT.QEL", f.elsewhere / "private");
+       chmodPath(f.elsewhere / "private", 0600);
+       fs::create_symlink(f.elsewhere / "private", f.archive / "D-VELT.QEL");
+       program::writeFile(f.elsewhere / "profile", Profile);
+       fs::create_symlink(f.elsewhere / "profile", f.archive / "VELTREGS.DAT");
+     },
+     withUmask(022), 102, refused("0302", "VELTREGS.DAT", expected::SymbolicLink), 34, 8,
+     [](const Folders& f, const sample::Sizes&) {
+       EXPECT_EQ(modeOf(f.archive / "VELTQUEL.DAT"), 0600u);
+       EXPECT_EQ(program::readFile(f.elsewhere / "profile"), Profile);
+       EXPECT_TRUE(fs::is_symlink(f.archive / "VELTREGS.DAT"));
+     }},
+    {"LinkToAnOldFileNamesTheLink",
+     [](const Folders& f) { fs::create_symlink("D-VELT.INX", f.archive / "VELTINX.DAT"); }, {}, 102,
+     refused("0102", "VELTINX.DAT", expected::SymbolicLink), 5, 0},
+    {"LinkThatLeadsNowhere",
+     [](const Folders& f) { fs::create_symlink(f.elsewhere / "nothing", f.archive / "VELTTEXT.DAT"); }, {}, 102,
+     refused("0102", "VELTTEXT.DAT", expected::SymbolicLink), 15, 2,
+     [](const Folders& f, const sample::Sizes&) { EXPECT_FALSE(fs::exists(f.elsewhere / "nothing")); }},
+    // Devices that may belong to someone else, and a FIFO that nobody reads, whose open would
+    // wait for ever: refused without being opened.
+    {"LinkToATerminal", [](const Folders& f) { fs::create_symlink("/dev/tty", f.archive / "VELTINX.DAT"); }, {},
+     102, refused("0102", "VELTINX.DAT", expected::SymbolicLink), 5, 0},
+    {"LinkToAnotherDevice", [](const Folders& f) { fs::create_symlink("/dev/zero", f.archive / "VELTGEO.DAT"); },
+     {}, 102, refused("0302", "VELTGEO.DAT", expected::SymbolicLink), 30, 6},
+    {"LinkToAFifoNobodyReads",
+     [](const Folders& f) {
+       ASSERT_EQ(mkfifo((f.elsewhere / "fifo").c_str(), 0666), 0);
+       fs::create_symlink(f.elsewhere / "fifo", f.archive / "VELTDATA.DAT");
+     },
+     {}, 102, refused("0102", "VELTDATA.DAT", expected::SymbolicLink), 10, 1},
+    {"LinkToTheConsoleOutput", [](const Folders& f) { fs::create_symlink("/dev/stdout", f.archive / "VELTINX.DAT"); },
+     {}, 102, refused("0102", "VELTINX.DAT", expected::SymbolicLink), 5, 0},
+    // New names linked to each other: the finished file survives, and so does every other name
+    // of a pre-made file (a snapshot), with its own content.
+    {"NewNameLinkedToAFinishedNewFile",
+     [](const Folders& f) { fs::create_symlink("VELTINX.DAT", f.archive / "VELTFREE.DAT"); }, {}, 102,
+     refused("0102", "VELTFREE.DAT", expected::SymbolicLink), 20, 3},
+    {"NewNamesHardLinkedToEachOtherAndASnapshot",
+     [](const Folders& f) {
+       program::writeFile(f.archive / "VELTGEO.DAT", Profile);
+       fs::create_hard_link(f.archive / "VELTGEO.DAT", f.archive / "VELTINH.DAT");
+       fs::create_hard_link(f.archive / "VELTGEO.DAT", f.elsewhere / "snapshot");
+     },
+     {}, 0, "", 38, 9,
+     [](const Folders& f, const sample::Sizes&) { EXPECT_EQ(program::readFile(f.elsewhere / "snapshot"), Profile); }},
+    // A pre-made new file that others may read (and, as root, that another user owns) beside a
+    // private old file: replaced by a private one of the runner's, the pre-made one untouched.
+    {"ReadableNewFileOfAnotherUserBesideAPrivateOldFile",
+     [](const Folders& f) {
+       chmodPath(f.archive / "D-VELT.QEL", 0600);
+       program::writeFile(f.archive / "VELTQUEL.DAT", Profile);
+       chmodPath(f.archive / "VELTQUEL.DAT", 0666);
+       giveToAnotherUser(f.archive / "VELTQUEL.DAT");
+       fs::create_hard_link(f.archive / "VELTQUEL.DAT", f.elsewhere / "pre-made");
+     },
+     withUmask(022), 0, "", 38, 9,
+     [](const Folders& f, const sample::Sizes&) {
+       EXPECT_EQ(modeOf(f.archive / "VELTQUEL.DAT"), 0600u);
+       EXPECT_EQ(statusOf(f.archive / "VELTQUEL.DAT").st_uid, geteuid());
+       EXPECT_EQ(program::readFile(f.elsewhere / "pre-made"), Profile);
+     }},
+    // Only too-wide read access makes the replacement: a file of the runner's that is as private
+    // as its old file is cut in place.
+    {"OwnPrivateNewFileIsCutInPlace",
+     [](const Folders& f) {
+       chmodPath(f.archive / "D-VELT.TEX", 0600);
+       program::writeFile(f.archive / "VELTTEXT.DAT", Profile);
+       chmodPath(f.archive / "VELTTEXT.DAT", 0600);
+       fs::create_symlink(f.archive / "VELTTEXT.DAT", f.elsewhere / "inode");
+     },
+     withUmask(022), 0, "", 38, 9,
+     [](const Folders& f, const sample::Sizes& sizes) {
+       EXPECT_EQ(program::readFile(f.elsewhere / "inode"), expected::newFileBytes("VELTTEXT.DAT", sizes));
+       EXPECT_EQ(modeOf(f.archive / "VELTTEXT.DAT"), 0600u);
+     }},
+    // A write-protected new file is still refused, also where it would have been replaced.
+    {"WriteProtectedNewFile",
+     [](const Folders& f) {
+       program::writeFile(f.archive / "VELTTEXT.DAT", Profile);
+       chmodPath(f.archive / "VELTTEXT.DAT", 0444);
+     },
+     AsUnprivileged, 13, refused("0102", "VELTTEXT.DAT", expected::NoAccess, 13), 15, 2,
+     [](const Folders& f, const sample::Sizes&) {
+       EXPECT_EQ(program::readFile(f.archive / "VELTTEXT.DAT"), Profile);
+     }},
+    // Every case variant of an old name is protected, also where the old file's own lookup
+    // finds them ambiguous; the report names the variant.
+    {"NewNameLinkedToOneOfAmbiguousOldNames",
+     [](const Folders& f) {
+       fs::rename(f.archive / "D-VELT.DAT", f.archive / "d-velt.dat");
+       fs::copy_file(f.archive / "d-velt.dat", f.archive / "D-Velt.Dat");
+       fs::create_hard_link(f.archive / "D-Velt.Dat", f.archive / "VELTINX.DAT");
+     },
+     {}, 102, refused("0102", "VELTINX.DAT", expected::sameFileAs("D-Velt.Dat")), 5, 0},
+    // A directory in another letter case is no second variant of an old file.
+    {"DirectoryBesideACaseVariantOfAnOldName",
+     [](const Folders& f) {
+       fs::rename(f.archive / "D-VELT.DAT", f.archive / "d-velt.dat");
+       fs::create_directory(f.archive / "D-Velt.Dat");
+     },
+     {}, 0, "", 38, 9},
+    // A new file of an earlier try under a lower-case name is written under that name, not left
+    // stale beside a new upper-case one; of two such variants neither is chosen.
+    {"NewNameOnlyInLowerCase",
+     [](const Folders& f) { program::writeFile(f.archive / "veltinx.dat", Profile); }, {}, 0, "", 38, 0,
+     [](const Folders& f, const sample::Sizes& sizes) {
+       EXPECT_EQ(program::readFile(f.archive / "veltinx.dat"), expected::newFileBytes("VELTINX.DAT", sizes));
+       EXPECT_FALSE(fs::exists(f.archive / "VELTINX.DAT"));
+       for (const auto& file : expected::NewFiles) {
+         if (std::string(file.name) == "VELTINX.DAT") continue;
+         EXPECT_EQ(program::readFile(f.archive / file.name), expected::newFileBytes(file.name, sizes)) << file.name;
+       }
+     }},
+    {"NewNameInTwoOtherLetterCases",
+     [](const Folders& f) {
+       program::writeFile(f.archive / "veltinx.dat", Profile);
+       program::writeFile(f.archive / "Veltinx.Dat", Profile);
+     },
+     {}, 0, "", 38, 9,
+     [](const Folders& f, const sample::Sizes&) {
+       EXPECT_EQ(program::readFile(f.archive / "veltinx.dat"), Profile);
+       EXPECT_EQ(program::readFile(f.archive / "Veltinx.Dat"), Profile);
+     }},
+    // A control character in a name on the report's second line is shown as '?'.
+    {"ControlCharactersInAReportedName", nullptr, [] {
+       program::Options options;
+       options.arguments = {"a\x1b[2J\rb"};
+       return options;
+     }(), 2, expected::failureReport(2, "0403", "a?[2J?b", expected::NotFound), 0, 0},
+};
+
+class PreparedFolderTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(PreparedFolderTest, EndsAsExpected) {
+  const Case& c = GetParam();
+  program::TempDir archive;
+  program::TempDir elsewhere;
+  const Folders folders{archive.path(), elsewhere.path()};
+  const sample::Sizes sizes = sample::smallSizes();
+  sample::writeOldFiles(archive.path(), sizes);
+  if (c.prepare) c.prepare(folders);
+  const auto oldFiles = [&] {
+    std::map<std::string, Bytes> files;
+    for (const auto& file : sample::OldFiles) files[file.name] = sample::oldFileBytes(file.name, sizes);
+    return files;
+  }();
+
+  const program::Outcome outcome = program::run(archive.path(), c.options);
+
+  EXPECT_EQ(outcome.status, c.status);
+  EXPECT_EQ(outcome.err, c.err);
+  EXPECT_EQ(outcome.out, expected::firstLines(expected::completeReport(sizes), c.reportLines));
+  int index = 0;
+  for (const auto& file : expected::NewFiles) {
+    if (index++ >= c.completeFiles) break;
+    EXPECT_EQ(program::readFile(archive / file.name), expected::newFileBytes(file.name, sizes)) << file.name;
+  }
+  // The old files, wherever their names lead, hold what they held.
+  for (const auto& entry : fs::directory_iterator(archive.path())) {
+    for (const auto& [name, bytes] : oldFiles) {
+      if (lowerCase(entry.path().filename().string()) != lowerCase(name) || !fs::is_regular_file(entry.path())) continue;
+      EXPECT_EQ(program::readFile(entry.path()), bytes) << entry.path().filename() << " was changed";
+    }
+  }
+  if (c.check) c.check(folders, sizes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, PreparedFolderTest, ::testing::ValuesIn(Cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
