@@ -3,6 +3,7 @@
 // that lead to old files, old files that change during their step, and the run lock. Each case:
 // status, both streams, the new files, and what links and snapshots lead to, untouched.
 #include <cctype>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -261,5 +262,137 @@ TEST_P(PreparedFolderTest, EndsAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(Program, PreparedFolderTest, ::testing::ValuesIn(Cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A new file's mode is what the umask gives, less group and other bits where its old file grants
+// them no read access.
+TEST(NewFileModes, FollowTheOldFilesReadAccessAndTheUmask) {
+  struct Row {
+    mode_t oldMode;
+    mode_t umask;
+    mode_t newMode;
+  };
+  const Row rows[] = {
+      {0600, 022, 0600}, {0640, 022, 0640}, {0644, 022, 0644}, {0444, 022, 0644},
+      {0600, 077, 0600}, {0640, 077, 0600}, {0644, 077, 0600}, {0604, 002, 0604},
+  };
+  for (const Row& row : rows) {
+    char trace[40];
+    std::snprintf(trace, sizeof trace, "old mode %04o, umask %03o", row.oldMode, row.umask);
+    SCOPED_TRACE(trace);
+    program::TempDir archive;
+    sample::writeOldFiles(archive.path(), sample::smallSizes());
+    for (const auto& file : sample::OldFiles) chmodPath(archive / file.name, row.oldMode);
+    const auto outcome = program::run(archive.path(), withUmask(row.umask));
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    for (const auto& file : expected::NewFiles) EXPECT_EQ(modeOf(archive / file.name), row.newMode) << file.name;
+  }
+}
+
+// Standard output or standard error that is an old file gets nothing: the run is refused before
+// the banner, the report on the other stream.
+TEST(ConsoleOnOldFiles, StandardOutputAppendingToAnOldFile) {
+  program::TempDir archive;
+  const sample::Sizes sizes = sample::smallSizes();
+  sample::writeOldFiles(archive.path(), sizes);
+  const auto before = program::snapshot(archive.path());
+  const int output = open((archive / "D-VELT.QEL").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(output, 0);
+  program::Options options;
+  options.standardOutput = output;
+  const auto outcome = program::run(archive.path(), options);
+  close(output);
+  EXPECT_EQ(outcome.status, 102);
+  EXPECT_EQ(outcome.err, refused("0406", "D-VELT.QEL", expected::ConsoleFile));
+  EXPECT_EQ(program::snapshot(archive.path()), before);
+}
+
+TEST(ConsoleOnOldFiles, StandardErrorOnAnOldFileInAnotherCase) {
+  program::TempDir archive;
+  const sample::Sizes sizes = sample::smallSizes();
+  sample::writeOldFiles(archive.path(), sizes);
+  fs::rename(archive / "D-VELT.DAT", archive / "d-velt.dat");
+  const auto before = program::snapshot(archive.path());
+  const fs::path oldFile = archive / "d-velt.dat";
+  program::Options options;
+  options.inChild = [oldFile] {
+    const int handle = open(oldFile.c_str(), O_WRONLY | O_APPEND);
+    if (handle >= 0) dup2(handle, STDERR_FILENO);
+  };
+  const auto outcome = program::run(archive.path(), options);
+  EXPECT_EQ(outcome.status, 102);
+  EXPECT_EQ(outcome.out, refused("0406", "d-velt.dat", expected::ConsoleFile));
+  EXPECT_EQ(program::snapshot(archive.path()), before);
+}
+
+// A FIFO that is both standard output and a new name: no record goes into the console text.
+TEST(ConsoleOnOldFiles, FifoThatIsStandardOutputAndANewName) {
+  program::TempDir archive;
+  const sample::Sizes sizes = sample::smallSizes();
+  sample::writeOldFiles(archive.path(), sizes);
+  ASSERT_EQ(mkfifo((archive / "VELTINX.DAT").c_str(), 0644), 0);
+  // Read and write: the FIFO has a reader, and its buffer takes the few lines written.
+  const int output = open((archive / "VELTINX.DAT").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(output, 0);
+  program::Options options;
+  options.standardOutput = output;
+  const auto outcome = program::run(archive.path(), options);
+  EXPECT_EQ(outcome.status, 102);
+  EXPECT_EQ(outcome.err, refused("0102", "VELTINX.DAT", expected::ConsoleFile));
+  char buffer[4096];
+  const ssize_t got = read(output, buffer, sizeof buffer);
+  close(output);
+  const std::string expectedLines = expected::firstLines(expected::completeReport(sizes), 5);
+  EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0), expectedLines);
+}
+
+// Someone writes an old file while its step reads it: the step fails instead of reporting a
+// complete conversion or copy of what happened to be there.
+struct Change {
+  const char* what;
+  const char* oldName;
+  const char* place;
+  std::function<void(const fs::path&)> change;
+  // The lines that come out: the last is the one the run is held at, its old file open.
+  int reportLines;
+};
+
+TEST(ChangedOldFiles, DuringTheirStepAreAFailure) {
+  const Change changes[] = {
+      {"records appended", "D-VELT.DAT", "0109",
+       [](const fs::path& file) {
+         Bytes bytes = program::readFile(file);
+         bytes.insert(bytes.end(), 141 * 3, 0x41);
+         program::writeFile(file, bytes);
+       },
+       11},
+      {"copy source truncated", "D-VELT.RGS", "0309",
+       [](const fs::path& file) { fs::resize_file(file, 100); }, 35},
+      {"copy source appended to", "D-VELT-G.KZL", "0309",
+       [](const fs::path& file) {
+         Bytes bytes = program::readFile(file);
+         bytes.push_back(1);
+         program::writeFile(file, bytes);
+       },
+       31},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    program::TempDir archive;
+    const sample::Sizes sizes = sample::smallSizes();
+    sample::writeOldFiles(archive.path(), sizes);
+    const std::string report = expected::completeReport(sizes);
+    const std::string lines = expected::firstLines(report, c.reportLines - 1);
+    held_run::Held held = held_run::holdAt(archive.path(), lines.size());
+    c.change(archive / c.oldName);
+    const auto released = held_run::release(held);
+    EXPECT_EQ(released.outcome.status, 105);
+    EXPECT_EQ(released.outcome.err, refused(c.place, c.oldName, expected::ChangedDuringStep, 105));
+    EXPECT_EQ(released.out, expected::firstLines(report, c.reportLines));
+  }
+}
 
 }  // namespace
