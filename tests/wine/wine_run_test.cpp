@@ -105,10 +105,10 @@ const Case Cases[] = {
     // the check by name comes first, so this is the same file, not a sharing violation.
     {"NewFileIsALinkToTheOldFileBeingRead",
      [](const fs::path& d) { fs::create_hard_link(d / "D-VELT-G.KZL", d / "VELTGEO.DAT"); }, 30, "",
-     expected::failureReport(102, "0302", "VELTGEO.DAT", expected::SameFile), 102, 6},
+     expected::failureReport(102, "0302", "VELTGEO.DAT", expected::sameFileAs("D-VELT-G.KZL").c_str()), 102, 6},
     {"NewFileIsALinkToALaterOldFile",
      [](const fs::path& d) { fs::create_hard_link(d / "D-VELT.RGS", d / "VELTINX.DAT"); }, 5, "",
-     expected::failureReport(102, "0102", "VELTINX.DAT", expected::SameFile), 102, 0},
+     expected::failureReport(102, "0102", "VELTINX.DAT", expected::sameFileAs("D-VELT.RGS").c_str()), 102, 0},
 };
 
 // Checks a finished run against a row: the console bytes, the status, the new files and the old
