@@ -396,3 +396,76 @@ TEST(ChangedOldFiles, DuringTheirStepAreAFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+// The run lock needs no right to list the folder, and is not another program's lock on it.
+TEST(RunLock, SecondRunInAFolderThatCannotBeListed) {
+  program::TempDir parent;
+  const fs::path archive = parent / "archive";
+  fs::create_directory(archive);
+  const sample::Sizes sizes = sample::smallSizes();
+  sample::writeOldFiles(archive, sizes);
+  for (const auto& entry : fs::directory_iterator(archive)) giveToAnotherUser(entry.path());
+  giveToAnotherUser(archive);
+  chmodPath(archive, 0300);
+  const std::string report = expected::completeReport(sizes);
+  held_run::Held first = held_run::holdAt(archive, expected::firstLines(report, 10).size(), AsUnprivileged);
+  const auto second = program::run(archive, AsUnprivileged);
+  const auto released = held_run::release(first);
+  chmodPath(archive, 0700);
+  EXPECT_EQ(second.status, 103);
+  EXPECT_EQ(second.err, expected::failureReport(103, "0402", ".", expected::HeldByAnotherRun));
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(released.outcome.status, 0) << released.outcome.err;
+  EXPECT_EQ(released.out, report);
+  for (const auto& file : expected::NewFiles)
+    EXPECT_EQ(program::readFile(archive / file.name), expected::newFileBytes(file.name, sizes)) << file.name;
+  // Nothing but the old and the new files.
+  EXPECT_EQ(std::distance(fs::directory_iterator(archive), fs::directory_iterator()), 18);
+}
+
+TEST(RunLock, AnotherProgramsLockOnTheFolderDoesNotStopTheRun) {
+  program::TempDir archive;
+  const sample::Sizes sizes = sample::smallSizes();
+  sample::writeOldFiles(archive.path(), sizes);
+  const int folder = open(archive.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0);
+  const auto outcome = program::run(archive.path());
+  close(folder);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.out, expected::completeReport(sizes));
+}
+
+// The administrator in a folder that belongs to another user works there as that user: the new
+// files are the owner's, and an old name linked to a file only the administrator may read is
+// no access.
+TEST(AdministratorInAUsersFolder, WorksAsTheFoldersOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as the administrator";
+  program::TempDir archive;
+  program::TempDir elsewhere;
+  const sample::Sizes sizes = sample::smallSizes();
+  sample::writeOldFiles(archive.path(), sizes);
+  fs::rename(archive / "D-VELT.QEL", elsewhere / "root-only");
+  chmodPath(elsewhere / "root-only", 0600);
+  fs::create_symlink(elsewhere / "root-only", archive / "D-VELT.QEL");
+  for (const auto& entry : fs::directory_iterator(archive.path())) giveToAnotherUser(entry.path());
+  giveToAnotherUser(archive.path());
+  chmodPath(archive.path(), 0755);
+  const auto outcome = program::run(archive.path());
+  EXPECT_EQ(outcome.status, 13);
+  EXPECT_EQ(outcome.err, expected::failureReport(13, "0301", "D-VELT.QEL", expected::NoAccess));
+  EXPECT_EQ(outcome.out, expected::firstLines(expected::completeReport(sizes), 28));
+  int index = 0;
+  for (const auto& file : expected::NewFiles) {
+    if (index++ == 5) break;
+    EXPECT_EQ(program::readFile(archive / file.name), expected::newFileBytes(file.name, sizes)) << file.name;
+    EXPECT_EQ(statusOf(archive / file.name).st_uid, program::unprivilegedUid()) << file.name;
+    EXPECT_EQ(statusOf(archive / file.name).st_gid, program::unprivilegedUid()) << file.name;
+  }
+  EXPECT_FALSE(fs::exists(archive / "VELTQUEL.DAT"));
+}
+
+}  // namespace
