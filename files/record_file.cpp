@@ -250,14 +250,23 @@ void RecordFile::failIfChanged() {
 
 std::size_t RecordFile::writeBlock(const std::uint8_t* buffer, std::size_t count) {
   if (count == 0) return 0;
-  std::size_t stored = 0;
-  if (const os::Error error = os::writeSome(file, buffer, count * recordSize, stored)) {
-    fail(name, error);
-    return 0;
+  // A pipe, a FIFO or a terminal takes a block in pieces (a signal, a stop and a continue cut a
+  // write short there): the rest follows. On a disk, a short write means a full disk or a limit.
+  const std::size_t wanted = count * recordSize;
+  std::size_t total = 0;
+  while (total < wanted) {
+    std::size_t stored = 0;
+    if (const os::Error error = os::writeSome(file, buffer + total, wanted - total, stored)) {
+      fail(name, error);
+      return total / recordSize;
+    }
+    total += stored;
+    if (onDisk || stored == 0) break;
+    if (os::breakPending()) os::endRun(255);
   }
-  if (stored < count * recordSize) fail(name, ShortWrite);
+  if (total < wanted) fail(name, ShortWrite);
   os::startWriteBack(file);
-  return stored / recordSize;
+  return total / recordSize;
 }
 
 void RecordFile::flush() {

@@ -34,6 +34,9 @@ inline constexpr int HeldByAnotherRun = 103;
 // An open file of the host. Opaque: only the platform looks inside.
 struct File {
   std::intptr_t value = -1;
+  // A FIFO, a pipe or a terminal, whose calls can wait for ever: a break ends them at once, also
+  // one that came just before. Calls on files on a disk keep the line-end rule.
+  bool mayWait = false;
 };
 
 // What tells two names apart from two names of one file: the volume and the file's number on it.

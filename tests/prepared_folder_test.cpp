@@ -2,7 +2,10 @@
 // among and out of the new names, pre-made new files that others can reach, standard streams
 // that lead to old files, old files that change during their step, and the run lock. Each case:
 // status, both streams, the new files, and what links and snapshots lead to, untouched.
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <fstream>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -11,7 +14,9 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -466,6 +471,77 @@ TEST(AdministratorInAUsersFolder, WorksAsTheFoldersOwner) {
     EXPECT_EQ(statusOf(archive / file.name).st_gid, program::unprivilegedUid()) << file.name;
   }
   EXPECT_FALSE(fs::exists(archive / "VELTQUEL.DAT"));
+}
+
+}  // namespace
+
+namespace {
+
+// A new file that is a FIFO takes a large copy in pieces: stops and continues cut writes short
+// there, which is no failure; a break during such a write ends the run at once.
+struct FifoCopy {
+  program::TempDir archive;
+  sample::Sizes sizes = sample::smallSizes();
+  FifoCopy() {
+    sizes.registry = 4 << 20;
+    sample::writeOldFiles(archive.path(), sizes);
+    EXPECT_EQ(mkfifo((archive / "VELTREGS.DAT").c_str(), 0644), 0);
+  }
+};
+
+bool waitsInAWrite(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  std::string number;
+  in >> number;
+  return number == std::to_string(SYS_write);
+}
+
+TEST(FifoNewFile, StopsAndContinuesWhileWritingLoseNothing) {
+  FifoCopy fifo;
+  program::Child child = program::start(fifo.archive.path());
+  std::atomic<bool> done{false};
+  std::thread stopper([&] {
+    while (!done) {
+      kill(child.pid, SIGSTOP);
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+      kill(child.pid, SIGCONT);
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+  });
+  Bytes received;
+  const int reader = open((fifo.archive / "VELTREGS.DAT").c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  std::uint8_t buffer[7000];  // smaller than the pipe: many short writes
+  for (ssize_t got; (got = read(reader, buffer, sizeof buffer)) > 0;) {
+    received.insert(received.end(), buffer, buffer + got);
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  close(reader);
+  done = true;
+  stopper.join();
+  kill(child.pid, SIGCONT);
+  const auto outcome = program::finish(child);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.out, expected::completeReport(fifo.sizes));
+  EXPECT_TRUE(received == expected::newFileBytes("VELTREGS.DAT", fifo.sizes)) << received.size() << " bytes received";
+}
+
+TEST(FifoNewFile, BreakDuringAWriteEndsTheRunAtOnce) {
+  FifoCopy fifo;
+  program::Child child = program::start(fifo.archive.path());
+  const int reader = open((fifo.archive / "VELTREGS.DAT").c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!waitsInAWrite(child.pid) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  ASSERT_TRUE(waitsInAWrite(child.pid));
+  kill(child.pid, SIGINT);
+  const auto outcome = program::finish(child);
+  close(reader);
+  EXPECT_EQ(outcome.status, 255);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.out, expected::firstLines(expected::completeReport(fifo.sizes), 35));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ namespace velt::os {
 
 using posix::lastError;
 using posix::retried;
+using posix::waited;
 
 namespace {
 
@@ -85,6 +86,15 @@ bool mayBeCutInPlace(const struct stat& status, mode_t mode) {
   return status.st_nlink == 1 && status.st_uid == ::geteuid() && (status.st_mode & (S_IRGRP | S_IROTH) & ~allowedReads) == 0;
 }
 
+bool mayWait(const struct stat& status) {
+  return S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || (S_ISCHR(status.st_mode) && !isHarmlessDevice(status));
+}
+
+void clearNonBlocking(int handle) {
+  const int flags = ::fcntl(handle, F_GETFL);
+  if (flags != -1 && (flags & O_NONBLOCK) != 0) ::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK);
+}
+
 FileStamp stampOf(const struct stat& status) {
   return {status.st_size, static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
           S_ISREG(status.st_mode)};
@@ -93,7 +103,9 @@ FileStamp stampOf(const struct stat& status) {
 }  // namespace
 
 Error openForReading(const char* name, File& file, FileStamp* stamp) {
-  const int handle = retried([&] { return ::open(name, O_RDONLY | O_CLOEXEC); });
+  // Any name may be a FIFO, whose open waits for a writer: every open counts as one that can
+  // wait for ever. (A probe that does not wait would let the writer through and then leave it.)
+  const int handle = waited(true, [&] { return ::open(name, O_RDONLY | O_CLOEXEC); });
   if (handle < 0) return lastError();
   // A directory opens for reading on this host, but it is no data file: refuse it as the open
   // itself, so that it never looks like a file that was found.
@@ -105,6 +117,7 @@ Error openForReading(const char* name, File& file, FileStamp* stamp) {
   }
   if (stamp != nullptr) *stamp = stampOf(status);
   file.value = handle;
+  file.mayWait = mayWait(status);
   return {};
 }
 
@@ -128,12 +141,24 @@ Error openForWriting(const char* name, File& file, File like) {
   // before anything of it changes. An append-only or immutable file refuses this open.
   mode_t mode = 0;
   if (const Error error = creationMode(like, mode)) return error;
-  int handle = retried([&] { return ::open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode); });
+  constexpr int Flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+  // Not waiting first: a FIFO without a reader is opened again, waiting for one, as a call that
+  // a break ends at once.
+  int handle = retried([&] { return ::open(name, Flags | O_NONBLOCK, mode); });
+  if (handle < 0 && errno == ENXIO) handle = waited(true, [&] { return ::open(name, Flags, mode); });
   if (handle < 0 && errno == ELOOP) {
     if (const Error error = openLinkedDevice(name, handle)) return error;
   }
   if (handle < 0) return lastError();
+  clearNonBlocking(handle);
+  struct stat status {};
+  if (::fstat(handle, &status) != 0) {
+    const Error error = lastError();
+    ::close(handle);
+    return error;
+  }
   file.value = handle;
+  file.mayWait = mayWait(status);
   return {};
 }
 
@@ -178,13 +203,13 @@ Error truncate(File file) {
 }
 
 Error readSome(File file, void* buffer, std::size_t count, std::size_t& got) {
-  const ssize_t result = retried([&] { return ::read(descriptor(file), buffer, count); });
+  const ssize_t result = waited(file.mayWait, [&] { return ::read(descriptor(file), buffer, count); });
   got = result > 0 ? static_cast<std::size_t>(result) : 0;
   return result < 0 ? lastError() : Error{};
 }
 
 Error writeSome(File file, const void* buffer, std::size_t count, std::size_t& stored) {
-  const ssize_t result = retried([&] { return ::write(descriptor(file), buffer, count); });
+  const ssize_t result = waited(file.mayWait, [&] { return ::write(descriptor(file), buffer, count); });
   stored = result > 0 ? static_cast<std::size_t>(result) : 0;
   return result < 0 ? lastError() : Error{};
 }

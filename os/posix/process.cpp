@@ -33,12 +33,15 @@ volatile std::sig_atomic_t breakArrived = 0;
 // Set while the failure report waits: the status that any of the signals above ends it with.
 volatile std::sig_atomic_t reportStatus = 0;
 volatile std::sig_atomic_t reportWaiting = 0;
+// Set while a data-file call that can wait for ever is under way.
+volatile std::sig_atomic_t waitingCall = 0;
 // Standard output and standard error: set where the stream leads to an old file.
 bool muted[2] = {false, false};
 
 void noteBreak(int) {
   breakArrived = 1;
   if (reportWaiting) _exit(reportStatus);
+  if (waitingCall) _exit(BreakStatus);
 }
 
 void endAtOnce(int) { _exit(reportWaiting ? reportStatus : BreakStatus); }
@@ -110,6 +113,13 @@ void prepareProcess(const char*) {
 }
 
 bool breakPending() { return breakArrived != 0; }
+
+void posix::beginWaitingCall() {
+  waitingCall = 1;
+  if (breakArrived) _exit(BreakStatus);
+}
+
+void posix::endWaitingCall() { waitingCall = 0; }
 
 Error identifyStream(Stream stream, FileIdentity& identity) {
   struct stat status {};
