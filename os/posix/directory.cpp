@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -38,6 +39,10 @@ bool isDirectoryEntry(DIR* directory, const dirent* entry) {
 
 // The identity the program had before it took on a directory owner's.
 bool ownerTakenOn = false;
+// The kernel makes a process that changes its identity undumpable (no one may trace it, which is
+// what keeps the owner out of a process whose saved identity is the administrator's); back as
+// the administrator, it is made what it was.
+int ownDumpable = 0;
 gid_t ownGroups[256];
 int ownGroupCount = 0;
 
@@ -76,6 +81,7 @@ Error takeOnDirectoryOwner() {
   // locked.
   struct stat status {};
   if (::stat(".", &status) != 0 || status.st_uid == 0) return {};
+  ownDumpable = ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0);
   ownGroupCount = ::getgroups(static_cast<int>(sizeof ownGroups / sizeof ownGroups[0]), ownGroups);
   if (ownGroupCount < 0) ownGroupCount = 0;
   if (::setgroups(0, nullptr) != 0 || ::setegid(status.st_gid) != 0 || ::seteuid(status.st_uid) != 0) {
@@ -94,6 +100,7 @@ void returnToOwnIdentity() {
   if (::seteuid(0) != 0) return;
   ::setegid(::getgid());
   ::setgroups(static_cast<std::size_t>(ownGroupCount), ownGroups);
+  if (ownDumpable > 0) ::prctl(PR_SET_DUMPABLE, ownDumpable, 0, 0, 0);
 }
 
 Error flushDirectory() {

@@ -145,7 +145,10 @@ void writeLine(Stream stream, const char* text, std::size_t length) {
   }
 }
 
-void endRun(int status) { std::exit(status); }
+void endRun(int status) {
+  returnToOwnIdentity();
+  std::exit(status);
+}
 
 void endWithReport(const char* firstLine, const char* secondLine, int status) {
   const Stream stream = muted[1] ? Stream::Output : Stream::Error;
@@ -156,6 +159,7 @@ void endWithReport(const char* firstLine, const char* secondLine, int status) {
     reportWaiting = 1;
     if (!breakPending()) waitForEnter();
   }
+  returnToOwnIdentity();
   std::exit(status);
 }
 
