@@ -311,8 +311,8 @@ int refusalOfNewName(const char* newName) {
     adoptCaseVariant(name);
     if (refusedByName(name, refused)) {
       number = pending.error.number;
-    } else if (os::checkNewNameLink(name)) {
-      number = SameFile;
+    } else if (const os::Error error = os::checkNewName(name)) {
+      number = error.number == os::SymbolicLink ? SameFile : error.number;
     }
   }
   pending = before;

@@ -73,9 +73,11 @@ void protectFiles(const char* const* names, std::size_t count);
 // SameFile for the old file: the run must not begin.
 void refuseOldFileAsConsole();
 
-// The number the create of a new file under this name would be refused with (SameFile where
-// it leads to a protected file or is a symbolic link that may not be written through), 0 where
-// its create would go ahead; nothing is created, opened for writing or changed.
+// The number the create of a new file under this name would be refused with, 0 where it would
+// go ahead, as far as the name tells: SameFile where it leads to a protected file or is a
+// symbolic link that is not written through, 21 for a directory, 13 without write access.
+// Nothing is created, opened for data or changed. (A FIFO's reader, a full disk or an
+// append-only file show only when the create is made.)
 int refusalOfNewName(const char* newName);
 
 // The failure of an operation outside any RecordFile (the directory's): sets the pending error.

@@ -86,8 +86,10 @@ Error openForWriting(const char* name, File& file, File like = {});
 // to the user who runs the program and is no more readable than a created one would be; else
 // the name gets a fresh file, created exclusively, and `file` becomes its handle.
 Error emptyForWriting(const char* name, File like, File& file);
-// SymbolicLink where the name is a link that openForWriting() refuses; opens nothing for data.
-Error checkNewNameLink(const char* name);
+// What the name alone tells of a new file's open for writing, without opening anything for
+// data or creating anything: SymbolicLink for a link that openForWriting() refuses, 21 for a
+// directory, 13 where the user may not write the file (or, for a missing one, the directory).
+Error checkNewName(const char* name);
 Error identifyFile(File file, FileIdentity& identity);
 Error truncate(File file);
 Error stampFile(File file, FileStamp& stamp);
@@ -120,8 +122,9 @@ Error lockDirectory();
 Error takeOnDirectoryOwner();
 void returnToOwnIdentity();
 // Brings the directory's entries (the new files' names) to the storage device; a directory
-// that cannot be opened or flushed at all is no failure.
-Error flushDirectory();
+// that cannot be opened (one that may not be listed) is flushed through a file in it, where one
+// is named, with its whole file system; one that cannot be flushed at all is no failure.
+Error flushDirectory(const char* fileInIt = nullptr);
 
 enum class NameMatch { None, One, Several };
 // Looks for the entries of the working directory whose name equals this one but for ASCII

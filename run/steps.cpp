@@ -126,7 +126,7 @@ void runConversion(const char* directory) {
     }
   }
   // The new files' names reach the disk too.
-  failOn(WorkingDirectory, os::flushDirectory());
+  failOn(WorkingDirectory, os::flushDirectory(Steps[StepCount - 1].newName));
   checkIo(CheckSite::FlushDirectory);
   console::writeLine("");
   console::writeLine(EndLine);

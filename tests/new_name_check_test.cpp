@@ -46,6 +46,9 @@ TEST(NewNameCheck, AnswersAsTheCreateWouldWithoutTouchingAnything) {
   fs::create_symlink("nowhere", "VELTGEO.DAT");
   ASSERT_EQ(mkfifo("elsewhere-fifo", 0600), 0);
   fs::create_symlink("elsewhere-fifo", "VELTINH.DAT");
+  fs::create_directory("VELTQUEL.DAT");
+  std::ofstream("VELTFAST.DAT") << "write-protected";
+  fs::permissions("VELTFAST.DAT", fs::perms::owner_read);
   static const char* const oldNames[] = {"D-VELT.INX", "D-VELT.DAT"};
   protectFiles(oldNames, 2);
   const auto before = entries(directory);
@@ -56,7 +59,10 @@ TEST(NewNameCheck, AnswersAsTheCreateWouldWithoutTouchingAnything) {
   };
   const Row rows[] = {
       {"VELTINX.DAT", SameFile},  {"VELTDATA.DAT", SameFile}, {"VELTREGS.DAT", SameFile}, {"VELTGEO.DAT", SameFile},
-      {"VELTINH.DAT", SameFile},  {"VELTFREE.DAT", 0},        {"VELTTEXT.DAT", 0},        {"VELTFAST.DAT", 0},
+      {"VELTINH.DAT", SameFile},  {"VELTFREE.DAT", 0},        {"VELTTEXT.DAT", 0},        {"VELTNEW.DAT", 0},
+      {"VELTQUEL.DAT", 21},
+      // The administrator may write a write-protected file.
+      {"VELTFAST.DAT", geteuid() == 0 ? 0 : 13},
   };
   for (const Row& row : rows) EXPECT_EQ(refusalOfNewName(row.newName), row.number) << row.newName;
   EXPECT_EQ(takePendingError(), 0) << "the check leaves no failure behind";

@@ -103,9 +103,19 @@ void returnToOwnIdentity() {
   if (ownDumpable > 0) ::prctl(PR_SET_DUMPABLE, ownDumpable, 0, 0, 0);
 }
 
-Error flushDirectory() {
+Error flushDirectory(const char* fileInIt) {
   const int handle = retried([] { return ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (handle < 0) return {};
+  if (handle < 0) {
+    // A directory that may not be read: its entries reach the disk with the whole file system,
+    // through a file in it (opened without waiting and without being cut).
+    if (fileInIt == nullptr) return {};
+    const int file = retried([&] { return ::open(fileInIt, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+    if (file < 0) return {};
+    Error error;
+    if (::syncfs(file) != 0) error = lastError();
+    ::close(file);
+    return error;
+  }
   Error error;
   if (retried([&] { return ::fsync(handle); }) != 0 && errno != EINVAL) error = lastError();
   ::close(handle);

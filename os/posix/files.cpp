@@ -162,14 +162,25 @@ Error openForWriting(const char* name, File& file, File like) {
   return {};
 }
 
-Error checkNewNameLink(const char* name) {
+Error checkNewName(const char* name) {
   struct stat status {};
-  if (retried([&] { return ::lstat(name, &status); }) != 0 || !S_ISLNK(status.st_mode)) return {};
-  const int target = retried([&] { return ::open(name, O_PATH | O_CLOEXEC); });
-  if (target < 0) return {SymbolicLink, 0};
-  const bool harmless = ::fstat(target, &status) == 0 && isHarmlessDevice(status);
-  ::close(target);
-  return harmless ? Error{} : Error{SymbolicLink, 0};
+  if (retried([&] { return ::lstat(name, &status); }) != 0) {
+    if (errno != ENOENT) return lastError();
+    // Created in the working directory.
+    if (::faccessat(AT_FDCWD, ".", W_OK | X_OK, AT_EACCESS) != 0) return lastError();
+    return {};
+  }
+  if (S_ISDIR(status.st_mode)) return {IsADirectory, 0};
+  if (S_ISLNK(status.st_mode)) {
+    const int target = retried([&] { return ::open(name, O_PATH | O_CLOEXEC); });
+    if (target < 0) return {SymbolicLink, 0};
+    const bool harmless = ::fstat(target, &status) == 0 && isHarmlessDevice(status);
+    ::close(target);
+    return harmless ? Error{} : Error{SymbolicLink, 0};
+  }
+  // An immutable file refuses writing here too; an append-only one only at the open.
+  if (::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) return lastError();
+  return {};
 }
 
 Error emptyForWriting(const char* name, File like, File& file) {

@@ -53,7 +53,7 @@ Error takeOnDirectoryOwner() { return {}; }
 
 void returnToOwnIdentity() {}
 
-Error flushDirectory() {
+Error flushDirectory(const char*) {
   // Nothing to do here: Windows has no call that brings a directory's entries to the disk for a
   // program without administrator rights, and NTFS commits them with its journal, which the
   // flush of each new file has written.

@@ -125,13 +125,18 @@ Error emptyForWriting(const char* name, File, File& file) {
   return truncate(file);
 }
 
-Error checkNewNameLink(const char* name) {
-  const HANDLE handle = CreateFileW(wide(name).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+Error checkNewName(const char* name) {
+  const std::wstring wideName = wide(name);
+  const HANDLE handle = CreateFileW(wideName.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return {};
   const bool link = windows::isLink(handle);
   CloseHandle(handle);
-  return link ? Error{SymbolicLink, 0} : Error{};
+  if (link) return {SymbolicLink, 0};
+  const DWORD attributes = GetFileAttributesW(wideName.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {IsADirectory, 0};
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return {AccessDenied, 0};
+  return {};
 }
 
 Error identifyFile(File file, FileIdentity& identity) { return windows::identityOf(handleOf(file), identity); }

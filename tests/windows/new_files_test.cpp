@@ -109,7 +109,7 @@ TEST_F(NewFiles, LinkAtANewNameIsToldApartByItsHandle) {
   ASSERT_NE(plain, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(os::windows::isLink(plain));
   CloseHandle(plain);
-  EXPECT_FALSE(os::checkNewNameLink("old"));
+  EXPECT_FALSE(os::checkNewName("old"));
   if (!CreateSymbolicLinkW(L"link", L"old", 0) ||
       (GetFileAttributesW(L"link") & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
     GTEST_SKIP() << "this system makes no symbolic link that Windows programs see as one";
@@ -124,7 +124,7 @@ TEST_F(NewFiles, LinkAtANewNameIsToldApartByItsHandle) {
   }
   EXPECT_TRUE(os::windows::isLink(link));
   CloseHandle(link);
-  EXPECT_EQ(os::checkNewNameLink("link").number, os::SymbolicLink);
+  EXPECT_EQ(os::checkNewName("link").number, os::SymbolicLink);
   os::File file;
   EXPECT_EQ(os::openForWriting("link", file).number, os::SymbolicLink);
   EXPECT_EQ(contentOf("old"), "0123456789");
