@@ -17,7 +17,7 @@ void copyFile(const char* oldName, const char* newName) {
   old.open(1);
   checkIo(CheckSite::OpenCopySource);
   out.bind(newName);
-  out.create(1);
+  out.create(1, old.file);
   checkIo(CheckSite::CreateCopyTarget);
   const std::int64_t bytes = old.size();
   checkIo(CheckSite::QueryCopySize);
@@ -34,6 +34,9 @@ void copyFile(const char* oldName, const char* newName) {
     out.writeBlock(block.data(), got);
     checkIo(CheckSite::WriteCopyBlock);
   } while (got > 0);
+  // Someone who wrote the old file meanwhile has made the copy's content a chance mixture.
+  old.failIfChanged();
+  checkIo(CheckSite::CopySourceChanged);
   // The completion line that follows means the copy is on the disk.
   out.flush();
   checkIo(CheckSite::FlushCopyTarget);

@@ -15,6 +15,7 @@ enum class CheckSite : std::uint16_t {
   CloseOldRecords = 0x0106,
   CloseNewRecords = 0x0107,
   FlushNewRecords = 0x0108,
+  OldRecordsChanged = 0x0109,
   WriteLeadingZeroRecord = 0x0201,
   WriteTrailingZeroRecord = 0x0202,
   OpenCopySource = 0x0301,
@@ -25,6 +26,7 @@ enum class CheckSite : std::uint16_t {
   CloseCopySource = 0x0306,
   CloseCopyTarget = 0x0307,
   FlushCopyTarget = 0x0308,
+  CopySourceChanged = 0x0309,
   FlushDirectory = 0x0401,
   LockDirectory = 0x0402,
   EnterDirectory = 0x0403,
@@ -32,6 +34,7 @@ enum class CheckSite : std::uint16_t {
   WriteAnswer = 0x0405,
   // The verification's reads of a new file: its open, its reads and its close.
   ReadNewFile = 0x0501,
+  ConsoleIsOldFile = 0x0406,
 };
 
 }  // namespace velt

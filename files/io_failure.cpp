@@ -6,6 +6,8 @@ namespace velt {
 
 namespace {
 
+constexpr int SameFileNumber = 102;
+
 struct Cause {
   int number;
   const char* text;
@@ -25,10 +27,27 @@ constexpr Cause Causes[] = {
     {101, "unvollst\xC3\xA4ndig geschrieben"},
     {102, "ist eine alte Datei oder die Konsolenausgabe"},
     {103, "wird schon von einer anderen Konversion bearbeitet"},
+    {105, "wurde w\xC3\xA4hrend der Konversion ver\xC3\xA4ndert"},
     {122, "Speicherkontingent \xC3\xBC" "berschritten"},
 };
 
 constexpr const char* AmbiguousName = "Name nicht eindeutig (mehrere Schreibweisen)";
+constexpr const char* SameAsOldFile = "ist dieselbe Datei wie";
+constexpr const char* ConsoleOutputFile = "ist die Datei der Konsolenausgabe";
+constexpr const char* SymbolicLinkName = "ist eine symbolische Verkn\xC3\xBCpfung";
+
+// A name as it can be shown: control characters (and DEL) as '?'.
+struct ShownName {
+  char text[80];
+  explicit ShownName(const char* name) {
+    std::size_t i = 0;
+    for (; i + 1 < sizeof text && name[i] != '\0'; ++i) {
+      const auto c = static_cast<unsigned char>(name[i]);
+      text[i] = c < 0x20 || c == 0x7F ? '?' : name[i];
+    }
+    text[i] = '\0';
+  }
+};
 
 }  // namespace
 
@@ -38,22 +57,36 @@ void formatFailureReport(char* text, int number, CheckSite site) {
 
 void formatFailureCause(char* text, const PendingFailure& failure) {
   const os::Error& error = failure.error;
+  const ShownName name(failure.name);
   if (failure.ambiguousName) {
-    std::snprintf(text, ReportLineRoom, "  %s: %s", failure.name, AmbiguousName);
+    std::snprintf(text, ReportLineRoom, "  %s: %s", name.text, AmbiguousName);
     return;
   }
   if (error.hostCode != 0) {
-    std::snprintf(text, ReportLineRoom, "  %s: Windows-Fehler %lu", failure.name,
+    std::snprintf(text, ReportLineRoom, "  %s: Windows-Fehler %lu", name.text,
                   static_cast<unsigned long>(error.hostCode));
     return;
   }
+  switch (error.number == SameFileNumber ? failure.sameFileCause : SameFileCause::Unnamed) {
+    case SameFileCause::OldFile:
+      std::snprintf(text, ReportLineRoom, "  %s: %s %s", name.text, SameAsOldFile, ShownName(failure.oldName).text);
+      return;
+    case SameFileCause::ConsoleOutput:
+      std::snprintf(text, ReportLineRoom, "  %s: %s", name.text, ConsoleOutputFile);
+      return;
+    case SameFileCause::SymbolicLink:
+      std::snprintf(text, ReportLineRoom, "  %s: %s", name.text, SymbolicLinkName);
+      return;
+    case SameFileCause::Unnamed:
+      break;
+  }
   for (const Cause& cause : Causes) {
     if (cause.number == error.number) {
-      std::snprintf(text, ReportLineRoom, "  %s: %s", failure.name, cause.text);
+      std::snprintf(text, ReportLineRoom, "  %s: %s", name.text, cause.text);
       return;
     }
   }
-  std::snprintf(text, ReportLineRoom, "  %s: Fehler %d", failure.name, error.number);
+  std::snprintf(text, ReportLineRoom, "  %s: Fehler %d", name.text, error.number);
 }
 
 void reportIoFailure(const PendingFailure& failure, CheckSite site) {

@@ -14,18 +14,26 @@
 
 namespace velt {
 
+// Why a new name was refused with 102.
+enum class SameFileCause { Unnamed, OldFile, ConsoleOutput, SymbolicLink };
+
 struct PendingFailure {
   os::Error error;
   char name[80] = {};
   // A missing old file of which several variants in other letter case exist.
   bool ambiguousName = false;
+  SameFileCause sameFileCause = SameFileCause::Unnamed;
+  // The old file's name as the run found it, for SameFileCause::OldFile.
+  char oldName[80] = {};
 };
 
-inline constexpr std::size_t ReportLineRoom = 160;
+// Two names of at most 79 characters and the longest cause fit.
+inline constexpr std::size_t ReportLineRoom = 224;
 
 // The report's first line for an error number and a check site.
 void formatFailureReport(char* text, int number, CheckSite site);
-// The report's second line: the file's name and the cause.
+// The report's second line: the file's name and the cause. A control character in a name is
+// shown as '?', so that no name can move the cursor or fake a line of the report.
 void formatFailureCause(char* text, const PendingFailure& failure);
 
 [[noreturn]] void reportIoFailure(const PendingFailure& failure, CheckSite site);

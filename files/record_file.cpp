@@ -33,41 +33,117 @@ void fail(const char* name, int number) { fail(name, os::Error{number, 0}); }
 
 constexpr std::size_t MaxProtected = 16;
 
-// The files that a new file must not be: the old files that exist, and the files on disk that
-// standard output and standard error write to.
+// The files that a new file must not be: the old files that exist, under every name that equals
+// theirs but for letter case, and the files that standard output and standard error write to
+// (but for terminals and other character devices, which they share with other programs).
+struct ProtectedFile {
+  os::FileIdentity identity;
+  // The old file's name as found; empty for a standard stream.
+  char name[MaxNameLength + 1];
+};
+
 struct ProtectedFiles {
-  os::FileIdentity identities[MaxProtected + 2];
+  // Room for many case variants of each name; variants beyond it are ones nobody makes.
+  ProtectedFile files[8 * MaxProtected + 2];
   std::size_t count = 0;
 
-  bool includes(const os::FileIdentity& identity) const {
+  const ProtectedFile* find(const os::FileIdentity& identity) const {
     for (std::size_t i = 0; i < count; ++i)
-      if (os::sameFile(identities[i], identity)) return true;
+      if (os::sameFile(files[i].identity, identity)) return &files[i];
+    return nullptr;
+  }
+  bool named(const char* name) const {
+    for (std::size_t i = 0; i < count; ++i)
+      if (std::strcmp(files[i].name, name) == 0) return true;
     return false;
+  }
+  bool full() const { return count == sizeof files / sizeof files[0]; }
+  void add(const os::FileIdentity& identity, const char* name) {
+    if (full()) return;
+    files[count].identity = identity;
+    copyName(files[count].name, name);
+    ++count;
   }
 };
 
-// The identity of an old file as the run finds it: by its exact name, else by its one case
-// variant; 2 where there is neither.
-os::Error identifyOldFile(const char* name, os::FileIdentity& identity) {
-  const os::Error error = os::identifyName(name, identity);
-  if (error.number != os::NoSuchFile) return error;
-  char found[MaxNameLength + 1];
-  if (os::findIgnoringCase(name, found, sizeof found) != os::NameMatch::One) return error;
-  return os::identifyName(found, identity);
+// Large: kept out of the stack.
+ProtectedFiles refused;
+
+void addCaseVariant(const char* found, void* context) {
+  auto& files = *static_cast<ProtectedFiles*>(context);
+  // A variant that cannot be identified cannot be told apart from a new file either: it is
+  // left to the lookup of the old file, which reports it.
+  if (files.named(found)) return;
+  os::FileIdentity identity;
+  if (!os::identifyName(found, identity) && !files.find(identity)) files.add(identity, found);
+}
+
+// The old files under their exact names and every case variant, also where the lookup of the
+// old file itself finds the variants ambiguous.
+os::Error identifyOldFiles(ProtectedFiles& files) {
+  files.count = 0;
+  for (std::size_t i = 0; i < protectedCount; ++i) {
+    os::FileIdentity identity;
+    const os::Error error = os::identifyName(protectedNames[i], identity);
+    if (error && error.number != os::NoSuchFile) return error;
+    if (!error) files.add(identity, protectedNames[i]);
+    os::visitNamesIgnoringCase(protectedNames[i], addCaseVariant, &files);
+  }
+  return {};
 }
 
 os::Error identifyProtectedFiles(ProtectedFiles& files) {
-  for (std::size_t i = 0; i < protectedCount; ++i) {
-    const os::Error error = identifyOldFile(protectedNames[i], files.identities[files.count]);
-    if (error.number == os::NoSuchFile) continue;
-    if (error) return error;
-    ++files.count;
-  }
+  if (const os::Error error = identifyOldFiles(files)) return error;
   for (os::Stream stream : {os::Stream::Output, os::Stream::Error}) {
-    if (const os::Error error = os::identifyStream(stream, files.identities[files.count])) return error;
-    if (files.identities[files.count].onDisk) ++files.count;
+    os::FileIdentity identity;
+    if (const os::Error error = os::identifyStream(stream, identity)) return error;
+    // A stream without an identity (a pipe on some hosts) can be no new file's.
+    if (!identity.characterDevice && (identity.volume != 0 || identity.index != 0)) files.add(identity, "");
   }
   return {};
+}
+
+// Sets SameFile for the new name that leads to a protected file.
+void failAsSameFile(const char* name, const ProtectedFile& file) {
+  fail(name, SameFile);
+  if (file.name[0] == '\0') {
+    pending.sameFileCause = SameFileCause::ConsoleOutput;
+  } else {
+    pending.sameFileCause = SameFileCause::OldFile;
+    copyName(pending.oldName, file.name);
+  }
+}
+
+void failAsSymbolicLink(const char* name) {
+  fail(name, SameFile);
+  pending.sameFileCause = SameFileCause::SymbolicLink;
+}
+
+// The refusal of a new name judged by the name alone, before anything is opened: SameFile set
+// where it leads to a protected file.
+bool refusedByName(const char* name, const ProtectedFiles& files) {
+  os::FileIdentity identity;
+  const os::Error error = os::identifyEntry(name, identity);
+  if (error && error.number != os::NoSuchFile) {
+    fail(name, error);
+    return true;
+  }
+  if (error) return false;
+  if (const ProtectedFile* file = files.find(identity)) {
+    failAsSameFile(name, *file);
+    return true;
+  }
+  return false;
+}
+
+// A new name that is missing but exists in one other letter case (an earlier run on an archive
+// of lower-case names) is written under that name: two names that differ in case only would
+// collide on a copy back to a system that ignores case.
+void adoptCaseVariant(char (&name)[MaxNameLength + 1]) {
+  os::FileIdentity identity;
+  if (os::identifyEntry(name, identity).number != os::NoSuchFile) return;
+  char found[MaxNameLength + 1];
+  if (os::findIgnoringCase(name, found, sizeof found) == os::NameMatch::One) copyName(name, found);
 }
 
 }  // namespace
@@ -79,14 +155,14 @@ void RecordFile::bind(const char* fileName) {
 
 void RecordFile::open(std::size_t size) {
   recordSize = size;
-  os::Error error = os::openForReading(name, file);
+  os::Error error = os::openForReading(name, file, &openedStamp);
   if (error.number == os::NoSuchFile) {
     // Archives copied from a system whose names ignore letter case often arrive in lower case.
     char found[MaxNameLength + 1];
     switch (os::findIgnoringCase(name, found, sizeof found)) {
       case os::NameMatch::One:
         bind(found);
-        error = os::openForReading(name, file);
+        error = os::openForReading(name, file, &openedStamp);
         break;
       case os::NameMatch::Several:
         fail(name, error);
@@ -102,25 +178,30 @@ void RecordFile::open(std::size_t size) {
   }
 }
 
-void RecordFile::create(std::size_t size) {
+void RecordFile::create(std::size_t size, os::File like) {
   recordSize = size;
-  ProtectedFiles refused;
   if (const os::Error error = identifyProtectedFiles(refused)) return fail(name, error);
+  adoptCaseVariant(name);
   // Compared before the file is opened, so that a link to an old file that may not be written
-  // is refused as the same file, and again through the open handle, which the truncation acts
-  // on.
-  os::FileIdentity identity;
-  const os::Error byName = os::identifyName(name, identity);
-  if (byName && byName.number != os::NoSuchFile) return fail(name, byName);
-  if (!byName && refused.includes(identity)) return fail(name, SameFile);
-  if (const os::Error error = os::openForWriting(name, file)) {
+  // is refused as the same file, and again through the open handle, which every change acts on.
+  if (refusedByName(name, refused)) return;
+  if (const os::Error error = os::openForWriting(name, file, like)) {
     file = os::File{};
+    if (error.number == os::SymbolicLink) return failAsSymbolicLink(name);
     return fail(name, error);
   }
+  os::FileIdentity identity;
   os::Error error = os::identifyFile(file, identity);
-  if (!error && refused.includes(identity)) error = os::Error{SameFile, 0};
+  if (!error) {
+    if (const ProtectedFile* protectedFile = refused.find(identity)) {
+      os::close(file);
+      file = os::File{};
+      return failAsSameFile(name, *protectedFile);
+    }
+  }
+  onDisk = identity.onDisk;
   // A device or a FIFO is written as it is: it has no content to cut.
-  if (!error && identity.onDisk) error = os::truncate(file);
+  if (!error && identity.onDisk) error = os::emptyForWriting(name, like, file);
   if (error) {
     os::close(file);
     file = os::File{};
@@ -160,16 +241,32 @@ std::size_t RecordFile::readBlock(std::uint8_t* buffer, std::size_t count) {
 
 void RecordFile::failOnPartRecord() { fail(name, ShortRead); }
 
+void RecordFile::failIfChanged() {
+  if (!openedStamp.comparable) return;
+  os::FileStamp now;
+  if (const os::Error error = os::stampFile(file, now)) return fail(name, error);
+  if (!os::sameStamp(now, openedStamp)) fail(name, ChangedDuringStep);
+}
+
 std::size_t RecordFile::writeBlock(const std::uint8_t* buffer, std::size_t count) {
   if (count == 0) return 0;
-  std::size_t stored = 0;
-  if (const os::Error error = os::writeSome(file, buffer, count * recordSize, stored)) {
-    fail(name, error);
-    return 0;
+  // A pipe, a FIFO or a terminal takes a block in pieces (a signal, a stop and a continue cut a
+  // write short there): the rest follows. On a disk, a short write means a full disk or a limit.
+  const std::size_t wanted = count * recordSize;
+  std::size_t total = 0;
+  while (total < wanted) {
+    std::size_t stored = 0;
+    if (const os::Error error = os::writeSome(file, buffer + total, wanted - total, stored)) {
+      fail(name, error);
+      return total / recordSize;
+    }
+    total += stored;
+    if (onDisk || stored == 0) break;
+    if (os::breakPending()) os::endRun(255);
   }
-  if (stored < count * recordSize) fail(name, ShortWrite);
+  if (total < wanted) fail(name, ShortWrite);
   os::startWriteBack(file);
-  return stored / recordSize;
+  return total / recordSize;
 }
 
 void RecordFile::flush() {
@@ -186,14 +283,49 @@ void protectFiles(const char* const* names, std::size_t count) {
   protectedCount = count < MaxProtected ? count : MaxProtected;
 }
 
-os::Error isProtectedFile(const os::FileIdentity& identity, bool& refused) {
-  ProtectedFiles files;
-  const os::Error error = identifyProtectedFiles(files);
-  refused = !error && files.includes(identity);
+os::Error isProtectedFile(const os::FileIdentity& identity, bool& isProtected) {
+  const os::Error error = identifyProtectedFiles(refused);
+  isProtected = !error && refused.find(identity) != nullptr;
   return error;
 }
 
 const PendingFailure& pendingFailure() { return pending; }
+
+void refuseOldFileAsConsole() {
+  if (const os::Error error = identifyOldFiles(refused)) return fail(protectedNames[0], error);
+  bool failed = false;
+  for (os::Stream stream : {os::Stream::Output, os::Stream::Error}) {
+    os::FileIdentity identity;
+    // A stream without an identity is checked again, and its failure reported, at each create.
+    if (os::identifyStream(stream, identity) || identity.characterDevice) continue;
+    const ProtectedFile* old = refused.find(identity);
+    if (old == nullptr) continue;
+    os::muteStream(stream);
+    if (failed) continue;
+    failed = true;
+    fail(old->name, SameFile);
+    pending.sameFileCause = SameFileCause::ConsoleOutput;
+  }
+}
+
+int refusalOfNewName(const char* newName) {
+  char name[MaxNameLength + 1];
+  copyName(name, newName);
+  const PendingFailure before = pending;
+  int number = 0;
+  if (const os::Error error = identifyProtectedFiles(refused)) {
+    number = error.number;
+  } else {
+    adoptCaseVariant(name);
+    if (refusedByName(name, refused)) {
+      number = pending.error.number;
+    } else if (const os::Error error = os::checkNewName(name)) {
+      number = error.number == os::SymbolicLink ? SameFile : error.number;
+    }
+  }
+  pending = before;
+  return number;
+}
 
 void failOn(const char* name, os::Error error) {
   if (error) fail(name, error);

@@ -20,6 +20,7 @@ struct PendingFailure;
 inline constexpr int ShortRead = 100;   // a record read returned less than a whole record
 inline constexpr int ShortWrite = 101;  // a write stored less than it was given
 inline constexpr int SameFile = 102;    // a new file's name leads to an old file or the console output
+inline constexpr int ChangedDuringStep = 105;  // an old file was written by someone while it was read
 
 inline constexpr std::size_t MaxNameLength = 79;
 
@@ -29,14 +30,20 @@ struct RecordFile {
   os::File file;
   // The bytes of a part-record at the end of the last block read.
   std::size_t partRecordBytes = 0;
+  // An old file's size and modification time at its open.
+  os::FileStamp openedStamp;
+  // A new file that is a file on a disk, not a FIFO or a device.
+  bool onDisk = true;
 
   // Sets the name (at most its first 79 characters) and the closed state; touches no file.
   void bind(const char* fileName);
   // Opens the existing file for reading, at its start. Old files are never written.
   void open(std::size_t size);
-  // Creates the file, or truncates an existing one, for writing, at its start. A name that
-  // leads to one of the protected files is refused with SameFile, the file untouched.
-  void create(std::size_t size);
+  // Creates the file, or empties an existing one, for writing, at its start; `like` is the open
+  // old file it is made from, whose read access it keeps. A name that leads to one of the
+  // protected files, or is a symbolic link, is refused with SameFile, the file untouched. Where
+  // the name is missing but exists in one other letter case, that name is written.
+  void create(std::size_t size, os::File like = {});
   // Writes one record: a block of one.
   void write(const std::uint8_t* record);
   // The byte length divided by the record size, rounded down; 64-bit, so never cut.
@@ -48,6 +55,9 @@ struct RecordFile {
   bool endsInPartRecord() const { return partRecordBytes != 0; }
   // Sets ShortRead: the caller has dealt with the whole records and now fails on the part-record.
   void failOnPartRecord();
+  // Sets ChangedDuringStep where the open old file's size or modification time is no longer
+  // what it was at its open; a pipe or a FIFO is never changed.
+  void failIfChanged();
   // Writes count records in one call. Storing fewer bytes (a full disk) sets ShortWrite: a
   // block that did not reach the disk whole is never taken as done. A count of 0 makes no call.
   std::size_t writeBlock(const std::uint8_t* buffer, std::size_t count);
@@ -64,6 +74,17 @@ void protectFiles(const char* const* names, std::size_t count);
 // Whether a file is one of those that no new file may be: the question create() asks, for a
 // check that creates nothing. Valid once protectFiles() has named the old files.
 os::Error isProtectedFile(const os::FileIdentity& identity, bool& refused);
+
+// Where standard output or standard error is one of the old files, mutes that stream and sets
+// SameFile for the old file: the run must not begin.
+void refuseOldFileAsConsole();
+
+// The number the create of a new file under this name would be refused with, 0 where it would
+// go ahead, as far as the name tells: SameFile where it leads to a protected file or is a
+// symbolic link that is not written through, 21 for a directory, 13 without write access.
+// Nothing is created, opened for data or changed. (A FIFO's reader, a full disk or an
+// append-only file show only when the create is made.)
+int refusalOfNewName(const char* newName);
 
 // The failure of an operation outside any RecordFile (the directory's): sets the pending error.
 void failOn(const char* name, os::Error error);

@@ -21,12 +21,19 @@ void convertAllRecords(RecordFile& old, RecordFile& out, BlockConverter convert)
   for (;;) {
     const std::size_t records = old.readBlock(oldBlock, recordsPerBlock);
     checkIo(CheckSite::ReadRecord);
-    if (records == 0 && !old.endsInPartRecord()) return;
-    convert(oldBlock, newBlock, records);
-    out.writeBlock(newBlock, records);
-    checkIo(CheckSite::WriteRecord);
+    const bool atEnd = records == 0 || old.endsInPartRecord();
+    if (records > 0) {
+      convert(oldBlock, newBlock, records);
+      out.writeBlock(newBlock, records);
+      checkIo(CheckSite::WriteRecord);
+    }
+    if (!atEnd) continue;
+    // A part-record or records of a file that someone wrote meanwhile: the change is the cause.
+    old.failIfChanged();
+    checkIo(CheckSite::OldRecordsChanged);
     if (old.endsInPartRecord()) old.failOnPartRecord();
     checkIo(CheckSite::ReadRecord);
+    return;
   }
 }
 

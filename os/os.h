@@ -29,11 +29,16 @@ inline constexpr int NotADirectory = 20;
 inline constexpr int IsADirectory = 21;
 inline constexpr int InvalidArgument = 22;
 inline constexpr int BrokenPipe = 32;
+// A new name that is a symbolic link (or, on Windows, a junction): never written through.
+inline constexpr int SymbolicLink = 40;
 inline constexpr int HeldByAnotherRun = 103;
 
 // An open file of the host. Opaque: only the platform looks inside.
 struct File {
   std::intptr_t value = -1;
+  // A FIFO, a pipe or a terminal, whose calls can wait for ever: a break ends them at once, also
+  // one that came just before. Calls on files on a disk keep the line-end rule.
+  bool mayWait = false;
 };
 
 // What tells two names apart from two names of one file: the volume and the file's number on it.
@@ -42,7 +47,21 @@ struct FileIdentity {
   std::uint64_t index = 0;
   // A file on a disk, which a create truncates; devices, pipes and FIFOs are used as they are.
   bool onDisk = false;
+  // A terminal or another character device, which many programs share as their console.
+  bool characterDevice = false;
 };
+
+// What an old file looked like at one moment: someone who writes it during its step changes it.
+struct FileStamp {
+  std::int64_t size = 0;
+  std::int64_t modified = 0;
+  // False for a pipe, a FIFO or a device: they have no size to compare.
+  bool comparable = false;
+};
+
+inline bool sameStamp(const FileStamp& a, const FileStamp& b) {
+  return a.size == b.size && a.modified == b.modified;
+}
 
 inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
   return a.volume == b.volume && a.index == b.index;
@@ -51,16 +70,31 @@ inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
 // Data files. Names are relative to the working directory. A call that a break interrupts while
 // it waits (a FIFO, a terminal) ends the run at once, status 255.
 //
-// An existing file, for reading only, at its start. A directory is refused with 21.
-Error openForReading(const char* name, File& file);
+// An existing file, for reading only, at its start. A directory is refused with 21. The file's
+// stamp at its open goes to `stamp` where one is given.
+Error openForReading(const char* name, File& file, FileStamp* stamp = nullptr);
 // The identity of the file a name leads to (links followed), without opening it for data;
 // 2 when there is none.
 Error identifyName(const char* name, FileIdentity& identity);
-// Opens the file of a name for writing only, creating it if there is none; an existing file
-// keeps its content until truncate().
-Error openForWriting(const char* name, File& file);
+// The identity of the entry itself: a symbolic link is not followed.
+Error identifyEntry(const char* name, FileIdentity& identity);
+// Opens a new file's name for writing only, never following a link at the name itself: a
+// symbolic link is refused with SymbolicLink, but for one to the null or the full device, which
+// is opened. A missing file is created, no more readable than `like`, the old file it is made
+// from (no `like`: what the umask gives). An existing file keeps its content until
+// emptyForWriting().
+Error openForWriting(const char* name, File& file, File like = {});
+// Empties an opened new file on a disk. It is cut in place only where it has one name, belongs
+// to the user who runs the program and is no more readable than a created one would be; else
+// the name gets a fresh file, created exclusively, and `file` becomes its handle.
+Error emptyForWriting(const char* name, File like, File& file);
+// What the name alone tells of a new file's open for writing, without opening anything for
+// data or creating anything: SymbolicLink for a link that openForWriting() refuses, 21 for a
+// directory, 13 where the user may not write the file (or, for a missing one, the directory).
+Error checkNewName(const char* name);
 Error identifyFile(File file, FileIdentity& identity);
 Error truncate(File file);
+Error stampFile(File file, FileStamp& stamp);
 // One read or write call; got / stored is the count it moved (0 at the end of a file).
 Error readSome(File file, void* buffer, std::size_t count, std::size_t& got);
 Error writeSome(File file, const void* buffer, std::size_t count, std::size_t& stored);
@@ -108,9 +142,16 @@ Error enterDirectory(const char* path);
 // Holds the working directory for this run until the process ends. 103 when another run holds
 // it; a directory that cannot be locked at all is run without the lock (no failure).
 Error lockDirectory();
+// Run by the administrator in a directory that belongs to another user, the program works there
+// as that user and the directory's group, without supplementary groups, so that it creates and
+// reaches only what the owner could; anywhere else, nothing changes. Called right after the
+// directory is entered; returnToOwnIdentity() undoes it before the next directory.
+Error takeOnDirectoryOwner();
+void returnToOwnIdentity();
 // Brings the directory's entries (the new files' names) to the storage device; a directory
-// that cannot be opened or flushed at all is no failure.
-Error flushDirectory();
+// that cannot be opened (one that may not be listed) is flushed through a file in it, where one
+// is named, with its whole file system; one that cannot be flushed at all is no failure.
+Error flushDirectory(const char* fileInIt = nullptr);
 
 // The archive folders named on the command line. Each is opened when it is checked, before any
 // folder is entered, so that a relative name is always relative to the directory the program
@@ -128,13 +169,19 @@ Error enterFolder(const Folder& folder);
 enum class NameMatch { None, One, Several };
 // Looks for the entries of the working directory whose name equals this one but for ASCII
 // letter case; with exactly one, its name is put into found (room bytes, NUL-terminated).
+// Directories are not counted.
 NameMatch findIgnoringCase(const char* name, char* found, std::size_t room);
+// Calls visit for every entry whose name equals this one but for ASCII letter case, the exact
+// name too; directories are skipped.
+void visitNamesIgnoringCase(const char* name, void (*visit)(const char* found, void* context), void* context);
 
 // Standard handles and the console.
 
 enum class Stream { Output, Error };
 // The identity of the file a standard stream writes to; onDisk is false for a terminal or a pipe.
 Error identifyStream(Stream stream, FileIdentity& identity);
+// Nothing more is written to the stream: it leads to a file that must not get console text.
+void muteStream(Stream stream);
 // Writes one whole line of text (UTF-8, without a line end), then the host's line end, in the
 // encoding the stream's reader expects. Never fails: a line that cannot be written is lost.
 void writeLine(Stream stream, const char* text, std::size_t length);
@@ -163,7 +210,8 @@ bool breakPending();
 // The end of the run: after the last step, the early abort or a break. Where the user started
 // the program in a window of its own, the window stays until the user is done with it.
 [[noreturn]] void endRun(int status);
-// The end by a failure: writes the report's two lines to standard error and, where a person
+// The end by a failure: writes the report's two lines to standard error (standard output where
+// standard error is muted) and, where a person
 // watches, shows the report until the user dismisses it (a break, a hang-up or the console
 // closing dismisses it too); then ends with the status.
 [[noreturn]] void endWithReport(const char* firstLine, const char* secondLine, int status);

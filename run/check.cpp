@@ -40,8 +40,6 @@ struct NewFinding {
   std::uint64_t reusableBytes = 0;
 };
 
-const char* oldNames[StepCount];
-
 void writeCause(const char* name, os::Error error) {
   PendingFailure failure;
   failure.error = error;
@@ -259,8 +257,7 @@ int checkFolder() {
   failOn(WorkingDirectory, os::lockDirectory());
   checkIo(CheckSite::LockDirectory);
   const auto steps = conversionSteps();
-  for (std::size_t i = 0; i < StepCount; ++i) oldNames[i] = steps[i].oldName;
-  protectFiles(oldNames, StepCount);
+  protectOldFiles();
 
   OldFinding old[StepCount];
   NewFinding created[StepCount];

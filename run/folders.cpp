@@ -40,11 +40,32 @@ void writeFolderLine(const char* name) {
   console::endLine();
 }
 
+void enter(const NamedFolder& named) {
+  if (const os::Error error = os::enterFolder(named.folder)) failOnFolder(named.name, error);
+}
+
+// The administrator works in another user's folder as its owner would, and is the
+// administrator again before the next folder.
+int runAsOwner(const char* name, FolderRun run) {
+  if (const os::Error error = os::takeOnDirectoryOwner()) failOnFolder(name, error);
+  const int status = run();
+  os::returnToOwnIdentity();
+  return status;
+}
+
 }  // namespace
 
 void runInEachFolder(const char* const* names, std::size_t count, FolderRun run, AfterNonZero after) {
-  if (count == 0) os::endRun(run());
+  if (count == 0) {
+    refuseConsoleOnOldFiles();
+    os::endRun(runAsOwner(".", run));
+  }
   const std::vector<NamedFolder> folders = checkFolders(names, count);
+  // Where the console output is an old file of any folder, no folder is touched.
+  for (const NamedFolder& named : folders) {
+    enter(named);
+    refuseConsoleOnOldFiles();
+  }
   const bool several = folders.size() > 1;
   int firstNonZero = CompleteStatus;
   for (std::size_t i = 0; i < folders.size(); ++i) {
@@ -52,8 +73,8 @@ void runInEachFolder(const char* const* names, std::size_t count, FolderRun run,
       if (i > 0) console::writeLine("");
       writeFolderLine(folders[i].name);
     }
-    if (const os::Error error = os::enterFolder(folders[i].folder)) failOnFolder(folders[i].name, error);
-    const int status = run();
+    enter(folders[i]);
+    const int status = runAsOwner(folders[i].name, run);
     if (status != CompleteStatus && after == AfterNonZero::Stop) os::endRun(status);
     if (firstNonZero == CompleteStatus) firstNonZero = status;
   }

@@ -28,7 +28,8 @@ void copyShownName(char* text, std::size_t room, const char* name) {
 }
 
 void formatFolderCause(char* text, const char* name, const os::Error& error) {
-  char shown[ReportLineRoom / 2];
+  // As long as the report keeps a name: a longer one is cut here, not by the report.
+  char shown[sizeof PendingFailure::name];
   copyShownName(shown, sizeof shown, name);
   if (error.number == os::NoSuchFile && error.hostCode == 0) {
     std::snprintf(text, ReportLineRoom, "  %s: Ordner nicht gefunden", shown);

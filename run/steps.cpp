@@ -73,7 +73,7 @@ bool runRecordStep(const ConversionStep& step) {
   console::writeLine(step.headerLine);
   console::writeLine(NamesBoundLine);
   if (!openOldRecords(step, old)) return false;
-  out.create(step.newSize);
+  out.create(step.newSize, old.file);
   checkIo(CheckSite::CreateNewRecords);
   console::writeLine(OpenedLine);
   if (step.kind == StepKind::KeywordConversion) {
@@ -102,12 +102,22 @@ void runCopyStep(const ConversionStep& step) {
 
 std::span<const ConversionStep, StepCount> conversionSteps() { return Steps; }
 
+void protectOldFiles() {
+  for (std::size_t i = 0; i < StepCount; ++i) oldNames[i] = Steps[i].oldName;
+  protectFiles(oldNames, StepCount);
+}
+
+void refuseConsoleOnOldFiles() {
+  protectOldFiles();
+  refuseOldFileAsConsole();
+  checkIo(CheckSite::ConsoleIsOldFile);
+}
+
 int convertWorkingDirectory() {
   // One run per directory: a second one would overwrite the files this one is writing.
   failOn(WorkingDirectory, os::lockDirectory());
   checkIo(CheckSite::LockDirectory);
-  for (std::size_t i = 0; i < StepCount; ++i) oldNames[i] = Steps[i].oldName;
-  protectFiles(oldNames, StepCount);
+  protectOldFiles();
 
   console::writeLine(BannerLine);
   console::writeLine(MakerLine);
@@ -120,7 +130,7 @@ int convertWorkingDirectory() {
     }
   }
   // The new files' names reach the disk too.
-  failOn(WorkingDirectory, os::flushDirectory());
+  failOn(WorkingDirectory, os::flushDirectory(Steps[StepCount - 1].newName));
   checkIo(CheckSite::FlushDirectory);
   console::writeLine("");
   console::writeLine(EndLine);

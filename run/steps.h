@@ -32,6 +32,14 @@ struct ConversionStep {
 inline constexpr std::size_t StepCount = 9;
 std::span<const ConversionStep, StepCount> conversionSteps();
 
+// Names the old files of the steps as the files no new file may be (protectFiles()).
+void protectOldFiles();
+
+// Console text must never reach an old file, nor records the console: where standard output or
+// standard error is one of the working directory's old files, the program ends with the failure
+// report before anything is written to that stream.
+void refuseConsoleOnOldFiles();
+
 // One conversion run in the working directory, exactly as if the program had been started
 // there: its lock, the banner, the nine steps, the flush of the directory and the end lines.
 // Returns 0 when it completed, 1 after the early abort of a folder that holds no archive; a

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "expected.h"
+#include "held_run.h"
 #include "program.h"
 
 namespace {
@@ -143,24 +144,24 @@ TEST_P(FolderTest, ConvertsInOrderAndStopsAtTheFirstRunThatDoesNotComplete) {
 INSTANTIATE_TEST_SUITE_P(Folders, FolderTest, ::testing::ValuesIn(FolderCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A folder that another run holds: its folder line comes before its run is refused, and the
-// folders before it are converted.
+// A folder that another run holds: its folder line comes before its run is refused, the
+// folders before it are converted and the folders after it untouched.
 TEST(Folders, FolderLineComesBeforeTheLock) {
   Start start;
-  const int held = open((start.directory / "b").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX), 0);
   const auto before = start.snapshots();
+  const std::string report = expected::completeReport(start.sizes);
+  held_run::Held other = held_run::holdAt(start.directory / "b", expected::firstLines(report, 10).size());
   program::Options options;
   options.arguments = {"a", "b", "c"};
   const auto outcome = program::run(start.directory.path(), options);
-  close(held);
-  EXPECT_EQ(outcome.out, runOf("a", expected::completeReport(start.sizes)) + "\nOrdner: b\n");
+  const auto released = held_run::release(other);
+  EXPECT_EQ(outcome.out, runOf("a", report) + "\nOrdner: b\n");
   EXPECT_EQ(outcome.err, expected::failureReport(103, "0402", ".", expected::HeldByAnotherRun));
   EXPECT_EQ(outcome.status, 103);
+  EXPECT_EQ(released.outcome.status, 0) << released.outcome.err;
   EXPECT_TRUE(start.converted("a"));
-  const auto after = start.snapshots();
-  for (const char* name : {"b", "c"}) EXPECT_EQ(after.at(name), before.at(name)) << name << " was touched";
+  EXPECT_TRUE(start.converted("b")) << "the other run's folder";
+  EXPECT_EQ(start.snapshots().at("c"), before.at("c")) << "c was touched";
 }
 
 // Arguments that end the program before the banner, touching nothing.
@@ -319,7 +320,7 @@ TEST(Terminal, FailureReportSaysWhatItWaitsFor) {
   Start start;
   fs::remove(start.directory / "a" / "D-VELT.DAT");
   AtTerminal terminal(start.directory.path(), {"a"});
-  const std::string shown = terminal.readUntil(Prompt);
+  const std::string shown = terminal.readUntil(std::string(Prompt) + "\r\n");
   EXPECT_EQ(shown, "Runtime error 002 at 0001:0101.\r\n  D-VELT.DAT: Datei nicht gefunden\r\n" + std::string(Prompt) + "\r\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   int status = 0;

@@ -47,6 +47,11 @@ inline constexpr const char* DiskFull = "Datentr\xC3\xA4ger voll";
 inline constexpr const char* PartRecord = "Datei endet mit einem unvollst\xC3\xA4ndigen Datensatz";
 inline constexpr const char* CutShort = "unvollst\xC3\xA4ndig geschrieben";
 inline constexpr const char* SameFile = "ist eine alte Datei oder die Konsolenausgabe";
+inline constexpr const char* SymbolicLink = "ist eine symbolische Verkn\xC3\xBCpfung";
+inline constexpr const char* ConsoleFile = "ist die Datei der Konsolenausgabe";
+inline constexpr const char* ChangedDuringStep = "wurde w\xC3\xA4hrend der Konversion ver\xC3\xA4ndert";
+// A new name that leads to this old file, named as the run found it.
+inline std::string sameFileAs(const std::string& oldName) { return "ist dieselbe Datei wie " + oldName; }
 inline constexpr const char* AmbiguousName = "Name nicht eindeutig (mehrere Schreibweisen)";
 inline constexpr const char* HeldByAnotherRun = "wird schon von einer anderen Konversion bearbeitet";
 

@@ -16,6 +16,13 @@ PendingFailure failure(const char* name, int number, std::uint32_t hostCode = 0,
   return f;
 }
 
+PendingFailure sameFile(const char* name, SameFileCause cause, const char* oldName = "") {
+  PendingFailure f = failure(name, 102);
+  f.sameFileCause = cause;
+  std::strcpy(f.oldName, oldName);
+  return f;
+}
+
 TEST(FailureReportText, FirstLineIsZeroFilledNumberAndUpperCasePlace) {
   char text[ReportLineRoom];
   formatFailureReport(text, 2, CheckSite::OpenOldRecords);
@@ -41,6 +48,14 @@ TEST(FailureReportText, SecondLineNamesTheFileAndTheCause) {
       // A host code that maps to no number of its own travels with 5.
       {failure("VELTINX.DAT", 5, 1117), "  VELTINX.DAT: Windows-Fehler 1117"},
       {failure("D-VELT.DAT", 2, 0, true), "  D-VELT.DAT: Name nicht eindeutig (mehrere Schreibweisen)"},
+      // A new name refused as the same file says which file.
+      {sameFile("VELTINX.DAT", SameFileCause::OldFile, "d-velt.dat"), "  VELTINX.DAT: ist dieselbe Datei wie d-velt.dat"},
+      {sameFile("VELTINX.DAT", SameFileCause::ConsoleOutput), "  VELTINX.DAT: ist die Datei der Konsolenausgabe"},
+      {sameFile("VELTREGS.DAT", SameFileCause::SymbolicLink), "  VELTREGS.DAT: ist eine symbolische Verkn\xC3\xBCpfung"},
+      {failure("D-VELT.RGS", 105), "  D-VELT.RGS: wurde w\xC3\xA4hrend der Konversion ver\xC3\xA4ndert"},
+      // Control characters cannot move the cursor or start a line of their own.
+      {failure("a\x1b[2J\r\nb\x7f", 2), "  a?[2J??b?: Datei nicht gefunden"},
+      {sameFile("X", SameFileCause::OldFile, "d\tv"), "  X: ist dieselbe Datei wie d?v"},
   };
   for (const Case& c : cases) {
     char text[ReportLineRoom];

@@ -30,6 +30,8 @@ constexpr const char* NoFileSizeLimitUnderWine =
     "a file-size limit is the Linux kernel's: its signal (SIGXFSZ) ends wine before the program sees a short write";
 constexpr const char* OneNameUnderWine =
     "Windows ignores letter case: names that differ only in it are one name there, and wine opens one of them";
+// Wine shows a Linux symbolic link as the file it leads to: a link to an old file is that file.
+std::string sameFileUnderWine(const char* oldName) { return expected::sameFileAs(oldName); }
 
 std::string lowerCase(std::string name) {
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -173,12 +175,13 @@ const Case Cases[] = {
     {.name = "NewNameHardLinkedToItsOldFile",
      .prepare = [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT.INX", d / "VELTINX.DAT"); },
      .reportLines = 5,
-     .err = failureReport(102, "0102", "VELTINX.DAT", expected::SameFile),
+     .err = failureReport(102, "0102", "VELTINX.DAT", expected::sameFileAs("D-VELT.INX").c_str()),
      .status = 102},
     {.name = "NewNameSymlinkedToItsOldFile",
      .prepare = [](const fs::path& d, sample::Sizes&) { fs::create_symlink("D-VELT.QEL", d / "VELTQUEL.DAT"); },
      .reportLines = 28,
-     .err = failureReport(102, "0302", "VELTQUEL.DAT", expected::SameFile),
+     .err = failureReport(102, "0302", "VELTQUEL.DAT", expected::SymbolicLink),
+     .errUnderWine = failureReport(102, "0302", "VELTQUEL.DAT", sameFileUnderWine("D-VELT.QEL").c_str()),
      .status = 102,
      .completeFiles = 5},
     // The old file is open for reading when its link is to be created: on Windows, shared for
@@ -187,18 +190,19 @@ const Case Cases[] = {
     {.name = "NewFileIsALinkToTheOldFileBeingRead",
      .prepare = [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT-G.KZL", d / "VELTGEO.DAT"); },
      .reportLines = 30,
-     .err = failureReport(102, "0302", "VELTGEO.DAT", expected::SameFile),
+     .err = failureReport(102, "0302", "VELTGEO.DAT", expected::sameFileAs("D-VELT-G.KZL").c_str()),
      .status = 102,
      .completeFiles = 6},
     {.name = "NewNameHardLinkedToALaterStepsOldFile",
      .prepare = [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT.RGS", d / "VELTINX.DAT"); },
      .reportLines = 5,
-     .err = failureReport(102, "0102", "VELTINX.DAT", expected::SameFile),
+     .err = failureReport(102, "0102", "VELTINX.DAT", expected::sameFileAs("D-VELT.RGS").c_str()),
      .status = 102},
     {.name = "NewNameSymlinkedToAnEarlierStepsOldFile",
      .prepare = [](const fs::path& d, sample::Sizes&) { fs::create_symlink("D-VELT.DAT", d / "VELTREGS.DAT"); },
      .reportLines = 34,
-     .err = failureReport(102, "0302", "VELTREGS.DAT", expected::SameFile),
+     .err = failureReport(102, "0302", "VELTREGS.DAT", expected::SymbolicLink),
+     .errUnderWine = failureReport(102, "0302", "VELTREGS.DAT", sameFileUnderWine("D-VELT.DAT").c_str()),
      .status = 102,
      .completeFiles = 8},
     // An existing new file that its owner may write but not read is replaced, as a copy would.
@@ -243,7 +247,9 @@ const Case Cases[] = {
            fs::create_hard_link(d / "d-velt.rgs", d / "VELTINX.DAT");
          },
      .reportLines = 5,
-     .err = failureReport(102, "0102", "VELTINX.DAT", expected::SameFile),
+     .err = failureReport(102, "0102", "VELTINX.DAT", expected::sameFileAs("d-velt.rgs").c_str()),
+     // Windows finds a name in any letter case: the old file goes by the name the step gives it.
+     .errUnderWine = failureReport(102, "0102", "VELTINX.DAT", expected::sameFileAs("D-VELT.RGS").c_str()),
      .status = 102},
     // 3000 bytes hold 18 entries of 161 bytes and 102 bytes of the 19th.
     {.name = "RecordWriteCutByFileSizeLimit",
@@ -396,7 +402,7 @@ program::Options withArguments(std::vector<std::string> arguments, program::Opti
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-void runCase(const Case& c, std::string (*console)(const std::string&)) {
+void runCase(const Case& c, Runner runner, std::string (*console)(const std::string&)) {
   program::TempDir directory;
   sample::Sizes sizes = sample::smallSizes();
   sample::writeOldFiles(directory.path(), sizes);
@@ -409,7 +415,8 @@ void runCase(const Case& c, std::string (*console)(const std::string&)) {
 
   const std::string report = expected::completeReport(sizes);
   EXPECT_EQ(outcome.out, console(expected::firstLines(report, c.reportLines) + c.moreOut));
-  EXPECT_EQ(outcome.err, console(c.err));
+  const bool otherUnderWine = runner == Runner::Wine && c.errUnderWine.has_value();
+  EXPECT_EQ(outcome.err, console(otherUnderWine ? *c.errUnderWine : c.err));
   EXPECT_EQ(outcome.status, c.status);
 
   run_state::NewFilesLeft left;

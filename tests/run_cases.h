@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -37,6 +38,9 @@ struct Case {
   int reportLines = 0;       // how many lines of the complete report come out
   std::string moreOut = "";  // what follows them on standard output, as the Linux program writes it
   std::string err = "";
+  // Where the Windows program under wine says otherwise on standard error (wine shows a Linux
+  // symbolic link as the file it leads to).
+  std::optional<std::string> errUnderWine = std::nullopt;
   int status = 0;
   int completeFiles = 0;  // the first this many new files are complete
   // New files that end part-way: the expected content from the complete content.
@@ -53,7 +57,8 @@ program::Options withArguments(std::vector<std::string> arguments, program::Opti
 
 // Runs a row and checks everything it says; "console" turns text as the Linux program writes it
 // into the bytes of the program under test.
-void runCase(const Case& c, std::string (*console)(const std::string&));
+enum class Runner { Linux, Wine };
+void runCase(const Case& c, Runner runner, std::string (*console)(const std::string&));
 
 // Small archives, and archives whose files span several blocks of the record loop.
 std::span<const Case> programCases();

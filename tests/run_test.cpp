@@ -27,7 +27,7 @@ class RunTest : public ::testing::TestWithParam<run_cases::Case> {};
 TEST_P(RunTest, EndsAsExpected) {
   const run_cases::Case& c = GetParam();
   if (c.notOnLinux) GTEST_SKIP() << c.notOnLinux;
-  run_cases::runCase(c, asLinuxWritesIt);
+  run_cases::runCase(c, run_cases::Runner::Linux, asLinuxWritesIt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, RunTest, ::testing::ValuesIn(run_cases::programCases()),
@@ -156,22 +156,17 @@ TEST(FailureReport, WaitsForEnterAtATerminal) {
 
 namespace {
 
-// Links that lead elsewhere than to an old file keep working: to a device, and to a file in
-// another directory, which receives the new content.
-TEST(NewFileLinks, LeadingElsewhereAreWrittenThrough) {
+// A link to the null device keeps working: it is the one place a new file can be sent to
+// nowhere. (Links elsewhere are refused: see the prepared-folder tests.)
+TEST(NewFileLinks, ToTheNullDeviceIsWrittenThrough) {
   program::TempDir directory;
-  program::TempDir elsewhere;
   const sample::Sizes sizes = sample::smallSizes();
   sample::writeOldFiles(directory.path(), sizes);
   fs::create_symlink("/dev/null", directory / "VELTFREE.DAT");
-  program::writeFile(elsewhere / "register", Bytes(9000, 1));
-  fs::create_symlink(elsewhere / "register", directory / "VELTREGS.DAT");
-  fs::create_hard_link(elsewhere / "register", elsewhere / "register-link");
   const auto outcome = program::run(directory.path());
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.out, expected::completeReport(sizes));
-  EXPECT_EQ(program::readFile(elsewhere / "register"), expected::newFileBytes("VELTREGS.DAT", sizes));
   EXPECT_TRUE(fs::is_symlink(directory / "VELTFREE.DAT"));
 }
 
@@ -187,7 +182,7 @@ TEST(NewFileLinks, TheFileStandardOutputWritesToIsRefused) {
   const auto outcome = program::run(directory.path(), options);
   close(output);
   EXPECT_EQ(outcome.status, 102);
-  EXPECT_EQ(outcome.err, expected::failureReport(102, "0102", "VELTDATA.DAT", expected::SameFile));
+  EXPECT_EQ(outcome.err, expected::failureReport(102, "0102", "VELTDATA.DAT", expected::ConsoleFile));
   const std::string report = expected::firstLines(expected::completeReport(sizes), 10);
   EXPECT_EQ(program::readFile(directory / "VELTDATA.DAT"), Bytes(report.begin(), report.end()));
   EXPECT_EQ(program::readFile(directory / "VELTINX.DAT"), expected::newFileBytes("VELTINX.DAT", sizes));

@@ -25,4 +25,19 @@ auto retried(Call call) {
   }
 }
 
+// Around a call that can wait for ever: a break that arrives while it is marked ends the run at
+// once, in the signal handler, and one that arrived before ends it right here, so that no break
+// falls between the last look and the call.
+void beginWaitingCall();
+void endWaitingCall();
+
+template <typename Call>
+auto waited(bool mayWait, Call call) {
+  if (!mayWait) return retried(call);
+  beginWaitingCall();
+  auto result = retried(call);
+  endWaitingCall();
+  return result;
+}
+
 }  // namespace velt::os::posix

@@ -1,6 +1,11 @@
-// Data files on a POSIX host: plain descriptors, opened close-on-exec.
+// Data files on a POSIX host: plain descriptors, opened close-on-exec. New files are opened
+// without following a link at their name and checked through the open descriptor, so that a
+// folder someone else prepared cannot turn a write into one elsewhere.
+#include <cstdio>
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "os/os.h"
@@ -10,6 +15,7 @@ namespace velt::os {
 
 using posix::lastError;
 using posix::retried;
+using posix::waited;
 
 namespace {
 
@@ -17,13 +23,89 @@ int descriptor(File file) { return static_cast<int>(file.value); }
 
 FileIdentity identityOf(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+          S_ISREG(status.st_mode), S_ISCHR(status.st_mode)};
+}
+
+mode_t processUmask() {
+  static const mode_t mask = [] {
+    const mode_t current = ::umask(0);
+    ::umask(current);
+    return current;
+  }();
+  return mask;
+}
+
+// The mode a new file is created with, before the umask: no group or other bits where the old
+// file grants its group or others no read access.
+Error creationMode(File like, mode_t& mode) {
+  mode = 0666;
+  if (like.value < 0) return {};
+  struct stat status {};
+  if (::fstat(descriptor(like), &status) != 0) return lastError();
+  if ((status.st_mode & S_IRGRP) == 0) mode &= ~static_cast<mode_t>(S_IRWXG);
+  if ((status.st_mode & S_IROTH) == 0) mode &= ~static_cast<mode_t>(S_IRWXO);
+  return {};
+}
+
+// The null and the full device by their numbers, whatever name leads to them: writing them
+// reaches nobody. Every other device, a terminal above all, may belong to someone else.
+bool isHarmlessDevice(const struct stat& status) {
+  return S_ISCHR(status.st_mode) && (status.st_rdev == makedev(1, 3) || status.st_rdev == makedev(1, 7));
+}
+
+// A new name that is a symbolic link: opened only where it leads to a harmless device, checked
+// on the target itself (O_PATH opens nothing for data, so a FIFO or a terminal is not woken) and
+// again on what the open gave.
+Error openLinkedDevice(const char* name, int& handle) {
+  const int target = retried([&] { return ::open(name, O_PATH | O_CLOEXEC); });
+  if (target < 0) return {SymbolicLink, 0};
+  struct stat status {};
+  if (::fstat(target, &status) != 0 || !isHarmlessDevice(status)) {
+    ::close(target);
+    return {SymbolicLink, 0};
+  }
+  char reopen[40];
+  std::snprintf(reopen, sizeof reopen, "/proc/self/fd/%d", target);
+  handle = retried([&] { return ::open(reopen, O_WRONLY | O_NOCTTY | O_CLOEXEC); });
+  // Without /proc (or with it closed to a program that changed its identity), the name again.
+  if (handle < 0) handle = retried([&] { return ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC); });
+  ::close(target);
+  if (handle < 0) return lastError();
+  if (::fstat(handle, &status) != 0 || !isHarmlessDevice(status)) {
+    ::close(handle);
+    handle = -1;
+    return {SymbolicLink, 0};
+  }
+  return {};
+}
+
+// An existing regular file that can be cut in place: nobody else reaches its content through it
+// (another name, another owner, read bits a fresh file would not have).
+bool mayBeCutInPlace(const struct stat& status, mode_t mode) {
+  const mode_t allowedReads = mode & ~processUmask() & (S_IRGRP | S_IROTH);
+  return status.st_nlink == 1 && status.st_uid == ::geteuid() && (status.st_mode & (S_IRGRP | S_IROTH) & ~allowedReads) == 0;
+}
+
+bool mayWait(const struct stat& status) {
+  return S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || (S_ISCHR(status.st_mode) && !isHarmlessDevice(status));
+}
+
+void clearNonBlocking(int handle) {
+  const int flags = ::fcntl(handle, F_GETFL);
+  if (flags != -1 && (flags & O_NONBLOCK) != 0) ::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+FileStamp stampOf(const struct stat& status) {
+  return {status.st_size, static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
           S_ISREG(status.st_mode)};
 }
 
 }  // namespace
 
-Error openForReading(const char* name, File& file) {
-  const int handle = retried([&] { return ::open(name, O_RDONLY | O_CLOEXEC); });
+Error openForReading(const char* name, File& file, FileStamp* stamp) {
+  // Any name may be a FIFO, whose open waits for a writer: every open counts as one that can
+  // wait for ever. (A probe that does not wait would let the writer through and then leave it.)
+  const int handle = waited(true, [&] { return ::open(name, O_RDONLY | O_CLOEXEC); });
   if (handle < 0) return lastError();
   // A directory opens for reading on this host, but it is no data file: refuse it as the open
   // itself, so that it never looks like a file that was found.
@@ -33,7 +115,9 @@ Error openForReading(const char* name, File& file) {
     ::close(handle);
     return error;
   }
+  if (stamp != nullptr) *stamp = stampOf(status);
   file.value = handle;
+  file.mayWait = mayWait(status);
   return {};
 }
 
@@ -44,13 +128,76 @@ Error identifyName(const char* name, FileIdentity& identity) {
   return {};
 }
 
-Error openForWriting(const char* name, File& file) {
+Error identifyEntry(const char* name, FileIdentity& identity) {
+  struct stat status {};
+  if (retried([&] { return ::lstat(name, &status); }) != 0) return lastError();
+  identity = identityOf(status);
+  return {};
+}
+
+Error openForWriting(const char* name, File& file, File like) {
   // Write-only: a new file is never read, a FIFO delivers to its reader, and a file of mode 0200
   // can be replaced as with any copy tool. No O_TRUNC: the file is compared with the old files
-  // before anything of it changes.
-  const int handle = retried([&] { return ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666); });
+  // before anything of it changes. An append-only or immutable file refuses this open.
+  mode_t mode = 0;
+  if (const Error error = creationMode(like, mode)) return error;
+  constexpr int Flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+  // Not waiting first: a FIFO without a reader is opened again, waiting for one, as a call that
+  // a break ends at once.
+  int handle = retried([&] { return ::open(name, Flags | O_NONBLOCK, mode); });
+  if (handle < 0 && errno == ENXIO) handle = waited(true, [&] { return ::open(name, Flags, mode); });
+  if (handle < 0 && errno == ELOOP) {
+    if (const Error error = openLinkedDevice(name, handle)) return error;
+  }
   if (handle < 0) return lastError();
+  clearNonBlocking(handle);
+  struct stat status {};
+  if (::fstat(handle, &status) != 0) {
+    const Error error = lastError();
+    ::close(handle);
+    return error;
+  }
   file.value = handle;
+  file.mayWait = mayWait(status);
+  return {};
+}
+
+Error checkNewName(const char* name) {
+  struct stat status {};
+  if (retried([&] { return ::lstat(name, &status); }) != 0) {
+    if (errno != ENOENT) return lastError();
+    // Created in the working directory.
+    if (::faccessat(AT_FDCWD, ".", W_OK | X_OK, AT_EACCESS) != 0) return lastError();
+    return {};
+  }
+  if (S_ISDIR(status.st_mode)) return {IsADirectory, 0};
+  if (S_ISLNK(status.st_mode)) {
+    const int target = retried([&] { return ::open(name, O_PATH | O_CLOEXEC); });
+    if (target < 0) return {SymbolicLink, 0};
+    const bool harmless = ::fstat(target, &status) == 0 && isHarmlessDevice(status);
+    ::close(target);
+    return harmless ? Error{} : Error{SymbolicLink, 0};
+  }
+  // An immutable file refuses writing here too; an append-only one only at the open.
+  if (::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) return lastError();
+  return {};
+}
+
+Error emptyForWriting(const char* name, File like, File& file) {
+  mode_t mode = 0;
+  if (const Error error = creationMode(like, mode)) return error;
+  struct stat opened {};
+  if (::fstat(descriptor(file), &opened) != 0) return lastError();
+  if (mayBeCutInPlace(opened, mode)) return truncate(file);
+  // The name must still be the file that was opened and checked: it is about to be removed.
+  struct stat named {};
+  if (retried([&] { return ::lstat(name, &named); }) != 0) return lastError();
+  if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) return {AccessDenied, 0};
+  if (::unlink(name) != 0) return lastError();
+  const int fresh = retried([&] { return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode); });
+  if (fresh < 0) return lastError();
+  ::close(descriptor(file));
+  file.value = fresh;
   return {};
 }
 
@@ -67,13 +214,13 @@ Error truncate(File file) {
 }
 
 Error readSome(File file, void* buffer, std::size_t count, std::size_t& got) {
-  const ssize_t result = retried([&] { return ::read(descriptor(file), buffer, count); });
+  const ssize_t result = waited(file.mayWait, [&] { return ::read(descriptor(file), buffer, count); });
   got = result > 0 ? static_cast<std::size_t>(result) : 0;
   return result < 0 ? lastError() : Error{};
 }
 
 Error writeSome(File file, const void* buffer, std::size_t count, std::size_t& stored) {
-  const ssize_t result = retried([&] { return ::write(descriptor(file), buffer, count); });
+  const ssize_t result = waited(file.mayWait, [&] { return ::write(descriptor(file), buffer, count); });
   stored = result > 0 ? static_cast<std::size_t>(result) : 0;
   return result < 0 ? lastError() : Error{};
 }
@@ -82,6 +229,13 @@ Error length(File file, std::int64_t& bytes) {
   struct stat status {};
   if (retried([&] { return ::fstat(descriptor(file), &status); }) != 0) return lastError();
   bytes = status.st_size;
+  return {};
+}
+
+Error stampFile(File file, FileStamp& stamp) {
+  struct stat status {};
+  if (retried([&] { return ::fstat(descriptor(file), &status); }) != 0) return lastError();
+  stamp = stampOf(status);
   return {};
 }
 

@@ -33,10 +33,15 @@ volatile std::sig_atomic_t breakArrived = 0;
 // Set while the failure report waits: the status that any of the signals above ends it with.
 volatile std::sig_atomic_t reportStatus = 0;
 volatile std::sig_atomic_t reportWaiting = 0;
+// Set while a data-file call that can wait for ever is under way.
+volatile std::sig_atomic_t waitingCall = 0;
+// Standard output and standard error: set where the stream leads to an old file.
+bool muted[2] = {false, false};
 
 void noteBreak(int) {
   breakArrived = 1;
   if (reportWaiting) _exit(reportStatus);
+  if (waitingCall) _exit(BreakStatus);
 }
 
 void endAtOnce(int) { _exit(reportWaiting ? reportStatus : BreakStatus); }
@@ -111,15 +116,25 @@ void prepareProcess(const char*) {
 
 bool breakPending() { return breakArrived != 0; }
 
+void posix::beginWaitingCall() {
+  waitingCall = 1;
+  if (breakArrived) _exit(BreakStatus);
+}
+
+void posix::endWaitingCall() { waitingCall = 0; }
+
 Error identifyStream(Stream stream, FileIdentity& identity) {
   struct stat status {};
   if (::fstat(descriptorOf(stream), &status) != 0) return posix::lastError();
   identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-              S_ISREG(status.st_mode)};
+              S_ISREG(status.st_mode), S_ISCHR(status.st_mode)};
   return {};
 }
 
+void muteStream(Stream stream) { muted[stream == Stream::Output ? 0 : 1] = true; }
+
 void writeLine(Stream stream, const char* text, std::size_t length) {
+  if (muted[stream == Stream::Output ? 0 : 1]) return;
   // One write for the whole line where it fits, so that lines never interleave with others.
   char line[512];
   if (length < sizeof line) {
@@ -165,11 +180,15 @@ bool userReadsGerman() {
   return false;
 }
 
-void endRun(int status) { std::exit(status); }
+void endRun(int status) {
+  returnToOwnIdentity();
+  std::exit(status);
+}
 
 void endWithReport(const char* firstLine, const char* secondLine, int status) {
-  writeLine(Stream::Error, firstLine, std::strlen(firstLine));
-  writeLine(Stream::Error, secondLine, std::strlen(secondLine));
+  const Stream stream = muted[1] ? Stream::Output : Stream::Error;
+  writeLine(stream, firstLine, std::strlen(firstLine));
+  writeLine(stream, secondLine, std::strlen(secondLine));
   if (personAtTerminal()) {
     reportStatus = status;
     reportWaiting = 1;
@@ -178,6 +197,7 @@ void endWithReport(const char* firstLine, const char* secondLine, int status) {
       waitForEnter();
     }
   }
+  returnToOwnIdentity();
   std::exit(status);
 }
 

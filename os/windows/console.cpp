@@ -51,7 +51,13 @@ void writeAll(const std::basic_string<Character>& line, Write write) {
   }
 }
 
+bool muted[2] = {false, false};
+
 }  // namespace
+
+bool windows::streamMuted(Stream stream) { return muted[stream == Stream::Output ? 0 : 1]; }
+
+void muteStream(Stream stream) { muted[stream == Stream::Output ? 0 : 1] = true; }
 
 Error identifyStream(Stream stream, FileIdentity& identity) {
   // A stream that is closed writes to no file.
@@ -64,6 +70,7 @@ Error identifyStream(Stream stream, FileIdentity& identity) {
 }
 
 void writeLine(Stream stream, const char* text, std::size_t length) {
+  if (windows::streamMuted(stream)) return;
   const HANDLE handle = handleOf(stream);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
   if (isConsole(handle)) {

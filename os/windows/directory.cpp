@@ -48,12 +48,20 @@ Error lockDirectory() {
   return {};
 }
 
-Error flushDirectory() {
+// Windows has no identity to take on: a program runs with the rights of whoever started it.
+Error takeOnDirectoryOwner() { return {}; }
+
+void returnToOwnIdentity() {}
+
+Error flushDirectory(const char*) {
   // Nothing to do here: Windows has no call that brings a directory's entries to the disk for a
   // program without administrator rights, and NTFS commits them with its journal, which the
   // flush of each new file has written.
   return {};
 }
+
+// The exact name is every case variant here.
+void visitNamesIgnoringCase(const char*, void (*)(const char*, void*), void*) {}
 
 NameMatch findIgnoringCase(const char*, char*, std::size_t) {
   // The file systems of Windows ignore letter case already: a name that differs in case only has

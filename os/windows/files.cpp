@@ -28,13 +28,38 @@ constexpr DWORD MaxTransfer = 1u << 30;
 
 DWORD transferCount(std::size_t count) { return count < MaxTransfer ? static_cast<DWORD>(count) : MaxTransfer; }
 
+Error stampOf(HANDLE handle, FileStamp& stamp) {
+  stamp = {};
+  if (GetFileType(handle) != FILE_TYPE_DISK) return {};
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(handle, &information)) return lastError();
+  stamp.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow);
+  stamp.modified = static_cast<std::int64_t>((static_cast<std::uint64_t>(information.ftLastWriteTime.dwHighDateTime) << 32) |
+                                             information.ftLastWriteTime.dwLowDateTime);
+  stamp.comparable = true;
+  return {};
+}
+
+// A new file is opened for writing its data and its attributes; a link at its name is opened as
+// the link, never as what it leads to.
+HANDLE openNewName(const std::wstring& name, DWORD disposition) {
+  return CreateFileW(name.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                     disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
 }  // namespace
 
-Error openForReading(const char* name, File& file) {
+Error openForReading(const char* name, File& file, FileStamp* stamp) {
   const std::wstring wideName = wide(name);
   const HANDLE handle = CreateFileW(wideName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return openFailure(wideName);
+  if (stamp != nullptr) {
+    if (const Error error = stampOf(handle, *stamp)) {
+      CloseHandle(handle);
+      return error;
+    }
+  }
   file.value = reinterpret_cast<std::intptr_t>(handle);
   return {};
 }
@@ -50,14 +75,67 @@ Error identifyName(const char* name, FileIdentity& identity) {
   return error;
 }
 
-Error openForWriting(const char* name, File& file) {
+Error identifyEntry(const char* name, FileIdentity& identity) {
+  const HANDLE handle = CreateFileW(wide(name).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return lastError();
+  const Error error = windows::identityOf(handle, identity);
+  CloseHandle(handle);
+  return error;
+}
+
+Error openForWriting(const char* name, File& file, File) {
   // OPEN_ALWAYS, not CREATE_ALWAYS: the file is compared with the old files before anything of it
-  // changes. Its attributes are read for that comparison, its data never.
+  // changes. Its attributes are read for that comparison, its data never. A new file gets normal
+  // attributes: what the old file's read access is, Windows does not say in a mode.
   const std::wstring wideName = wide(name);
-  const HANDLE handle = CreateFileW(wideName.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = openNewName(wideName, OPEN_ALWAYS);
   if (handle == INVALID_HANDLE_VALUE) return openFailure(wideName);
+  if (windows::isLink(handle)) {
+    CloseHandle(handle);
+    return {SymbolicLink, 0};
+  }
   file.value = reinterpret_cast<std::intptr_t>(handle);
+  return {};
+}
+
+Error emptyForWriting(const char* name, File, File& file) {
+  FILE_STANDARD_INFO standard{};
+  if (!GetFileInformationByHandleEx(handleOf(file), FileStandardInfo, &standard, sizeof standard)) return lastError();
+  if (standard.NumberOfLinks > 1) {
+    // Another name (a snapshot, a de-duplicated copy) keeps its content: this name gets a fresh
+    // file.
+    const std::wstring wideName = wide(name);
+    CloseHandle(handleOf(file));
+    file = File{};
+    if (!DeleteFileW(wideName.c_str())) return lastError();
+    const HANDLE fresh = openNewName(wideName, CREATE_NEW);
+    if (fresh == INVALID_HANDLE_VALUE) return openFailure(wideName);
+    file.value = reinterpret_cast<std::intptr_t>(fresh);
+    return {};
+  }
+  // A hidden or system file would stay hidden from the user who looks for the new files.
+  FILE_BASIC_INFO basic{};
+  if (!GetFileInformationByHandleEx(handleOf(file), FileBasicInfo, &basic, sizeof basic)) return lastError();
+  if ((basic.FileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) {
+    FILE_BASIC_INFO normal{};  // times of zero stay as they are
+    normal.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (!SetFileInformationByHandle(handleOf(file), FileBasicInfo, &normal, sizeof normal)) return lastError();
+  }
+  return truncate(file);
+}
+
+Error checkNewName(const char* name) {
+  const std::wstring wideName = wide(name);
+  const HANDLE handle = CreateFileW(wideName.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  const bool link = windows::isLink(handle);
+  CloseHandle(handle);
+  if (link) return {SymbolicLink, 0};
+  const DWORD attributes = GetFileAttributesW(wideName.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {IsADirectory, 0};
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return {AccessDenied, 0};
   return {};
 }
 
@@ -72,6 +150,8 @@ Error truncate(File file) {
   if (!SetFilePointerEx(handleOf(file), start, nullptr, FILE_BEGIN) || !SetEndOfFile(handleOf(file))) return lastError();
   return {};
 }
+
+Error stampFile(File file, FileStamp& stamp) { return stampOf(handleOf(file), stamp); }
 
 Error readSome(File file, void* buffer, std::size_t count, std::size_t& got) {
   DWORD read = 0;

@@ -79,7 +79,9 @@ inline bool isDirectory(const std::wstring& name) {
 // half is kept.
 inline Error identityOf(HANDLE handle, FileIdentity& identity) {
   identity = {};
-  if (GetFileType(handle) != FILE_TYPE_DISK) return {};
+  const DWORD type = GetFileType(handle);
+  identity.characterDevice = type == FILE_TYPE_CHAR;
+  if (type != FILE_TYPE_DISK) return {};
   FILE_STANDARD_INFO standard{};
   if (!GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard)) return lastError();
   FILE_ID_INFO id{};
@@ -101,5 +103,17 @@ inline Error identityOf(HANDLE handle, FileIdentity& identity) {
   identity.onDisk = !standard.Directory;
   return {};
 }
+
+// A handle opened with FILE_FLAG_OPEN_REPARSE_POINT that is a symbolic link or a junction itself,
+// not the file it leads to.
+inline bool isLink(HANDLE handle) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)) return false;
+  return (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+         (tag.ReparseTag == IO_REPARSE_TAG_SYMLINK || tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT);
+}
+
+// Set once a standard stream leads to an old file: nothing more is written to it.
+bool streamMuted(Stream stream);
 
 }  // namespace velt::os::windows

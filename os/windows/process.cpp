@@ -147,8 +147,9 @@ void endRun(int status) {
 }
 
 void endWithReport(const char* firstLine, const char* secondLine, int status) {
-  writeLine(Stream::Error, firstLine, std::strlen(firstLine));
-  writeLine(Stream::Error, secondLine, std::strlen(secondLine));
+  const Stream stream = windows::streamMuted(Stream::Error) ? Stream::Output : Stream::Error;
+  writeLine(stream, firstLine, std::strlen(firstLine));
+  writeLine(stream, secondLine, std::strlen(secondLine));
   // Interactive: a person at the console sees the report in a box as well. A box that cannot be
   // shown (no desktop) counts as dismissed.
   if (isConsole(GetStdHandle(STD_INPUT_HANDLE)) && isConsole(GetStdHandle(STD_ERROR_HANDLE))) {

@@ -69,6 +69,9 @@ class FileErrors : public ::testing::Test {
   std::filesystem::path saved;
 };
 
+os::Error reading(const char* name, os::File& file) { return os::openForReading(name, file); }
+os::Error writing(const char* name, os::File& file) { return os::openForWriting(name, file); }
+
 TEST_F(FileErrors, OpeningGivesTheNumbersOfTheReadme) {
   struct Case {
     const char* what;
@@ -77,11 +80,11 @@ TEST_F(FileErrors, OpeningGivesTheNumbersOfTheReadme) {
     int number;
   };
   const Case cases[] = {
-      {"reading a missing file", os::openForReading, "missing", 2},
-      {"reading in a missing folder", os::openForReading, "nowhere\\old", 2},
-      {"reading a directory", os::openForReading, "folder", 21},
-      {"writing in a missing folder", os::openForWriting, "nowhere\\new", 2},
-      {"writing a directory", os::openForWriting, "folder", 21},
+      {"reading a missing file", reading, "missing", 2},
+      {"reading in a missing folder", reading, "nowhere\\old", 2},
+      {"reading a directory", reading, "folder", 21},
+      {"writing in a missing folder", writing, "nowhere\\new", 2},
+      {"writing a directory", writing, "folder", 21},
   };
   for (const Case& c : cases) {
     os::File file;

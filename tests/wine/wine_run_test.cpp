@@ -49,7 +49,7 @@ class WineRunTest : public ::testing::TestWithParam<run_cases::Case> {};
 TEST_P(WineRunTest, EndsAsOnLinux) {
   const run_cases::Case& c = GetParam();
   if (c.notUnderWine) GTEST_SKIP() << c.notUnderWine;
-  run_cases::runCase(c, asWindowsWritesIt);
+  run_cases::runCase(c, run_cases::Runner::Wine, asWindowsWritesIt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, WineRunTest, ::testing::ValuesIn(run_cases::programCases()),
