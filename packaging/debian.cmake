@@ -51,6 +51,9 @@ install(FILES ${VELT_DEBIAN_DIR}/veltconv.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT debian-docs EXCLUDE_FROM_ALL)
 install(FILES ${VELT_DEBIAN_DIR}/veltconv.de.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1 RENAME veltconv.1.gz COMPONENT debian-docs EXCLUDE_FROM_ALL)
+# lintian's English spelling list reads the German usage text as misspelt English.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME veltconv COMPONENT debian-docs EXCLUDE_FROM_ALL)
 
 # What the .deb installs: every install component but plain-docs (the program's is Unspecified),
 # read off the install rules made so far: this file comes right before include(CPack).

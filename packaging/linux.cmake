@@ -39,8 +39,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME "veltconv-${PROJECT_VERSION}")
 # Without git at hand, the source package leaves out git's own files and what .gitignore names.
-string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" source_pattern "${PROJECT_SOURCE_DIR}")
-set(CPACK_SOURCE_IGNORE_FILES "^${source_pattern}/\\.git" "^${source_pattern}/build[^/]*/" "^${source_pattern}/out[^/]*/")
+# The patterns are written into CPack's configuration as they stand, in quotes, so each of their
+# backslashes is doubled to survive that.
+string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\\\\\1" source_pattern "${PROJECT_SOURCE_DIR}")
+set(CPACK_SOURCE_IGNORE_FILES "^${source_pattern}/\\\\.git" "^${source_pattern}/build[^/]*/" "^${source_pattern}/out[^/]*/")
 find_package(Git QUIET)
 set(CPACK_VELT_GIT "${GIT_EXECUTABLE}")
 set(CPACK_VELT_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
