@@ -489,11 +489,18 @@ struct FifoCopy {
   }
 };
 
-bool waitsInAWrite(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-  std::string number;
-  in >> number;
-  return number == std::to_string(SYS_write);
+// True once the process sleeps in a write to the FIFO. Under an emulator the call's number is the
+// host's, unknown here: a call that sleeps with the FIFO as its first argument is taken.
+bool waitsInAWrite(pid_t pid, const fs::path& fifo) {
+  const std::string process = "/proc/" + std::to_string(pid);
+  std::ifstream in(process + "/syscall");
+  std::string number, handle;
+  in >> number >> handle;
+  if (number == "running" || (number != std::to_string(SYS_write) && !program::emulated()) || handle.empty())
+    return false;
+  std::error_code failed;
+  const fs::path target = fs::read_symlink(process + "/fd/" + std::to_string(std::stoul(handle, nullptr, 16)), failed);
+  return !failed && target == fifo;
 }
 
 TEST(FifoNewFile, StopsAndContinuesWhileWritingLoseNothing) {
@@ -533,9 +540,10 @@ TEST(FifoNewFile, BreakDuringAWriteEndsTheRunAtOnce) {
   const int reader = open((fifo.archive / "VELTREGS.DAT").c_str(), O_RDONLY);
   ASSERT_GE(reader, 0);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!waitsInAWrite(child.pid) && std::chrono::steady_clock::now() < deadline)
+  const fs::path fifoPath = fifo.archive / "VELTREGS.DAT";
+  while (!waitsInAWrite(child.pid, fifoPath) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::microseconds(100));
-  ASSERT_TRUE(waitsInAWrite(child.pid));
+  ASSERT_TRUE(waitsInAWrite(child.pid, fifoPath));
   kill(child.pid, SIGINT);
   const auto outcome = program::finish(child);
   close(reader);
