@@ -1,7 +1,7 @@
 /* A preloaded library that makes one chosen file-system call of a program fail.
  *
  * It stands in for these calls that the program makes: open, read, write, close, fstat, stat,
- * fsync, ftruncate and flock; it numbers every call from 1 on.
+ * fsync and ftruncate; it numbers every call from 1 on.
  *   FAULT_LOG=path     at exit, writes one line per call to path: its number, its name, the
  *                      handle it used (for open, the handle it gave; -1 for stat) and, for open
  *                      and stat, the file name
@@ -153,13 +153,4 @@ int ftruncate(int handle, off_t length) {
     return -1;
   }
   return real_ftruncate(handle, length);
-}
-
-int flock(int handle, int operation) {
-  REAL(flock);
-  if (chosen("flock", handle) && !shortWrite) {
-    errno = failErrno;
-    return -1;
-  }
-  return real_flock(handle, operation);
 }
