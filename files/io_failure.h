@@ -9,6 +9,7 @@
 
 #include <cstddef>
 
+#include "files/causes.h"
 #include "files/check_site.h"
 #include "os/os.h"
 
@@ -26,9 +27,6 @@ struct PendingFailure {
   // The old file's name as the run found it, for SameFileCause::OldFile.
   char oldName[80] = {};
 };
-
-// Two names of at most 79 characters and the longest cause fit.
-inline constexpr std::size_t ReportLineRoom = 224;
 
 // The report's first line for an error number and a check site.
 void formatFailureReport(char* text, int number, CheckSite site);

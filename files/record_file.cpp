@@ -85,7 +85,7 @@ os::Error identifyOldFiles(ProtectedFiles& files) {
   for (std::size_t i = 0; i < protectedCount; ++i) {
     os::FileIdentity identity;
     const os::Error error = os::identifyName(protectedNames[i], identity);
-    if (error && error.number != os::NoSuchFile) return error;
+    if (error && error.number != NoSuchFile) return error;
     if (!error) files.add(identity, protectedNames[i]);
     os::visitNamesIgnoringCase(protectedNames[i], addCaseVariant, &files);
   }
@@ -124,7 +124,7 @@ void failAsSymbolicLink(const char* name) {
 bool refusedByName(const char* name, const ProtectedFiles& files) {
   os::FileIdentity identity;
   const os::Error error = os::identifyEntry(name, identity);
-  if (error && error.number != os::NoSuchFile) {
+  if (error && error.number != NoSuchFile) {
     fail(name, error);
     return true;
   }
@@ -141,7 +141,7 @@ bool refusedByName(const char* name, const ProtectedFiles& files) {
 // collide on a copy back to a system that ignores case.
 void adoptCaseVariant(char (&name)[MaxNameLength + 1]) {
   os::FileIdentity identity;
-  if (os::identifyEntry(name, identity).number != os::NoSuchFile) return;
+  if (os::identifyEntry(name, identity).number != NoSuchFile) return;
   char found[MaxNameLength + 1];
   if (os::findIgnoringCase(name, found, sizeof found) == os::NameMatch::One) copyName(name, found);
 }
@@ -156,7 +156,7 @@ void RecordFile::bind(const char* fileName) {
 void RecordFile::open(std::size_t size) {
   recordSize = size;
   os::Error error = os::openForReading(name, file, &openedStamp);
-  if (error.number == os::NoSuchFile) {
+  if (error.number == NoSuchFile) {
     // Archives copied from a system whose names ignore letter case often arrive in lower case.
     char found[MaxNameLength + 1];
     switch (os::findIgnoringCase(name, found, sizeof found)) {
@@ -187,7 +187,7 @@ void RecordFile::create(std::size_t size, os::File like) {
   if (refusedByName(name, refused)) return;
   if (const os::Error error = os::openForWriting(name, file, like)) {
     file = os::File{};
-    if (error.number == os::SymbolicLink) return failAsSymbolicLink(name);
+    if (error.number == SymbolicLink) return failAsSymbolicLink(name);
     return fail(name, error);
   }
   os::FileIdentity identity;
@@ -262,7 +262,7 @@ std::size_t RecordFile::writeBlock(const std::uint8_t* buffer, std::size_t count
     }
     total += stored;
     if (onDisk || stored == 0) break;
-    if (os::breakPending()) os::endRun(255);
+    if (os::breakPending()) os::endRun(BreakStatus);
   }
   if (total < wanted) fail(name, ShortWrite);
   os::startWriteBack(file);
@@ -320,7 +320,7 @@ int refusalOfNewName(const char* newName) {
     if (refusedByName(name, refused)) {
       number = pending.error.number;
     } else if (const os::Error error = os::checkNewName(name)) {
-      number = error.number == os::SymbolicLink ? SameFile : error.number;
+      number = error.number == SymbolicLink ? SameFile : error.number;
     }
   }
   pending = before;

@@ -17,11 +17,6 @@ namespace velt {
 
 struct PendingFailure;
 
-inline constexpr int ShortRead = 100;   // a record read returned less than a whole record
-inline constexpr int ShortWrite = 101;  // a write stored less than it was given
-inline constexpr int SameFile = 102;    // a new file's name leads to an old file or the console output
-inline constexpr int ChangedDuringStep = 105;  // an old file was written by someone while it was read
-
 inline constexpr std::size_t MaxNameLength = 79;
 
 struct RecordFile {

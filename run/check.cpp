@@ -15,8 +15,6 @@ namespace velt {
 namespace {
 
 constexpr const char* WorkingDirectory = ".";
-constexpr int AbortStatus = 1;
-constexpr int NoSpace = 28;
 constexpr std::size_t ShownMended = 5;
 
 // What reading one old file found.
@@ -145,7 +143,7 @@ OldFinding checkOldFile(const ConversionStep& step) {
   old.open(isCopy(step) ? 1 : step.oldSize);
   const CheckSite openSite = isCopy(step) ? CheckSite::OpenCopySource : CheckSite::OpenOldRecords;
   if (const PendingFailure& failure = pendingFailure(); failure.error) {
-    if (failure.error.number == os::InputOutputError) checkIo(openSite);
+    if (failure.error.number == InputOutputError) checkIo(openSite);
     char text[ReportLineRoom];
     formatFailureCause(text, failure);
     console::writeLine(text);
@@ -178,7 +176,7 @@ NewFinding checkNewName(const ConversionStep& step) {
   const char* name = step.newName;
   const CheckSite createSite = isCopy(step) ? CheckSite::CreateCopyTarget : CheckSite::CreateNewRecords;
   const auto refuse = [&](os::Error error) {
-    failOn(name, error.number == os::InputOutputError ? error : os::Error{});
+    failOn(name, error.number == InputOutputError ? error : os::Error{});
     checkIo(createSite);
     writeCause(name, error);
     finding.status = error.number;
@@ -196,7 +194,7 @@ NewFinding checkNewName(const ConversionStep& step) {
   bool refused = false;
   if (const os::Error error = isProtectedFile(identity, refused)) return refuse(error);
   if (refused) return refuse(os::Error{SameFile, 0});
-  if (kind == os::FileKind::Directory) return refuse(os::Error{os::IsADirectory, 0});
+  if (kind == os::FileKind::Directory) return refuse(os::Error{IsADirectory, 0});
   if (kind == os::FileKind::Other) {
     finding.takesNoSpace = true;
     writeNewLine(name, "keine gew\xC3\xB6hnliche Datei, wird beschrieben, wie sie ist");
@@ -238,7 +236,7 @@ int checkSpace(const OldFinding (&old)[StepCount], const NewFinding (&created)[S
   console::writeNumber(static_cast<std::int64_t>(available));
   console::writeText(" verf\xC3\xBCgbar");
   console::endLine();
-  return needed > available ? NoSpace : 0;
+  return needed > available ? DiskFull : 0;
 }
 
 void writeVerdict(int status) {

@@ -21,9 +21,6 @@ constexpr const char* AbortLines[] = {"  FEHLER!", "  Datei nicht gefunden", "Ko
 constexpr const char* EndLine = "Konversion abgeschlossen";
 constexpr const char* WorkingDirectory = ".";
 
-constexpr int CompleteStatus = 0;
-constexpr int AbortStatus = 1;
-
 constexpr ConversionStep Steps[] = {
     {.kind = StepKind::RecordConversion, .oldName = "D-VELT.INX", .newName = "VELTINX.DAT",
      .headerLine = "Konvertiere Index-Datei", .oldSize = OldIndexSize, .newSize = NewIndexSize,

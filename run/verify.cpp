@@ -206,9 +206,9 @@ bool openNewFile(const ConversionStep& step, RecordFile& found) {
   found.open(1);
   const PendingFailure& failure = pendingFailure();
   if (!failure.error) return true;
-  if (failure.error.number == os::NoSuchFile && !failure.ambiguousName) {
+  if (failure.error.number == NoSuchFile && !failure.ambiguousName) {
     writeNameLine(step.newName, " fehlt");
-  } else if (failure.error.number == os::IsADirectory || failure.ambiguousName) {
+  } else if (failure.error.number == IsADirectory || failure.ambiguousName) {
     char text[ReportLineRoom];
     formatFailureCause(text, failure);
     // The cause as the report words it, without its indent.
@@ -247,7 +247,7 @@ int verifyFolder() {
   for (const ConversionStep& step : conversionSteps()) differing += verifyStep(step) ? 0 : 1;
   if (differing == 0) {
     console::writeLine("Alle neuen Dateien stimmen");
-    return 0;
+    return CompleteStatus;
   }
   console::writeNumber(differing);
   console::writeLine(differing == 1 ? " neue Datei stimmt nicht" : " neue Dateien stimmen nicht");

@@ -83,16 +83,16 @@ TEST_F(RecordFileTest, FailedOpenAndCreateSetTheHostsErrorNumber) {
   RecordFile f;
   f.bind((directory / "missing").string().c_str());
   f.open(4);
-  EXPECT_EQ(takePendingError(), os::NoSuchFile);
+  EXPECT_EQ(takePendingError(), NoSuchFile);
   std::filesystem::create_directory(directory / "folder");
   f.bind((directory / "folder").string().c_str());
   f.open(4);
-  EXPECT_EQ(takePendingError(), os::IsADirectory);
+  EXPECT_EQ(takePendingError(), IsADirectory);
   f.create(4);
-  EXPECT_EQ(takePendingError(), os::IsADirectory);
+  EXPECT_EQ(takePendingError(), IsADirectory);
   f.bind((directory / "no-such-folder" / "file").string().c_str());
   f.create(4);
-  EXPECT_EQ(takePendingError(), os::NoSuchFile);
+  EXPECT_EQ(takePendingError(), NoSuchFile);
 }
 
 TEST_F(RecordFileTest, CreateTruncatesAndWritesGoStraightToTheFile) {

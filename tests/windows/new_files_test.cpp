@@ -124,9 +124,9 @@ TEST_F(NewFiles, LinkAtANewNameIsToldApartByItsHandle) {
   }
   EXPECT_TRUE(os::windows::isLink(link));
   CloseHandle(link);
-  EXPECT_EQ(os::checkNewName("link").number, os::SymbolicLink);
+  EXPECT_EQ(os::checkNewName("link").number, SymbolicLink);
   os::File file;
-  EXPECT_EQ(os::openForWriting("link", file).number, os::SymbolicLink);
+  EXPECT_EQ(os::openForWriting("link", file).number, SymbolicLink);
   EXPECT_EQ(contentOf("old"), "0123456789");
 }
 
