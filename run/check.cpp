@@ -6,8 +6,8 @@
 #include "convert/records.h"
 #include "files/io_failure.h"
 #include "files/record_file.h"
-#include "files/record_loop.h"
 #include "os/os.h"
+#include "run/step_frame.h"
 #include "run/steps.h"
 
 namespace velt {
@@ -78,7 +78,7 @@ os::FileKind oldFileKind(const char* name, char (&found)[MaxNameLength + 1]) {
 }
 
 void readWhole(const ConversionStep& step, RecordFile& old, OldFinding& finding) {
-  const auto block = blockBuffer();
+  const auto block = oldBlock();
   const std::size_t recordSize = isCopy(step) ? 1 : step.oldSize;
   const std::size_t perBlock = block.size() / recordSize;
   const bool scan = mayHoldOverlongTexts(step);
@@ -210,7 +210,7 @@ NewFinding checkNewName(const ConversionStep& step) {
 std::uint64_t newBytes(const ConversionStep& step, const OldFinding& old) {
   const auto records = static_cast<std::uint64_t>(old.records);
   if (isCopy(step)) return records;
-  const std::uint64_t framing = step.kind == StepKind::KeywordConversion ? 2 * KeywordSize : 0;
+  const std::uint64_t framing = step.kind == StepKind::KeywordConversion ? 2 * sizeof KeywordFrameRecord : 0;
   return records * step.newSize + framing;
 }
 

@@ -1,11 +1,10 @@
 #include "run/steps.h"
 
 #include "console/console.h"
-#include "convert/copy_file.h"
-#include "convert/keywords.h"
 #include "convert/records.h"
 #include "files/record_file.h"
 #include "os/os.h"
+#include "run/step_frame.h"
 
 namespace velt {
 

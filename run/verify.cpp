@@ -7,8 +7,8 @@
 #include "convert/records.h"
 #include "files/io_failure.h"
 #include "files/record_file.h"
-#include "files/record_loop.h"
 #include "os/os.h"
+#include "run/step_frame.h"
 #include "run/steps.h"
 
 namespace velt {
@@ -17,12 +17,10 @@ namespace {
 
 constexpr const char* WorkingDirectory = ".";
 
-// The old block is the record loop's buffer; the converted block and the new file's bytes take
-// at most twice its size (the widest widening), as in the loop. Fixed, whatever the file sizes.
-alignas(4096) Byte expectedBlock[2 * BlockBytes];
+// The old records are read and converted through the step frame's buffers, as in the
+// conversion; the new file's bytes, which the conversion never reads, need a buffer of the same
+// size as the converted ones. Fixed, whatever the file sizes.
 alignas(4096) Byte foundBlock[2 * BlockBytes];
-
-constexpr Byte ZeroRecord[KeywordSize] = {};
 
 bool isCopy(const ConversionStep& step) { return step.kind == StepKind::ByteCopy; }
 
@@ -129,27 +127,28 @@ void writeLengthDifference(const ConversionStep& step, std::uint64_t bytes, cons
 // Reads the old file to its end, converting it block by block, and compares. Returns whether
 // the new file agrees, after its line.
 bool compareFiles(const ConversionStep& step, RecordFile& old, RecordFile& found) {
-  const auto oldBlock = blockBuffer();
+  const auto oldBytes = oldBlock();
+  const auto expectedBlock = newBlock();
   Comparison comparison{step, found};
   const bool keywords = step.kind == StepKind::KeywordConversion;
   const std::size_t perBlock =
-      isCopy(step) ? oldBlock.size() : std::min(oldBlock.size() / step.oldSize, sizeof expectedBlock / step.newSize);
+      isCopy(step) ? oldBytes.size() : std::min(oldBytes.size() / step.oldSize, expectedBlock.size() / step.newSize);
   const CheckSite readSite = isCopy(step) ? CheckSite::ReadCopyBlock : CheckSite::ReadRecord;
-  if (keywords) comparison.expect(ZeroRecord, KeywordSize);
+  if (keywords) comparison.expect(KeywordFrameRecord, KeywordSize);
   for (;;) {
-    const std::size_t records = old.readBlock(oldBlock.data(), perBlock);
+    const std::size_t records = old.readBlock(oldBytes.data(), perBlock);
     checkIo(readSite);
     if (isCopy(step)) {
-      comparison.expect(oldBlock.data(), records);
+      comparison.expect(oldBytes.data(), records);
     } else {
-      (keywords ? convertKeywordRecords : step.convert)(oldBlock.data(), expectedBlock, records);
-      comparison.expect(expectedBlock, records * step.newSize);
+      (keywords ? convertKeywordRecords : step.convert)(oldBytes.data(), expectedBlock.data(), records);
+      comparison.expect(expectedBlock.data(), records * step.newSize);
     }
     if (records < perBlock) break;
   }
   const std::size_t partBytes = old.partRecordBytes;
   // A conversion that met a part-record ended before the keyword index's closing zero record.
-  if (keywords && partBytes == 0) comparison.expect(ZeroRecord, KeywordSize);
+  if (keywords && partBytes == 0) comparison.expect(KeywordFrameRecord, KeywordSize);
   const std::uint64_t beyond = comparison.bytesBeyond();
 
   console::writeText(found.name);
