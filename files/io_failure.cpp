@@ -54,4 +54,8 @@ void reportIoFailure(const PendingFailure& failure, CheckSite site) {
   os::endWithReport(first, second, failure.error.number);
 }
 
+void endOnFailure(const PendingFailure& failure, CheckSite site) {
+  if (failure.error) reportIoFailure(failure, site);
+}
+
 }  // namespace velt

@@ -35,5 +35,7 @@ void formatFailureReport(char* text, int number, CheckSite site);
 void formatFailureCause(char* text, const PendingFailure& failure);
 
 [[noreturn]] void reportIoFailure(const PendingFailure& failure, CheckSite site);
+// The same where the failure is one (its number is not 0).
+void endOnFailure(const PendingFailure& failure, CheckSite site);
 
 }  // namespace velt

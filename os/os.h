@@ -16,7 +16,8 @@
 
 namespace velt::os {
 
-struct Error {
+// Never ignored by accident: a call whose failure is of no interest says so with a cast to void.
+struct [[nodiscard]] Error {
   int number = 0;
   // The host's own code where it maps to no error number of its own (number is then 5); else 0.
   std::uint32_t hostCode = 0;

@@ -83,8 +83,8 @@ void readWhole(const ConversionStep& step, RecordFile& old, OldFinding& finding)
   const std::size_t perBlock = block.size() / recordSize;
   const bool scan = mayHoldOverlongTexts(step);
   for (;;) {
-    const std::size_t records = old.readBlock(block.data(), perBlock);
-    checkIo(isCopy(step) ? CheckSite::ReadCopyBlock : CheckSite::ReadRecord);
+    const std::size_t records =
+        old.readBlock(block.data(), perBlock, isCopy(step) ? CheckSite::ReadCopyBlock : CheckSite::ReadRecord);
     for (std::size_t i = 0; scan && i < records; ++i) {
       if (!hasOverlongText(step, block.data() + i * recordSize)) continue;
       if (finding.mended < static_cast<std::int64_t>(ShownMended))
@@ -140,21 +140,18 @@ OldFinding checkOldFile(const ConversionStep& step) {
   }
   RecordFile old;
   old.bind(step.oldName);
-  old.open(isCopy(step) ? 1 : step.oldSize);
   const CheckSite openSite = isCopy(step) ? CheckSite::OpenCopySource : CheckSite::OpenOldRecords;
-  if (const PendingFailure& failure = pendingFailure(); failure.error) {
-    if (failure.error.number == InputOutputError) checkIo(openSite);
+  if (const PendingFailure failure = old.tryOpen(isCopy(step) ? 1 : step.oldSize); failure.error) {
+    if (failure.error.number == InputOutputError) reportIoFailure(failure, openSite);
     char text[ReportLineRoom];
     formatFailureCause(text, failure);
     console::writeLine(text);
     finding.status = step.missingOldFileAborts ? AbortStatus : failure.error.number;
-    takePendingError();
     return finding;
   }
   std::snprintf(finding.name, sizeof finding.name, "%s", old.name);
   readWhole(step, old, finding);
-  old.close();
-  checkIo(isCopy(step) ? CheckSite::CloseCopySource : CheckSite::CloseOldRecords);
+  old.close(isCopy(step) ? CheckSite::CloseCopySource : CheckSite::CloseOldRecords);
   finding.read = true;
   writeOldLine(step, finding);
   return finding;
@@ -176,8 +173,7 @@ NewFinding checkNewName(const ConversionStep& step) {
   const char* name = step.newName;
   const CheckSite createSite = isCopy(step) ? CheckSite::CreateCopyTarget : CheckSite::CreateNewRecords;
   const auto refuse = [&](os::Error error) {
-    failOn(name, error.number == InputOutputError ? error : os::Error{});
-    checkIo(createSite);
+    endOnFailure(name, error.number == InputOutputError ? error : os::Error{}, createSite);
     writeCause(name, error);
     finding.status = error.number;
     return finding;
@@ -252,8 +248,7 @@ void writeVerdict(int status) {
 
 int checkFolder() {
   // Under the run lock, so that no conversion writes the files while they are looked at.
-  failOn(WorkingDirectory, os::lockDirectory());
-  checkIo(CheckSite::LockDirectory);
+  endOnFailure(WorkingDirectory, os::lockDirectory(), CheckSite::LockDirectory);
   const auto steps = conversionSteps();
   protectOldFiles();
 

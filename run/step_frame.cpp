@@ -22,43 +22,34 @@ std::span<std::uint8_t, 2 * BlockBytes> newBlock() { return newBytes; }
 void convertAllRecords(RecordFile& old, RecordFile& out, BlockConverter convert) {
   const std::size_t recordsPerBlock = std::min(sizeof oldBytes / old.recordSize, sizeof newBytes / out.recordSize);
   for (;;) {
-    const std::size_t records = old.readBlock(oldBytes, recordsPerBlock);
-    checkIo(CheckSite::ReadRecord);
+    const std::size_t records = old.readBlock(oldBytes, recordsPerBlock, CheckSite::ReadRecord);
     const bool atEnd = records == 0 || old.endsInPartRecord();
     if (records > 0) {
       convert(oldBytes, newBytes, records);
-      out.writeBlock(newBytes, records);
-      checkIo(CheckSite::WriteRecord);
+      out.writeBlock(newBytes, records, CheckSite::WriteRecord);
     }
     if (!atEnd) continue;
     // A part-record or records of a file that someone wrote meanwhile: the change is the cause.
-    old.failIfChanged();
-    checkIo(CheckSite::OldRecordsChanged);
-    if (old.endsInPartRecord()) old.failOnPartRecord();
-    checkIo(CheckSite::ReadRecord);
+    old.endIfChanged(CheckSite::OldRecordsChanged);
+    old.endOnPartRecord(CheckSite::ReadRecord);
     return;
   }
 }
 
 void convertKeywords(RecordFile& old, RecordFile& out) {
-  out.write(KeywordFrameRecord);
-  checkIo(CheckSite::WriteLeadingZeroRecord);
+  out.write(KeywordFrameRecord, CheckSite::WriteLeadingZeroRecord);
   convertAllRecords(old, out, convertKeywordRecords);
-  out.write(KeywordFrameRecord);
-  checkIo(CheckSite::WriteTrailingZeroRecord);
+  out.write(KeywordFrameRecord, CheckSite::WriteTrailingZeroRecord);
 }
 
 void copyFile(const char* oldName, const char* newName) {
   RecordFile old;
   RecordFile out;
   old.bind(oldName);
-  old.open(1);
-  checkIo(CheckSite::OpenCopySource);
+  old.open(1, CheckSite::OpenCopySource);
   out.bind(newName);
-  out.create(1, old.file);
-  checkIo(CheckSite::CreateCopyTarget);
-  const std::int64_t bytes = old.size();
-  checkIo(CheckSite::QueryCopySize);
+  out.create(1, CheckSite::CreateCopyTarget, old.file);
+  const std::int64_t bytes = old.size(CheckSite::QueryCopySize);
   console::writeText("Kopiere ");
   console::writeNumber(bytes);
   console::writeText(" Bytes ...");
@@ -67,21 +58,15 @@ void copyFile(const char* oldName, const char* newName) {
   // that stores less than was read (a full disk) is a failure, not the end of the copy.
   std::size_t got = 0;
   do {
-    got = old.readBlock(oldBytes, sizeof oldBytes);
-    checkIo(CheckSite::ReadCopyBlock);
-    out.writeBlock(oldBytes, got);
-    checkIo(CheckSite::WriteCopyBlock);
+    got = old.readBlock(oldBytes, sizeof oldBytes, CheckSite::ReadCopyBlock);
+    out.writeBlock(oldBytes, got, CheckSite::WriteCopyBlock);
   } while (got > 0);
   // Someone who wrote the old file meanwhile has made the copy's content a chance mixture.
-  old.failIfChanged();
-  checkIo(CheckSite::CopySourceChanged);
+  old.endIfChanged(CheckSite::CopySourceChanged);
   // The completion line that follows means the copy is on the disk.
-  out.flush();
-  checkIo(CheckSite::FlushCopyTarget);
-  old.close();
-  checkIo(CheckSite::CloseCopySource);
-  out.close();
-  checkIo(CheckSite::CloseCopyTarget);
+  out.flush(CheckSite::FlushCopyTarget);
+  old.close(CheckSite::CloseCopySource);
+  out.close(CheckSite::CloseCopyTarget);
 }
 
 }  // namespace velt

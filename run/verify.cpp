@@ -81,8 +81,7 @@ struct Comparison {
   // difference or the end of the new file, only counted.
   void expect(const Byte* expected, std::size_t count) {
     if (!foundEnded && !differs) {
-      const std::size_t got = found.readBlock(foundBlock, count);
-      checkIo(CheckSite::ReadNewFile);
+      const std::size_t got = found.readBlock(foundBlock, count, CheckSite::ReadNewFile);
       if (got < count) foundEnded = true;
       if (std::memcmp(expected, foundBlock, got) != 0) {
         const std::size_t at = firstDifference(step, expected, foundBlock, got);
@@ -101,8 +100,7 @@ struct Comparison {
     if (foundEnded || differs) return 0;
     std::uint64_t beyond = 0;
     for (;;) {
-      const std::size_t got = found.readBlock(foundBlock, sizeof foundBlock);
-      checkIo(CheckSite::ReadNewFile);
+      const std::size_t got = found.readBlock(foundBlock, sizeof foundBlock, CheckSite::ReadNewFile);
       beyond += got;
       if (got < sizeof foundBlock) return beyond;
     }
@@ -136,8 +134,7 @@ bool compareFiles(const ConversionStep& step, RecordFile& old, RecordFile& found
   const CheckSite readSite = isCopy(step) ? CheckSite::ReadCopyBlock : CheckSite::ReadRecord;
   if (keywords) comparison.expect(KeywordFrameRecord, KeywordSize);
   for (;;) {
-    const std::size_t records = old.readBlock(oldBytes.data(), perBlock);
-    checkIo(readSite);
+    const std::size_t records = old.readBlock(oldBytes.data(), perBlock, readSite);
     if (isCopy(step)) {
       comparison.expect(oldBytes.data(), records);
     } else {
@@ -195,15 +192,13 @@ void writeNameLine(const char* name, const char* text) {
 bool openNewFile(const ConversionStep& step, RecordFile& found) {
   found.bind(step.newName);
   os::FileKind kind = os::FileKind::Missing;
-  failOn(step.newName, os::kindOfName(step.newName, kind));
-  checkIo(CheckSite::ReadNewFile);
+  endOnFailure(step.newName, os::kindOfName(step.newName, kind), CheckSite::ReadNewFile);
   // Reading a FIFO would take its data from another reader, or wait for ever.
   if (kind == os::FileKind::Other) {
     writeNameLine(step.newName, " ist keine gew\xC3\xB6hnliche Datei");
     return false;
   }
-  found.open(1);
-  const PendingFailure& failure = pendingFailure();
+  const PendingFailure failure = found.tryOpen(1);
   if (!failure.error) return true;
   if (failure.error.number == NoSuchFile && !failure.ambiguousName) {
     writeNameLine(step.newName, " fehlt");
@@ -213,9 +208,8 @@ bool openNewFile(const ConversionStep& step, RecordFile& found) {
     // The cause as the report words it, without its indent.
     console::writeLine(text + 2);
   } else {
-    checkIo(CheckSite::ReadNewFile);
+    reportIoFailure(failure, CheckSite::ReadNewFile);
   }
-  takePendingError();
   return false;
 }
 
@@ -223,16 +217,13 @@ bool verifyStep(const ConversionStep& step) {
   RecordFile old;
   RecordFile found;
   old.bind(step.oldName);
-  old.open(isCopy(step) ? 1 : step.oldSize);
-  checkIo(isCopy(step) ? CheckSite::OpenCopySource : CheckSite::OpenOldRecords);
+  old.open(isCopy(step) ? 1 : step.oldSize, isCopy(step) ? CheckSite::OpenCopySource : CheckSite::OpenOldRecords);
   bool agrees = openNewFile(step, found);
   if (agrees) {
     agrees = compareFiles(step, old, found);
-    found.close();
-    checkIo(CheckSite::ReadNewFile);
+    found.close(CheckSite::ReadNewFile);
   }
-  old.close();
-  checkIo(isCopy(step) ? CheckSite::CloseCopySource : CheckSite::CloseOldRecords);
+  old.close(isCopy(step) ? CheckSite::CloseCopySource : CheckSite::CloseOldRecords);
   return agrees;
 }
 
@@ -240,8 +231,7 @@ bool verifyStep(const ConversionStep& step) {
 
 int verifyFolder() {
   // Under the run lock, so that no conversion writes the files while they are compared.
-  failOn(WorkingDirectory, os::lockDirectory());
-  checkIo(CheckSite::LockDirectory);
+  endOnFailure(WorkingDirectory, os::lockDirectory(), CheckSite::LockDirectory);
   int differing = 0;
   for (const ConversionStep& step : conversionSteps()) differing += verifyStep(step) ? 0 : 1;
   if (differing == 0) {

@@ -92,8 +92,7 @@ TEST_F(NewFiles, StandardOutputOnAnOldFileIsRefusedAndMuted) {
   EXPECT_TRUE(os::sameFile(stream, old));
   static const char* const names[] = {"old"};
   protectFiles(names, 1);
-  refuseOldFileAsConsole();
-  EXPECT_EQ(takePendingError(), SameFile);
+  EXPECT_EQ(refuseOldFileAsConsole().error.number, SameFile);
   os::writeLine(os::Stream::Output, "console text", 12);
   SetStdHandle(STD_OUTPUT_HANDLE, saved);
   CloseHandle(output);
