@@ -28,7 +28,7 @@ CauseSituation situationOf(const PendingFailure& failure) {
       return CauseSituation::SameAsOldFile;
     case SameFileCause::ConsoleOutput:
       return CauseSituation::SameAsConsoleOutput;
-    case SameFileCause::SymbolicLink:
+    case SameFileCause::LinkAtNewName:
       return CauseSituation::SameAsSymbolicLink;
     case SameFileCause::Unnamed:
       break;

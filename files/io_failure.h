@@ -16,7 +16,7 @@
 namespace velt {
 
 // Why a new name was refused with 102.
-enum class SameFileCause { Unnamed, OldFile, ConsoleOutput, SymbolicLink };
+enum class SameFileCause { Unnamed, OldFile, ConsoleOutput, LinkAtNewName };
 
 struct PendingFailure {
   os::Error error;

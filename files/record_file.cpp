@@ -116,7 +116,7 @@ void failAsSameFile(const char* name, const ProtectedFile& file) {
 
 void failAsSymbolicLink(const char* name) {
   fail(name, SameFile);
-  pending.sameFileCause = SameFileCause::SymbolicLink;
+  pending.sameFileCause = SameFileCause::LinkAtNewName;
 }
 
 // The refusal of a new name judged by the name alone, before anything is opened: SameFile set
