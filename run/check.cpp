@@ -26,12 +26,12 @@ struct OldFinding {
   std::int64_t mended = 0;
   std::int64_t firstMended[ShownMended] = {};
   // The status its open gives the conversion.
-  int status = 0;
+  int status = CompleteStatus;
 };
 
 // What the create of one new name would meet.
 struct NewFinding {
-  int status = 0;
+  int status = CompleteStatus;
   // Written as it is, taking no space of the disk: a device or a FIFO.
   bool takesNoSpace = false;
   // Blocks that writing it in place would free.
@@ -216,7 +216,7 @@ int checkSpace(const OldFinding (&old)[StepCount], const NewFinding (&created)[S
   os::Space space;
   if (const os::Error error = os::freeSpace(space)) {
     writeCause("Speicherplatz", error);
-    return 0;
+    return CompleteStatus;
   }
   std::uint64_t needed = 0, available = space.freeBlocks;
   const auto steps = conversionSteps();
@@ -232,11 +232,11 @@ int checkSpace(const OldFinding (&old)[StepCount], const NewFinding (&created)[S
   console::writeNumber(static_cast<std::int64_t>(available));
   console::writeText(" verf\xC3\xBCgbar");
   console::endLine();
-  return needed > available ? DiskFull : 0;
+  return needed > available ? DiskFull : CompleteStatus;
 }
 
 void writeVerdict(int status) {
-  if (status == 0) return console::writeLine("Konversion m\xC3\xB6glich");
+  if (status == CompleteStatus) return console::writeLine("Konversion m\xC3\xB6glich");
   if (status == AbortStatus) return console::writeLine("Konversion w\xC3\xBCrde abbrechen");
   console::writeText("Konversion w\xC3\xBCrde mit Fehler ");
   console::writeNumber(status);
@@ -261,12 +261,12 @@ int checkFolder() {
   const int space = checkSpace(old, created);
 
   // The status the conversion would end with: the first in its order.
-  int status = 0;
-  for (std::size_t i = 0; i < StepCount && status == 0; ++i) {
-    status = old[i].status != 0 ? old[i].status : created[i].status;
-    if (status == 0 && old[i].partBytes != 0) status = ShortRead;
+  int status = CompleteStatus;
+  for (std::size_t i = 0; i < StepCount && status == CompleteStatus; ++i) {
+    status = old[i].status != CompleteStatus ? old[i].status : created[i].status;
+    if (status == CompleteStatus && old[i].partBytes != 0) status = ShortRead;
   }
-  if (status == 0) status = space;
+  if (status == CompleteStatus) status = space;
   writeVerdict(status);
   return status;
 }
