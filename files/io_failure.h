@@ -3,7 +3,7 @@
 // program; every record written before the failure stays in its file.
 //
 // The report is two lines: "Runtime error NNN at 0001:XXXX." with the error number and the
-// place of the check that found it, then the file's name and the cause in words, e.g.
+// place of the operation that failed, then the file's name and the cause in words, e.g.
 // "  VELTDATA.DAT: Zugriff verweigert".
 #pragma once
 
