@@ -23,7 +23,7 @@
 #endif
 
 #include "convert/record_blocks.h"
-#include "files/record_loop.h"
+#include "run/step_frame.h"
 
 namespace {
 

@@ -10,8 +10,6 @@
 
 namespace velt::console {
 
-inline constexpr int BreakStatus = 255;
-
 // Writes the characters of a text exactly, with nothing added.
 void writeText(const char* text);
 // Writes a number in plain decimal: a minus sign directly before the digits, no padding.

@@ -10,7 +10,6 @@
 #include <span>
 
 #include "convert/records.h"
-#include "files/record_loop.h"
 
 namespace velt {
 

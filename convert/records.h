@@ -80,6 +80,9 @@ void convertRecordAt(const Byte* old, Byte* out) {
   Convert(std::span<const Byte, OldSize>(old, OldSize), std::span<Byte, NewSize>(out, NewSize));
 }
 
+// Converts count old records lying one after the other into count new records.
+using BlockConverter = void (*)(const Byte* old, Byte* out, std::size_t count);
+
 // The conversions over count records lying one after the other, as the record loop moves them:
 // the same bytes as the converters above record by record, on the fastest path of
 // record_blocks.h that this processor runs.

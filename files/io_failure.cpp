@@ -6,36 +6,6 @@ namespace velt {
 
 namespace {
 
-constexpr int SameFileNumber = 102;
-
-struct Cause {
-  int number;
-  const char* text;
-};
-
-// The error numbers a user meets, in words; UTF-8, like every text of the program.
-constexpr Cause Causes[] = {
-    {2, "Datei nicht gefunden"},
-    {5, "Ein-/Ausgabefehler"},
-    {13, "Zugriff verweigert"},
-    {20, "kein Verzeichnis"},
-    {21, "ist ein Verzeichnis"},
-    {27, "Datei zu gro\xC3\x9F"},
-    {28, "Datentr\xC3\xA4ger voll"},
-    {30, "Datentr\xC3\xA4ger schreibgesch\xC3\xBCtzt"},
-    {100, "Datei endet mit einem unvollst\xC3\xA4ndigen Datensatz"},
-    {101, "unvollst\xC3\xA4ndig geschrieben"},
-    {102, "ist eine alte Datei oder die Konsolenausgabe"},
-    {103, "wird schon von einer anderen Konversion bearbeitet"},
-    {105, "wurde w\xC3\xA4hrend der Konversion ver\xC3\xA4ndert"},
-    {122, "Speicherkontingent \xC3\xBC" "berschritten"},
-};
-
-constexpr const char* AmbiguousName = "Name nicht eindeutig (mehrere Schreibweisen)";
-constexpr const char* SameAsOldFile = "ist dieselbe Datei wie";
-constexpr const char* ConsoleOutputFile = "ist die Datei der Konsolenausgabe";
-constexpr const char* SymbolicLinkName = "ist eine symbolische Verkn\xC3\xBCpfung";
-
 // A name as it can be shown: control characters (and DEL) as '?'.
 struct ShownName {
   char text[80];
@@ -49,6 +19,23 @@ struct ShownName {
   }
 };
 
+// The situation a pending failure's cause is worded for.
+CauseSituation situationOf(const PendingFailure& failure) {
+  if (failure.ambiguousName) return CauseSituation::SeveralLetterCases;
+  if (failure.error.number != SameFile) return CauseSituation::File;
+  switch (failure.sameFileCause) {
+    case SameFileCause::OldFile:
+      return CauseSituation::SameAsOldFile;
+    case SameFileCause::ConsoleOutput:
+      return CauseSituation::SameAsConsoleOutput;
+    case SameFileCause::LinkAtNewName:
+      return CauseSituation::SameAsSymbolicLink;
+    case SameFileCause::Unnamed:
+      break;
+  }
+  return CauseSituation::File;
+}
+
 }  // namespace
 
 void formatFailureReport(char* text, int number, CheckSite site) {
@@ -56,37 +43,7 @@ void formatFailureReport(char* text, int number, CheckSite site) {
 }
 
 void formatFailureCause(char* text, const PendingFailure& failure) {
-  const os::Error& error = failure.error;
-  const ShownName name(failure.name);
-  if (failure.ambiguousName) {
-    std::snprintf(text, ReportLineRoom, "  %s: %s", name.text, AmbiguousName);
-    return;
-  }
-  if (error.hostCode != 0) {
-    std::snprintf(text, ReportLineRoom, "  %s: Windows-Fehler %lu", name.text,
-                  static_cast<unsigned long>(error.hostCode));
-    return;
-  }
-  switch (error.number == SameFileNumber ? failure.sameFileCause : SameFileCause::Unnamed) {
-    case SameFileCause::OldFile:
-      std::snprintf(text, ReportLineRoom, "  %s: %s %s", name.text, SameAsOldFile, ShownName(failure.oldName).text);
-      return;
-    case SameFileCause::ConsoleOutput:
-      std::snprintf(text, ReportLineRoom, "  %s: %s", name.text, ConsoleOutputFile);
-      return;
-    case SameFileCause::SymbolicLink:
-      std::snprintf(text, ReportLineRoom, "  %s: %s", name.text, SymbolicLinkName);
-      return;
-    case SameFileCause::Unnamed:
-      break;
-  }
-  for (const Cause& cause : Causes) {
-    if (cause.number == error.number) {
-      std::snprintf(text, ReportLineRoom, "  %s: %s", name.text, cause.text);
-      return;
-    }
-  }
-  std::snprintf(text, ReportLineRoom, "  %s: Fehler %d", name.text, error.number);
+  formatCause(text, ShownName(failure.name).text, failure.error, situationOf(failure), ShownName(failure.oldName).text);
 }
 
 void reportIoFailure(const PendingFailure& failure, CheckSite site) {
@@ -95,6 +52,10 @@ void reportIoFailure(const PendingFailure& failure, CheckSite site) {
   formatFailureReport(first, failure.error.number, site);
   formatFailureCause(second, failure);
   os::endWithReport(first, second, failure.error.number);
+}
+
+void endOnFailure(const PendingFailure& failure, CheckSite site) {
+  if (failure.error) reportIoFailure(failure, site);
 }
 
 }  // namespace velt

@@ -3,19 +3,20 @@
 // program; every record written before the failure stays in its file.
 //
 // The report is two lines: "Runtime error NNN at 0001:XXXX." with the error number and the
-// place of the check that found it, then the file's name and the cause in words, e.g.
+// place of the operation that failed, then the file's name and the cause in words, e.g.
 // "  VELTDATA.DAT: Zugriff verweigert".
 #pragma once
 
 #include <cstddef>
 
+#include "files/causes.h"
 #include "files/check_site.h"
 #include "os/os.h"
 
 namespace velt {
 
 // Why a new name was refused with 102.
-enum class SameFileCause { Unnamed, OldFile, ConsoleOutput, SymbolicLink };
+enum class SameFileCause { Unnamed, OldFile, ConsoleOutput, LinkAtNewName };
 
 struct PendingFailure {
   os::Error error;
@@ -27,9 +28,6 @@ struct PendingFailure {
   char oldName[80] = {};
 };
 
-// Two names of at most 79 characters and the longest cause fit.
-inline constexpr std::size_t ReportLineRoom = 224;
-
 // The report's first line for an error number and a check site.
 void formatFailureReport(char* text, int number, CheckSite site);
 // The report's second line: the file's name and the cause. A control character in a name is
@@ -37,5 +35,7 @@ void formatFailureReport(char* text, int number, CheckSite site);
 void formatFailureCause(char* text, const PendingFailure& failure);
 
 [[noreturn]] void reportIoFailure(const PendingFailure& failure, CheckSite site);
+// The same where the failure is one (its number is not 0).
+void endOnFailure(const PendingFailure& failure, CheckSite site);
 
 }  // namespace velt

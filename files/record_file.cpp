@@ -85,7 +85,7 @@ os::Error identifyOldFiles(ProtectedFiles& files) {
   for (std::size_t i = 0; i < protectedCount; ++i) {
     os::FileIdentity identity;
     const os::Error error = os::identifyName(protectedNames[i], identity);
-    if (error && error.number != os::NoSuchFile) return error;
+    if (error && error.number != NoSuchFile) return error;
     if (!error) files.add(identity, protectedNames[i]);
     os::visitNamesIgnoringCase(protectedNames[i], addCaseVariant, &files);
   }
@@ -116,7 +116,7 @@ void failAsSameFile(const char* name, const ProtectedFile& file) {
 
 void failAsSymbolicLink(const char* name) {
   fail(name, SameFile);
-  pending.sameFileCause = SameFileCause::SymbolicLink;
+  pending.sameFileCause = SameFileCause::LinkAtNewName;
 }
 
 // The refusal of a new name judged by the name alone, before anything is opened: SameFile set
@@ -124,7 +124,7 @@ void failAsSymbolicLink(const char* name) {
 bool refusedByName(const char* name, const ProtectedFiles& files) {
   os::FileIdentity identity;
   const os::Error error = os::identifyEntry(name, identity);
-  if (error && error.number != os::NoSuchFile) {
+  if (error && error.number != NoSuchFile) {
     fail(name, error);
     return true;
   }
@@ -141,9 +141,117 @@ bool refusedByName(const char* name, const ProtectedFiles& files) {
 // collide on a copy back to a system that ignores case.
 void adoptCaseVariant(char (&name)[MaxNameLength + 1]) {
   os::FileIdentity identity;
-  if (os::identifyEntry(name, identity).number != os::NoSuchFile) return;
+  if (os::identifyEntry(name, identity).number != NoSuchFile) return;
   char found[MaxNameLength + 1];
   if (os::findIgnoringCase(name, found, sizeof found) == os::NameMatch::One) copyName(name, found);
+}
+
+// The operations as they fail: each sets the pending failure, which the public forms below
+// turn into the report at their place or hand to the caller.
+
+void openFile(RecordFile& f, std::size_t size) {
+  f.recordSize = size;
+  os::Error error = os::openForReading(f.name, f.file, &f.openedStamp);
+  if (error.number == NoSuchFile) {
+    // Archives copied from a system whose names ignore letter case often arrive in lower case.
+    char found[MaxNameLength + 1];
+    switch (os::findIgnoringCase(f.name, found, sizeof found)) {
+      case os::NameMatch::One:
+        f.bind(found);
+        error = os::openForReading(f.name, f.file, &f.openedStamp);
+        break;
+      case os::NameMatch::Several:
+        fail(f.name, error);
+        pending.ambiguousName = true;
+        return;
+      case os::NameMatch::None:
+        break;
+    }
+  }
+  if (error) {
+    f.file = os::File{};
+    fail(f.name, error);
+  }
+}
+
+void createFile(RecordFile& f, std::size_t size, os::File like) {
+  f.recordSize = size;
+  if (const os::Error error = identifyProtectedFiles(refused)) return fail(f.name, error);
+  adoptCaseVariant(f.name);
+  // Compared before the file is opened, so that a link to an old file that may not be written
+  // is refused as the same file, and again through the open handle, which every change acts on.
+  if (refusedByName(f.name, refused)) return;
+  if (const os::Error error = os::openForWriting(f.name, f.file, like)) {
+    f.file = os::File{};
+    if (error.number == SymbolicLink) return failAsSymbolicLink(f.name);
+    return fail(f.name, error);
+  }
+  os::FileIdentity identity;
+  os::Error error = os::identifyFile(f.file, identity);
+  if (!error) {
+    if (const ProtectedFile* protectedFile = refused.find(identity)) {
+      // The refusal is the failure the report names; a failed close of the refused file adds nothing.
+      (void)os::close(f.file);
+      f.file = os::File{};
+      return failAsSameFile(f.name, *protectedFile);
+    }
+  }
+  f.onDisk = identity.onDisk;
+  // A device or a FIFO is written as it is: it has no content to cut.
+  if (!error && identity.onDisk) error = os::emptyForWriting(f.name, like, f.file);
+  if (error) {
+    // The first failure is the one reported.
+    (void)os::close(f.file);
+    f.file = os::File{};
+    fail(f.name, error);
+  }
+}
+
+std::size_t readRecords(RecordFile& f, std::uint8_t* buffer, std::size_t count) {
+  f.partRecordBytes = 0;
+  if (count == 0) return 0;
+  // A pipe or a FIFO delivers in pieces: only a read of nothing is the end of the file.
+  const std::size_t wanted = count * f.recordSize;
+  std::size_t total = 0;
+  while (total < wanted) {
+    std::size_t got = 0;
+    if (const os::Error error = os::readSome(f.file, buffer + total, wanted - total, got)) {
+      fail(f.name, error);
+      return 0;
+    }
+    if (got == 0) break;
+    total += got;
+  }
+  f.partRecordBytes = total % f.recordSize;
+  return total / f.recordSize;
+}
+
+void writeRecords(RecordFile& f, const std::uint8_t* buffer, std::size_t count) {
+  if (count == 0) return;
+  // A pipe, a FIFO or a terminal takes a block in pieces (a signal, a stop and a continue cut a
+  // write short there): the rest follows. On a disk, a short write means a full disk or a limit.
+  const std::size_t wanted = count * f.recordSize;
+  std::size_t total = 0;
+  while (total < wanted) {
+    std::size_t stored = 0;
+    if (const os::Error error = os::writeSome(f.file, buffer + total, wanted - total, stored)) return fail(f.name, error);
+    total += stored;
+    if (f.onDisk || stored == 0) break;
+    if (os::breakPending()) os::endRun(BreakStatus);
+  }
+  if (total < wanted) fail(f.name, ShortWrite);
+  os::startWriteBack(f.file);
+}
+
+// Ends the run with the report where the operation just made has failed.
+void checkAt(CheckSite site) {
+  if (pending.error) reportIoFailure(pending, site);
+}
+
+PendingFailure takeFailure() {
+  const PendingFailure failure = pending;
+  pending = PendingFailure{};
+  return failure;
 }
 
 }  // namespace
@@ -153,129 +261,77 @@ void RecordFile::bind(const char* fileName) {
   file = os::File{};
 }
 
-void RecordFile::open(std::size_t size) {
-  recordSize = size;
-  os::Error error = os::openForReading(name, file, &openedStamp);
-  if (error.number == os::NoSuchFile) {
-    // Archives copied from a system whose names ignore letter case often arrive in lower case.
-    char found[MaxNameLength + 1];
-    switch (os::findIgnoringCase(name, found, sizeof found)) {
-      case os::NameMatch::One:
-        bind(found);
-        error = os::openForReading(name, file, &openedStamp);
-        break;
-      case os::NameMatch::Several:
-        fail(name, error);
-        pending.ambiguousName = true;
-        return;
-      case os::NameMatch::None:
-        break;
-    }
-  }
-  if (error) {
-    file = os::File{};
-    fail(name, error);
-  }
+void RecordFile::open(std::size_t size, CheckSite site) {
+  openFile(*this, size);
+  checkAt(site);
 }
 
-void RecordFile::create(std::size_t size, os::File like) {
-  recordSize = size;
-  if (const os::Error error = identifyProtectedFiles(refused)) return fail(name, error);
-  adoptCaseVariant(name);
-  // Compared before the file is opened, so that a link to an old file that may not be written
-  // is refused as the same file, and again through the open handle, which every change acts on.
-  if (refusedByName(name, refused)) return;
-  if (const os::Error error = os::openForWriting(name, file, like)) {
-    file = os::File{};
-    if (error.number == os::SymbolicLink) return failAsSymbolicLink(name);
-    return fail(name, error);
-  }
-  os::FileIdentity identity;
-  os::Error error = os::identifyFile(file, identity);
-  if (!error) {
-    if (const ProtectedFile* protectedFile = refused.find(identity)) {
-      os::close(file);
-      file = os::File{};
-      return failAsSameFile(name, *protectedFile);
-    }
-  }
-  onDisk = identity.onDisk;
-  // A device or a FIFO is written as it is: it has no content to cut.
-  if (!error && identity.onDisk) error = os::emptyForWriting(name, like, file);
-  if (error) {
-    os::close(file);
-    file = os::File{};
-    fail(name, error);
-  }
+PendingFailure RecordFile::tryOpen(std::size_t size) {
+  openFile(*this, size);
+  return takeFailure();
 }
 
-void RecordFile::write(const std::uint8_t* record) { writeBlock(record, 1); }
+void RecordFile::create(std::size_t size, CheckSite site, os::File like) {
+  createFile(*this, size, like);
+  checkAt(site);
+}
 
-std::int64_t RecordFile::size() {
+PendingFailure RecordFile::tryCreate(std::size_t size, os::File like) {
+  createFile(*this, size, like);
+  return takeFailure();
+}
+
+void RecordFile::write(const std::uint8_t* record, CheckSite site) { writeBlock(record, 1, site); }
+
+std::int64_t RecordFile::size(CheckSite site) {
   std::int64_t bytes = 0;
-  if (const os::Error error = os::length(file, bytes)) {
-    fail(name, error);
-    return 0;
-  }
+  if (const os::Error error = os::length(file, bytes)) fail(name, error);
+  checkAt(site);
   return bytes / static_cast<std::int64_t>(recordSize);
 }
 
-std::size_t RecordFile::readBlock(std::uint8_t* buffer, std::size_t count) {
-  partRecordBytes = 0;
-  if (count == 0) return 0;
-  // A pipe or a FIFO delivers in pieces: only a read of nothing is the end of the file.
-  const std::size_t wanted = count * recordSize;
-  std::size_t total = 0;
-  while (total < wanted) {
-    std::size_t got = 0;
-    if (const os::Error error = os::readSome(file, buffer + total, wanted - total, got)) {
-      fail(name, error);
-      return 0;
-    }
-    if (got == 0) break;
-    total += got;
-  }
-  partRecordBytes = total % recordSize;
-  return total / recordSize;
+std::size_t RecordFile::readBlock(std::uint8_t* buffer, std::size_t count, CheckSite site) {
+  const std::size_t records = readRecords(*this, buffer, count);
+  checkAt(site);
+  return records;
 }
 
-void RecordFile::failOnPartRecord() { fail(name, ShortRead); }
+PendingFailure RecordFile::partRecordFailure() const {
+  PendingFailure failure;
+  if (!endsInPartRecord()) return failure;
+  failure.error = os::Error{ShortRead, 0};
+  copyName(failure.name, name);
+  return failure;
+}
 
-void RecordFile::failIfChanged() {
+void RecordFile::endOnPartRecord(CheckSite site) { endOnFailure(partRecordFailure(), site); }
+
+void RecordFile::endIfChanged(CheckSite site) {
   if (!openedStamp.comparable) return;
   os::FileStamp now;
-  if (const os::Error error = os::stampFile(file, now)) return fail(name, error);
-  if (!os::sameStamp(now, openedStamp)) fail(name, ChangedDuringStep);
-}
-
-std::size_t RecordFile::writeBlock(const std::uint8_t* buffer, std::size_t count) {
-  if (count == 0) return 0;
-  // A pipe, a FIFO or a terminal takes a block in pieces (a signal, a stop and a continue cut a
-  // write short there): the rest follows. On a disk, a short write means a full disk or a limit.
-  const std::size_t wanted = count * recordSize;
-  std::size_t total = 0;
-  while (total < wanted) {
-    std::size_t stored = 0;
-    if (const os::Error error = os::writeSome(file, buffer + total, wanted - total, stored)) {
-      fail(name, error);
-      return total / recordSize;
-    }
-    total += stored;
-    if (onDisk || stored == 0) break;
-    if (os::breakPending()) os::endRun(255);
+  if (const os::Error error = os::stampFile(file, now)) {
+    fail(name, error);
+  } else if (!os::sameStamp(now, openedStamp)) {
+    fail(name, ChangedDuringStep);
   }
-  if (total < wanted) fail(name, ShortWrite);
-  os::startWriteBack(file);
-  return total / recordSize;
+  checkAt(site);
 }
 
-void RecordFile::flush() {
+void RecordFile::writeBlock(const std::uint8_t* buffer, std::size_t count, CheckSite site) {
+  writeRecords(*this, buffer, count);
+  checkAt(site);
+}
+
+void RecordFile::flush(CheckSite site) {
   if (const os::Error error = os::flush(file)) fail(name, error);
+  checkAt(site);
 }
 
-void RecordFile::close() {
-  if (const os::Error error = os::close(file)) fail(name, error);
+void RecordFile::close(CheckSite site) {
+  const os::Error error = os::close(file);
   file = os::File{};
+  if (error) fail(name, error);
+  checkAt(site);
 }
 
 void protectFiles(const char* const* names, std::size_t count) {
@@ -289,10 +345,11 @@ os::Error isProtectedFile(const os::FileIdentity& identity, bool& isProtected) {
   return error;
 }
 
-const PendingFailure& pendingFailure() { return pending; }
-
-void refuseOldFileAsConsole() {
-  if (const os::Error error = identifyOldFiles(refused)) return fail(protectedNames[0], error);
+PendingFailure refuseOldFileAsConsole() {
+  if (const os::Error error = identifyOldFiles(refused)) {
+    fail(protectedNames[0], error);
+    return takeFailure();
+  }
   bool failed = false;
   for (os::Stream stream : {os::Stream::Output, os::Stream::Error}) {
     os::FileIdentity identity;
@@ -306,6 +363,7 @@ void refuseOldFileAsConsole() {
     fail(old->name, SameFile);
     pending.sameFileCause = SameFileCause::ConsoleOutput;
   }
+  return takeFailure();
 }
 
 int refusalOfNewName(const char* newName) {
@@ -320,25 +378,19 @@ int refusalOfNewName(const char* newName) {
     if (refusedByName(name, refused)) {
       number = pending.error.number;
     } else if (const os::Error error = os::checkNewName(name)) {
-      number = error.number == os::SymbolicLink ? SameFile : error.number;
+      number = error.number == SymbolicLink ? SameFile : error.number;
     }
   }
   pending = before;
   return number;
 }
 
-void failOn(const char* name, os::Error error) {
-  if (error) fail(name, error);
+void endOnFailure(const char* name, os::Error error, CheckSite site) {
+  if (!error) return;
+  fail(name, error);
+  reportIoFailure(pending, site);
 }
 
-int takePendingError() {
-  const int number = pending.error.number;
-  pending = PendingFailure{};
-  return number;
-}
-
-void checkIo(CheckSite site) {
-  if (pending.error) reportIoFailure(pending, site);
-}
+int takePendingError() { return takeFailure().error.number; }
 
 }  // namespace velt

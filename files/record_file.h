@@ -2,25 +2,20 @@
 // the run. A RecordFile has no buffer of its own: every read and write goes straight to the
 // operating system, so a record is in the file as soon as its write returns.
 //
-// A failing operation sets the pending error (its number, and the file's name for the report);
-// checkIo() right after the operation turns a non-zero number into the end of the run with the
-// failure report.
+// Each operation is given the place (CheckSite) it is made at and ends the run there with the
+// failure report when it fails, so no failure can go unnoticed. Where a caller deals with a
+// failure itself (the early abort of a folder without an archive, the check, the verification),
+// a try-form hands the failure over instead; it must be used.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "files/check_site.h"
+#include "files/io_failure.h"
 #include "os/os.h"
 
 namespace velt {
-
-struct PendingFailure;
-
-inline constexpr int ShortRead = 100;   // a record read returned less than a whole record
-inline constexpr int ShortWrite = 101;  // a write stored less than it was given
-inline constexpr int SameFile = 102;    // a new file's name leads to an old file or the console output
-inline constexpr int ChangedDuringStep = 105;  // an old file was written by someone while it was read
 
 inline constexpr std::size_t MaxNameLength = 79;
 
@@ -38,33 +33,38 @@ struct RecordFile {
   // Sets the name (at most its first 79 characters) and the closed state; touches no file.
   void bind(const char* fileName);
   // Opens the existing file for reading, at its start. Old files are never written.
-  void open(std::size_t size);
+  void open(std::size_t size, CheckSite site);
+  // The same, handing over the failure (its number is 0 where the file was opened).
+  [[nodiscard]] PendingFailure tryOpen(std::size_t size);
   // Creates the file, or empties an existing one, for writing, at its start; `like` is the open
   // old file it is made from, whose read access it keeps. A name that leads to one of the
   // protected files, or is a symbolic link, is refused with SameFile, the file untouched. Where
   // the name is missing but exists in one other letter case, that name is written.
-  void create(std::size_t size, os::File like = {});
+  void create(std::size_t size, CheckSite site, os::File like = {});
+  [[nodiscard]] PendingFailure tryCreate(std::size_t size, os::File like = {});
   // Writes one record: a block of one.
-  void write(const std::uint8_t* record);
+  void write(const std::uint8_t* record, CheckSite site);
   // The byte length divided by the record size, rounded down; 64-bit, so never cut.
-  std::int64_t size();
+  std::int64_t size(CheckSite site);
   // Reads up to count records, going on until the block is full or the file at its end; the end
   // of the file is no error. Returns the whole records read; a count of 0 makes no call. Bytes
   // of a part-record that follow them are noted for endsInPartRecord().
-  std::size_t readBlock(std::uint8_t* buffer, std::size_t count);
+  std::size_t readBlock(std::uint8_t* buffer, std::size_t count, CheckSite site);
   bool endsInPartRecord() const { return partRecordBytes != 0; }
-  // Sets ShortRead: the caller has dealt with the whole records and now fails on the part-record.
-  void failOnPartRecord();
-  // Sets ChangedDuringStep where the open old file's size or modification time is no longer
-  // what it was at its open; a pipe or a FIFO is never changed.
-  void failIfChanged();
-  // Writes count records in one call. Storing fewer bytes (a full disk) sets ShortWrite: a
+  // Fails with ShortRead where the last block read ended in a part-record: the caller has dealt
+  // with the whole records before it.
+  void endOnPartRecord(CheckSite site);
+  [[nodiscard]] PendingFailure partRecordFailure() const;
+  // Fails with ChangedDuringStep where the open old file's size or modification time is no
+  // longer what it was at its open; a pipe or a FIFO is never changed.
+  void endIfChanged(CheckSite site);
+  // Writes count records in one call. Storing fewer bytes (a full disk) fails with ShortWrite: a
   // block that did not reach the disk whole is never taken as done. A count of 0 makes no call.
-  std::size_t writeBlock(const std::uint8_t* buffer, std::size_t count);
+  void writeBlock(const std::uint8_t* buffer, std::size_t count, CheckSite site);
   // Brings the written records to the storage device.
-  void flush();
+  void flush(CheckSite site);
   // Back to the closed state, even when the host's close fails.
-  void close();
+  void close(CheckSite site);
 };
 
 // The old files, by name (at most 16): no new file may be one of them, nor the file that
@@ -75,9 +75,9 @@ void protectFiles(const char* const* names, std::size_t count);
 // check that creates nothing. Valid once protectFiles() has named the old files.
 os::Error isProtectedFile(const os::FileIdentity& identity, bool& refused);
 
-// Where standard output or standard error is one of the old files, mutes that stream and sets
-// SameFile for the old file: the run must not begin.
-void refuseOldFileAsConsole();
+// Where standard output or standard error is one of the old files, mutes that stream and
+// returns SameFile for the old file: the run must not begin.
+[[nodiscard]] PendingFailure refuseOldFileAsConsole();
 
 // The number the create of a new file under this name would be refused with, 0 where it would
 // go ahead, as far as the name tells: SameFile where it leads to a protected file or is a
@@ -86,16 +86,12 @@ void refuseOldFileAsConsole();
 // append-only file show only when the create is made.)
 int refusalOfNewName(const char* newName);
 
-// The failure of an operation outside any RecordFile (the directory's): sets the pending error.
-void failOn(const char* name, os::Error error);
+// Ends the run with the failure report where an operation outside any RecordFile (the
+// directory's) has failed.
+void endOnFailure(const char* name, os::Error error, CheckSite site);
 
-// The pending failure as the report would show it; its number is 0 where there is none.
-const PendingFailure& pendingFailure();
-
-// Returns the pending error number and sets it to 0.
+// Returns the pending error number and sets it to 0. A failure is pending only inside an
+// operation, so this is 0 between them.
 int takePendingError();
-
-// Ends the run with the failure report if an operation has failed since the last check.
-void checkIo(CheckSite site);
 
 }  // namespace velt

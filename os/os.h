@@ -3,35 +3,27 @@
 // implements it once (os/posix/, os/windows/); nothing else in the program includes a system
 // header.
 //
-// Calls report failure as an Error: an error number that means the same on every platform (2 a
-// missing file, 13 no access, 21 a directory, 27 too large, 28 disk full, 30 write-protected,
-// ...), 0 for success. Where a host's own code has no such number, the number is 5 and the code
+// Calls report failure as an Error: an error number of os/numbers.h, which means the same on
+// every platform (2 a missing file, 13 no access, 21 a directory, 27 too large, 28 disk full, 30
+// write-protected, ...), 0 for success. Where a host's own code has no such number, the number is 5 and the code
 // travels along for the report.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "os/numbers.h"
+
 namespace velt::os {
 
-struct Error {
+// Never ignored by accident: a call whose failure is of no interest says so with a cast to void.
+struct [[nodiscard]] Error {
   int number = 0;
   // The host's own code where it maps to no error number of its own (number is then 5); else 0.
   std::uint32_t hostCode = 0;
 
   explicit operator bool() const { return number != 0; }
 };
-
-inline constexpr int NoSuchFile = 2;
-inline constexpr int InputOutputError = 5;
-inline constexpr int AccessDenied = 13;
-inline constexpr int NotADirectory = 20;
-inline constexpr int IsADirectory = 21;
-inline constexpr int InvalidArgument = 22;
-inline constexpr int BrokenPipe = 32;
-// A new name that is a symbolic link (or, on Windows, a junction): never written through.
-inline constexpr int SymbolicLink = 40;
-inline constexpr int HeldByAnotherRun = 103;
 
 // An open file of the host. Opaque: only the platform looks inside.
 struct File {

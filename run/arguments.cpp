@@ -95,8 +95,6 @@ constexpr const char* GermanLicence[] = {
     "Es gibt KEINE GARANTIE, soweit das Gesetz es zul\xC3\xA4sst.",
 };
 
-constexpr int AnswerStatus = 0;
-
 bool isHelp(std::string_view argument) {
 #ifdef _WIN32
   if (argument == "/?") return true;
@@ -107,7 +105,7 @@ bool isHelp(std::string_view argument) {
 // A reader that has gone wants no more: the answer ends there, quietly.
 void writeAnswer(const char* line) {
   const os::Error error = os::writeAnswerLine(line, std::strlen(line));
-  if (error.number == os::BrokenPipe && error.hostCode == 0) os::endRun(AnswerStatus);
+  if (error.number == BrokenPipe && error.hostCode == 0) os::endRun(CompleteStatus);
   if (error) refuseAnswer(error);
 }
 
@@ -118,8 +116,8 @@ void writeAnswer(const char* const (&lines)[Count]) {
 
 [[noreturn]] void endAnswer() {
   const os::Error error = os::closeAnswer();
-  if (error && !(error.number == os::BrokenPipe && error.hostCode == 0)) refuseAnswer(error);
-  os::endRun(AnswerStatus);
+  if (error && !(error.number == BrokenPipe && error.hostCode == 0)) refuseAnswer(error);
+  os::endRun(CompleteStatus);
 }
 
 }  // namespace

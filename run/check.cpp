@@ -6,8 +6,8 @@
 #include "convert/records.h"
 #include "files/io_failure.h"
 #include "files/record_file.h"
-#include "files/record_loop.h"
 #include "os/os.h"
+#include "run/step_frame.h"
 #include "run/steps.h"
 
 namespace velt {
@@ -15,8 +15,6 @@ namespace velt {
 namespace {
 
 constexpr const char* WorkingDirectory = ".";
-constexpr int AbortStatus = 1;
-constexpr int NoSpace = 28;
 constexpr std::size_t ShownMended = 5;
 
 // What reading one old file found.
@@ -28,12 +26,12 @@ struct OldFinding {
   std::int64_t mended = 0;
   std::int64_t firstMended[ShownMended] = {};
   // The status its open gives the conversion.
-  int status = 0;
+  int status = CompleteStatus;
 };
 
 // What the create of one new name would meet.
 struct NewFinding {
-  int status = 0;
+  int status = CompleteStatus;
   // Written as it is, taking no space of the disk: a device or a FIFO.
   bool takesNoSpace = false;
   // Blocks that writing it in place would free.
@@ -80,13 +78,13 @@ os::FileKind oldFileKind(const char* name, char (&found)[MaxNameLength + 1]) {
 }
 
 void readWhole(const ConversionStep& step, RecordFile& old, OldFinding& finding) {
-  const auto block = blockBuffer();
+  const auto block = oldBlock();
   const std::size_t recordSize = isCopy(step) ? 1 : step.oldSize;
   const std::size_t perBlock = block.size() / recordSize;
   const bool scan = mayHoldOverlongTexts(step);
   for (;;) {
-    const std::size_t records = old.readBlock(block.data(), perBlock);
-    checkIo(isCopy(step) ? CheckSite::ReadCopyBlock : CheckSite::ReadRecord);
+    const std::size_t records =
+        old.readBlock(block.data(), perBlock, isCopy(step) ? CheckSite::ReadCopyBlock : CheckSite::ReadRecord);
     for (std::size_t i = 0; scan && i < records; ++i) {
       if (!hasOverlongText(step, block.data() + i * recordSize)) continue;
       if (finding.mended < static_cast<std::int64_t>(ShownMended))
@@ -142,21 +140,18 @@ OldFinding checkOldFile(const ConversionStep& step) {
   }
   RecordFile old;
   old.bind(step.oldName);
-  old.open(isCopy(step) ? 1 : step.oldSize);
   const CheckSite openSite = isCopy(step) ? CheckSite::OpenCopySource : CheckSite::OpenOldRecords;
-  if (const PendingFailure& failure = pendingFailure(); failure.error) {
-    if (failure.error.number == os::InputOutputError) checkIo(openSite);
+  if (const PendingFailure failure = old.tryOpen(isCopy(step) ? 1 : step.oldSize); failure.error) {
+    if (failure.error.number == InputOutputError) reportIoFailure(failure, openSite);
     char text[ReportLineRoom];
     formatFailureCause(text, failure);
     console::writeLine(text);
     finding.status = step.missingOldFileAborts ? AbortStatus : failure.error.number;
-    takePendingError();
     return finding;
   }
   std::snprintf(finding.name, sizeof finding.name, "%s", old.name);
   readWhole(step, old, finding);
-  old.close();
-  checkIo(isCopy(step) ? CheckSite::CloseCopySource : CheckSite::CloseOldRecords);
+  old.close(isCopy(step) ? CheckSite::CloseCopySource : CheckSite::CloseOldRecords);
   finding.read = true;
   writeOldLine(step, finding);
   return finding;
@@ -178,8 +173,7 @@ NewFinding checkNewName(const ConversionStep& step) {
   const char* name = step.newName;
   const CheckSite createSite = isCopy(step) ? CheckSite::CreateCopyTarget : CheckSite::CreateNewRecords;
   const auto refuse = [&](os::Error error) {
-    failOn(name, error.number == os::InputOutputError ? error : os::Error{});
-    checkIo(createSite);
+    endOnFailure(name, error.number == InputOutputError ? error : os::Error{}, createSite);
     writeCause(name, error);
     finding.status = error.number;
     return finding;
@@ -196,7 +190,7 @@ NewFinding checkNewName(const ConversionStep& step) {
   bool refused = false;
   if (const os::Error error = isProtectedFile(identity, refused)) return refuse(error);
   if (refused) return refuse(os::Error{SameFile, 0});
-  if (kind == os::FileKind::Directory) return refuse(os::Error{os::IsADirectory, 0});
+  if (kind == os::FileKind::Directory) return refuse(os::Error{IsADirectory, 0});
   if (kind == os::FileKind::Other) {
     finding.takesNoSpace = true;
     writeNewLine(name, "keine gew\xC3\xB6hnliche Datei, wird beschrieben, wie sie ist");
@@ -212,7 +206,7 @@ NewFinding checkNewName(const ConversionStep& step) {
 std::uint64_t newBytes(const ConversionStep& step, const OldFinding& old) {
   const auto records = static_cast<std::uint64_t>(old.records);
   if (isCopy(step)) return records;
-  const std::uint64_t framing = step.kind == StepKind::KeywordConversion ? 2 * KeywordSize : 0;
+  const std::uint64_t framing = step.kind == StepKind::KeywordConversion ? 2 * sizeof KeywordFrameRecord : 0;
   return records * step.newSize + framing;
 }
 
@@ -222,7 +216,7 @@ int checkSpace(const OldFinding (&old)[StepCount], const NewFinding (&created)[S
   os::Space space;
   if (const os::Error error = os::freeSpace(space)) {
     writeCause("Speicherplatz", error);
-    return 0;
+    return CompleteStatus;
   }
   std::uint64_t needed = 0, available = space.freeBlocks;
   const auto steps = conversionSteps();
@@ -238,11 +232,11 @@ int checkSpace(const OldFinding (&old)[StepCount], const NewFinding (&created)[S
   console::writeNumber(static_cast<std::int64_t>(available));
   console::writeText(" verf\xC3\xBCgbar");
   console::endLine();
-  return needed > available ? NoSpace : 0;
+  return needed > available ? DiskFull : CompleteStatus;
 }
 
 void writeVerdict(int status) {
-  if (status == 0) return console::writeLine("Konversion m\xC3\xB6glich");
+  if (status == CompleteStatus) return console::writeLine("Konversion m\xC3\xB6glich");
   if (status == AbortStatus) return console::writeLine("Konversion w\xC3\xBCrde abbrechen");
   console::writeText("Konversion w\xC3\xBCrde mit Fehler ");
   console::writeNumber(status);
@@ -254,8 +248,7 @@ void writeVerdict(int status) {
 
 int checkFolder() {
   // Under the run lock, so that no conversion writes the files while they are looked at.
-  failOn(WorkingDirectory, os::lockDirectory());
-  checkIo(CheckSite::LockDirectory);
+  endOnFailure(WorkingDirectory, os::lockDirectory(), CheckSite::LockDirectory);
   const auto steps = conversionSteps();
   protectOldFiles();
 
@@ -268,12 +261,12 @@ int checkFolder() {
   const int space = checkSpace(old, created);
 
   // The status the conversion would end with: the first in its order.
-  int status = 0;
-  for (std::size_t i = 0; i < StepCount && status == 0; ++i) {
-    status = old[i].status != 0 ? old[i].status : created[i].status;
-    if (status == 0 && old[i].partBytes != 0) status = ShortRead;
+  int status = CompleteStatus;
+  for (std::size_t i = 0; i < StepCount && status == CompleteStatus; ++i) {
+    status = old[i].status != CompleteStatus ? old[i].status : created[i].status;
+    if (status == CompleteStatus && old[i].partBytes != 0) status = ShortRead;
   }
-  if (status == 0) status = space;
+  if (status == CompleteStatus) status = space;
   writeVerdict(status);
   return status;
 }

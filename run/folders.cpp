@@ -11,7 +11,6 @@ namespace velt {
 namespace {
 
 constexpr const char* FolderLineStart = "Ordner: ";
-constexpr int CompleteStatus = 0;
 
 struct NamedFolder {
   const char* name;

@@ -31,27 +31,22 @@ void formatFolderCause(char* text, const char* name, const os::Error& error) {
   // As long as the report keeps a name: a longer one is cut here, not by the report.
   char shown[sizeof PendingFailure::name];
   copyShownName(shown, sizeof shown, name);
-  if (error.number == os::NoSuchFile && error.hostCode == 0) {
-    std::snprintf(text, ReportLineRoom, "  %s: Ordner nicht gefunden", shown);
-  } else if (error.number == os::NotADirectory && error.hostCode == 0) {
-    std::snprintf(text, ReportLineRoom, "  %s: ist kein Ordner", shown);
-  } else {
-    PendingFailure failure;
-    failure.error = error;
-    std::snprintf(failure.name, sizeof failure.name, "%s", shown);
-    formatFailureCause(text, failure);
-  }
+  formatCause(text, shown, error, CauseSituation::Folder);
 }
 
 void refuseOption(const char* option) {
   char shown[ReportLineRoom / 2];
   copyShownName(shown, sizeof shown, option);
   char second[ReportLineRoom];
-  std::snprintf(second, sizeof second, "  %s: unbekannte Option (veltconv --help nennt die g\xC3\xBCltigen)", shown);
-  refuse(os::InvalidArgument, CheckSite::ReadArguments, second);
+  formatCause(second, shown, os::Error{InvalidArgument, 0}, CauseSituation::UnknownOption);
+  refuse(InvalidArgument, CheckSite::ReadArguments, second);
 }
 
-void refuseModes() { refuse(os::InvalidArgument, CheckSite::ReadArguments, "  --verify: nicht zusammen mit --check"); }
+void refuseModes() {
+  char second[ReportLineRoom];
+  formatCause(second, "--verify", os::Error{InvalidArgument, 0}, CauseSituation::SecondMode);
+  refuse(InvalidArgument, CheckSite::ReadArguments, second);
+}
 
 void refuseFolder(const char* name, const os::Error& error) {
   char second[ReportLineRoom];

@@ -1,11 +1,10 @@
 #include "run/steps.h"
 
 #include "console/console.h"
-#include "convert/copy_file.h"
-#include "convert/keywords.h"
 #include "convert/records.h"
 #include "files/record_file.h"
 #include "os/os.h"
+#include "run/step_frame.h"
 
 namespace velt {
 
@@ -20,9 +19,6 @@ constexpr const char* ClosedLine = "  Dateien geschlossen";
 constexpr const char* AbortLines[] = {"  FEHLER!", "  Datei nicht gefunden", "Konversion wird abgebrochen"};
 constexpr const char* EndLine = "Konversion abgeschlossen";
 constexpr const char* WorkingDirectory = ".";
-
-constexpr int CompleteStatus = 0;
-constexpr int AbortStatus = 1;
 
 constexpr ConversionStep Steps[] = {
     {.kind = StepKind::RecordConversion, .oldName = "D-VELT.INX", .newName = "VELTINX.DAT",
@@ -55,12 +51,11 @@ const char* oldNames[StepCount];
 
 // False for the early abort: the folder holds no archive.
 bool openOldRecords(const ConversionStep& step, RecordFile& old) {
-  old.open(step.oldSize);
   if (!step.missingOldFileAborts) {
-    checkIo(CheckSite::OpenOldRecords);
+    old.open(step.oldSize, CheckSite::OpenOldRecords);
     return true;
   }
-  if (takePendingError() == 0) return true;
+  if (!old.tryOpen(step.oldSize).error) return true;
   for (const char* line : AbortLines) console::writeLine(line);
   return false;
 }
@@ -73,8 +68,7 @@ bool runRecordStep(const ConversionStep& step) {
   console::writeLine(step.headerLine);
   console::writeLine(NamesBoundLine);
   if (!openOldRecords(step, old)) return false;
-  out.create(step.newSize, old.file);
-  checkIo(CheckSite::CreateNewRecords);
+  out.create(step.newSize, CheckSite::CreateNewRecords, old.file);
   console::writeLine(OpenedLine);
   if (step.kind == StepKind::KeywordConversion) {
     convertKeywords(old, out);
@@ -82,13 +76,10 @@ bool runRecordStep(const ConversionStep& step) {
     convertAllRecords(old, out, step.convert);
   }
   // The converted line means the records are on the disk.
-  out.flush();
-  checkIo(CheckSite::FlushNewRecords);
+  out.flush(CheckSite::FlushNewRecords);
   console::writeLine(ConvertedLine);
-  old.close();
-  checkIo(CheckSite::CloseOldRecords);
-  out.close();
-  checkIo(CheckSite::CloseNewRecords);
+  old.close(CheckSite::CloseOldRecords);
+  out.close(CheckSite::CloseNewRecords);
   console::writeLine(ClosedLine);
   return true;
 }
@@ -109,14 +100,12 @@ void protectOldFiles() {
 
 void refuseConsoleOnOldFiles() {
   protectOldFiles();
-  refuseOldFileAsConsole();
-  checkIo(CheckSite::ConsoleIsOldFile);
+  endOnFailure(refuseOldFileAsConsole(), CheckSite::ConsoleIsOldFile);
 }
 
 int convertWorkingDirectory() {
   // One run per directory: a second one would overwrite the files this one is writing.
-  failOn(WorkingDirectory, os::lockDirectory());
-  checkIo(CheckSite::LockDirectory);
+  endOnFailure(WorkingDirectory, os::lockDirectory(), CheckSite::LockDirectory);
   protectOldFiles();
 
   console::writeLine(BannerLine);
@@ -130,8 +119,7 @@ int convertWorkingDirectory() {
     }
   }
   // The new files' names reach the disk too.
-  failOn(WorkingDirectory, os::flushDirectory(Steps[StepCount - 1].newName));
-  checkIo(CheckSite::FlushDirectory);
+  endOnFailure(WorkingDirectory, os::flushDirectory(Steps[StepCount - 1].newName), CheckSite::FlushDirectory);
   console::writeLine("");
   console::writeLine(EndLine);
   return CompleteStatus;

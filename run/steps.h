@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <span>
 
-#include "files/record_loop.h"
+#include "convert/records.h"
 
 namespace velt {
 

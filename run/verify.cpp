@@ -7,8 +7,8 @@
 #include "convert/records.h"
 #include "files/io_failure.h"
 #include "files/record_file.h"
-#include "files/record_loop.h"
 #include "os/os.h"
+#include "run/step_frame.h"
 #include "run/steps.h"
 
 namespace velt {
@@ -17,12 +17,10 @@ namespace {
 
 constexpr const char* WorkingDirectory = ".";
 
-// The old block is the record loop's buffer; the converted block and the new file's bytes take
-// at most twice its size (the widest widening), as in the loop. Fixed, whatever the file sizes.
-alignas(4096) Byte expectedBlock[2 * BlockBytes];
+// The old records are read and converted through the step frame's buffers, as in the
+// conversion; the new file's bytes, which the conversion never reads, need a buffer of the same
+// size as the converted ones. Fixed, whatever the file sizes.
 alignas(4096) Byte foundBlock[2 * BlockBytes];
-
-constexpr Byte ZeroRecord[KeywordSize] = {};
 
 bool isCopy(const ConversionStep& step) { return step.kind == StepKind::ByteCopy; }
 
@@ -83,8 +81,7 @@ struct Comparison {
   // difference or the end of the new file, only counted.
   void expect(const Byte* expected, std::size_t count) {
     if (!foundEnded && !differs) {
-      const std::size_t got = found.readBlock(foundBlock, count);
-      checkIo(CheckSite::ReadNewFile);
+      const std::size_t got = found.readBlock(foundBlock, count, CheckSite::ReadNewFile);
       if (got < count) foundEnded = true;
       if (std::memcmp(expected, foundBlock, got) != 0) {
         const std::size_t at = firstDifference(step, expected, foundBlock, got);
@@ -103,8 +100,7 @@ struct Comparison {
     if (foundEnded || differs) return 0;
     std::uint64_t beyond = 0;
     for (;;) {
-      const std::size_t got = found.readBlock(foundBlock, sizeof foundBlock);
-      checkIo(CheckSite::ReadNewFile);
+      const std::size_t got = found.readBlock(foundBlock, sizeof foundBlock, CheckSite::ReadNewFile);
       beyond += got;
       if (got < sizeof foundBlock) return beyond;
     }
@@ -129,27 +125,27 @@ void writeLengthDifference(const ConversionStep& step, std::uint64_t bytes, cons
 // Reads the old file to its end, converting it block by block, and compares. Returns whether
 // the new file agrees, after its line.
 bool compareFiles(const ConversionStep& step, RecordFile& old, RecordFile& found) {
-  const auto oldBlock = blockBuffer();
+  const auto oldBytes = oldBlock();
+  const auto expectedBlock = newBlock();
   Comparison comparison{step, found};
   const bool keywords = step.kind == StepKind::KeywordConversion;
   const std::size_t perBlock =
-      isCopy(step) ? oldBlock.size() : std::min(oldBlock.size() / step.oldSize, sizeof expectedBlock / step.newSize);
+      isCopy(step) ? oldBytes.size() : std::min(oldBytes.size() / step.oldSize, expectedBlock.size() / step.newSize);
   const CheckSite readSite = isCopy(step) ? CheckSite::ReadCopyBlock : CheckSite::ReadRecord;
-  if (keywords) comparison.expect(ZeroRecord, KeywordSize);
+  if (keywords) comparison.expect(KeywordFrameRecord, KeywordSize);
   for (;;) {
-    const std::size_t records = old.readBlock(oldBlock.data(), perBlock);
-    checkIo(readSite);
+    const std::size_t records = old.readBlock(oldBytes.data(), perBlock, readSite);
     if (isCopy(step)) {
-      comparison.expect(oldBlock.data(), records);
+      comparison.expect(oldBytes.data(), records);
     } else {
-      (keywords ? convertKeywordRecords : step.convert)(oldBlock.data(), expectedBlock, records);
-      comparison.expect(expectedBlock, records * step.newSize);
+      (keywords ? convertKeywordRecords : step.convert)(oldBytes.data(), expectedBlock.data(), records);
+      comparison.expect(expectedBlock.data(), records * step.newSize);
     }
     if (records < perBlock) break;
   }
   const std::size_t partBytes = old.partRecordBytes;
   // A conversion that met a part-record ended before the keyword index's closing zero record.
-  if (keywords && partBytes == 0) comparison.expect(ZeroRecord, KeywordSize);
+  if (keywords && partBytes == 0) comparison.expect(KeywordFrameRecord, KeywordSize);
   const std::uint64_t beyond = comparison.bytesBeyond();
 
   console::writeText(found.name);
@@ -196,27 +192,24 @@ void writeNameLine(const char* name, const char* text) {
 bool openNewFile(const ConversionStep& step, RecordFile& found) {
   found.bind(step.newName);
   os::FileKind kind = os::FileKind::Missing;
-  failOn(step.newName, os::kindOfName(step.newName, kind));
-  checkIo(CheckSite::ReadNewFile);
+  endOnFailure(step.newName, os::kindOfName(step.newName, kind), CheckSite::ReadNewFile);
   // Reading a FIFO would take its data from another reader, or wait for ever.
   if (kind == os::FileKind::Other) {
     writeNameLine(step.newName, " ist keine gew\xC3\xB6hnliche Datei");
     return false;
   }
-  found.open(1);
-  const PendingFailure& failure = pendingFailure();
+  const PendingFailure failure = found.tryOpen(1);
   if (!failure.error) return true;
-  if (failure.error.number == os::NoSuchFile && !failure.ambiguousName) {
+  if (failure.error.number == NoSuchFile && !failure.ambiguousName) {
     writeNameLine(step.newName, " fehlt");
-  } else if (failure.error.number == os::IsADirectory || failure.ambiguousName) {
+  } else if (failure.error.number == IsADirectory || failure.ambiguousName) {
     char text[ReportLineRoom];
     formatFailureCause(text, failure);
     // The cause as the report words it, without its indent.
     console::writeLine(text + 2);
   } else {
-    checkIo(CheckSite::ReadNewFile);
+    reportIoFailure(failure, CheckSite::ReadNewFile);
   }
-  takePendingError();
   return false;
 }
 
@@ -224,16 +217,13 @@ bool verifyStep(const ConversionStep& step) {
   RecordFile old;
   RecordFile found;
   old.bind(step.oldName);
-  old.open(isCopy(step) ? 1 : step.oldSize);
-  checkIo(isCopy(step) ? CheckSite::OpenCopySource : CheckSite::OpenOldRecords);
+  old.open(isCopy(step) ? 1 : step.oldSize, isCopy(step) ? CheckSite::OpenCopySource : CheckSite::OpenOldRecords);
   bool agrees = openNewFile(step, found);
   if (agrees) {
     agrees = compareFiles(step, old, found);
-    found.close();
-    checkIo(CheckSite::ReadNewFile);
+    found.close(CheckSite::ReadNewFile);
   }
-  old.close();
-  checkIo(isCopy(step) ? CheckSite::CloseCopySource : CheckSite::CloseOldRecords);
+  old.close(isCopy(step) ? CheckSite::CloseCopySource : CheckSite::CloseOldRecords);
   return agrees;
 }
 
@@ -241,13 +231,12 @@ bool verifyStep(const ConversionStep& step) {
 
 int verifyFolder() {
   // Under the run lock, so that no conversion writes the files while they are compared.
-  failOn(WorkingDirectory, os::lockDirectory());
-  checkIo(CheckSite::LockDirectory);
+  endOnFailure(WorkingDirectory, os::lockDirectory(), CheckSite::LockDirectory);
   int differing = 0;
   for (const ConversionStep& step : conversionSteps()) differing += verifyStep(step) ? 0 : 1;
   if (differing == 0) {
     console::writeLine("Alle neuen Dateien stimmen");
-    return 0;
+    return CompleteStatus;
   }
   console::writeNumber(differing);
   console::writeLine(differing == 1 ? " neue Datei stimmt nicht" : " neue Dateien stimmen nicht");

@@ -3,10 +3,9 @@
 // meaning (not behind a text's length). Nothing is written.
 #pragma once
 
-namespace velt {
+#include "os/numbers.h"
 
-// The status when one or more new files are missing or differ: no failure, the lines say what.
-inline constexpr int NewFilesDiffer = 104;
+namespace velt {
 
 // Verifies the nine new files in the working directory under its run lock: one line per new
 // file and the verdict, on standard output. Returns 0 when all agree, else NewFilesDiffer. A

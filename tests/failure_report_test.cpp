@@ -51,7 +51,7 @@ TEST(FailureReportText, SecondLineNamesTheFileAndTheCause) {
       // A new name refused as the same file says which file.
       {sameFile("VELTINX.DAT", SameFileCause::OldFile, "d-velt.dat"), "  VELTINX.DAT: ist dieselbe Datei wie d-velt.dat"},
       {sameFile("VELTINX.DAT", SameFileCause::ConsoleOutput), "  VELTINX.DAT: ist die Datei der Konsolenausgabe"},
-      {sameFile("VELTREGS.DAT", SameFileCause::SymbolicLink), "  VELTREGS.DAT: ist eine symbolische Verkn\xC3\xBCpfung"},
+      {sameFile("VELTREGS.DAT", SameFileCause::LinkAtNewName), "  VELTREGS.DAT: ist eine symbolische Verkn\xC3\xBCpfung"},
       {failure("D-VELT.RGS", 105), "  D-VELT.RGS: wurde w\xC3\xA4hrend der Konversion ver\xC3\xA4ndert"},
       // Control characters cannot move the cursor or start a line of their own.
       {failure("a\x1b[2J\r\nb\x7f", 2), "  a?[2J??b?: Datei nicht gefunden"},

@@ -12,7 +12,7 @@
 
 #include "convert/records.h"
 #include "expected.h"
-#include "files/record_loop.h"
+#include "run/step_frame.h"
 #include "program.h"
 #include "run_state.h"
 

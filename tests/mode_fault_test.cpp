@@ -10,7 +10,7 @@
 
 #include "convert/records.h"
 #include "expected.h"
-#include "files/record_loop.h"
+#include "run/step_frame.h"
 #include "program.h"
 
 namespace {

@@ -45,9 +45,9 @@ TEST_F(RecordFileTest, SizeCountsWholeRecords) {
   for (const Case c : {Case{0, 1, 0}, Case{130, 1, 130}, Case{130, 64, 2}, Case{10, 4, 2}}) {
     RecordFile f;
     f.bind(file("f", c.bytes).c_str());
-    f.open(c.recordSize);
-    EXPECT_EQ(f.size(), c.records) << c.bytes << " bytes, records of " << c.recordSize;
-    f.close();
+    EXPECT_EQ(f.tryOpen(c.recordSize).error.number, 0);
+    EXPECT_EQ(f.size(CheckSite::QueryCopySize), c.records) << c.bytes << " bytes, records of " << c.recordSize;
+    f.close(CheckSite::CloseCopySource);
     EXPECT_EQ(takePendingError(), 0);
   }
 }
@@ -55,55 +55,50 @@ TEST_F(RecordFileTest, SizeCountsWholeRecords) {
 TEST_F(RecordFileTest, BlockReadNotesAPartRecordButSetsNoError) {
   RecordFile f;
   f.bind(file("f", 10).c_str());
-  f.open(4);
+  f.open(4, CheckSite::OpenOldRecords);
   std::uint8_t block[16];
-  EXPECT_EQ(f.readBlock(block, 4), 2u);  // 8 of the 10 bytes are whole records
+  EXPECT_EQ(f.readBlock(block, 4, CheckSite::ReadRecord), 2u);  // 8 of the 10 bytes are whole records
   EXPECT_TRUE(f.endsInPartRecord());
   EXPECT_EQ(takePendingError(), 0);
-  f.failOnPartRecord();
-  EXPECT_EQ(takePendingError(), ShortRead);
-  EXPECT_EQ(f.readBlock(block, 4), 0u);
+  EXPECT_EQ(f.partRecordFailure().error.number, ShortRead);
+  EXPECT_EQ(f.readBlock(block, 4, CheckSite::ReadRecord), 0u);
   EXPECT_FALSE(f.endsInPartRecord());
-  f.close();
+  f.close(CheckSite::CloseOldRecords);
 }
 
 TEST_F(RecordFileTest, BlockReadAtTheEndIsNoError) {
   RecordFile f;
   f.bind(file("f", 6).c_str());
-  f.open(4);
+  f.open(4, CheckSite::OpenOldRecords);
   std::uint8_t block[16];
-  EXPECT_EQ(f.readBlock(block, 4), 1u);  // 6 bytes give one whole record
-  EXPECT_EQ(f.readBlock(block, 4), 0u);
-  EXPECT_EQ(f.readBlock(block, 0), 0u);
+  EXPECT_EQ(f.readBlock(block, 4, CheckSite::ReadRecord), 1u);  // 6 bytes give one whole record
+  EXPECT_EQ(f.readBlock(block, 4, CheckSite::ReadRecord), 0u);
+  EXPECT_EQ(f.readBlock(block, 0, CheckSite::ReadRecord), 0u);
   EXPECT_EQ(takePendingError(), 0);
-  f.close();
+  f.close(CheckSite::CloseOldRecords);
 }
 
 TEST_F(RecordFileTest, FailedOpenAndCreateSetTheHostsErrorNumber) {
   RecordFile f;
   f.bind((directory / "missing").string().c_str());
-  f.open(4);
-  EXPECT_EQ(takePendingError(), os::NoSuchFile);
+  EXPECT_EQ(f.tryOpen(4).error.number, NoSuchFile);
   std::filesystem::create_directory(directory / "folder");
   f.bind((directory / "folder").string().c_str());
-  f.open(4);
-  EXPECT_EQ(takePendingError(), os::IsADirectory);
-  f.create(4);
-  EXPECT_EQ(takePendingError(), os::IsADirectory);
+  EXPECT_EQ(f.tryOpen(4).error.number, IsADirectory);
+  EXPECT_EQ(f.tryCreate(4).error.number, IsADirectory);
   f.bind((directory / "no-such-folder" / "file").string().c_str());
-  f.create(4);
-  EXPECT_EQ(takePendingError(), os::NoSuchFile);
+  EXPECT_EQ(f.tryCreate(4).error.number, NoSuchFile);
 }
 
 TEST_F(RecordFileTest, CreateTruncatesAndWritesGoStraightToTheFile) {
   const std::string path = file("f", 100);
   RecordFile f;
   f.bind(path.c_str());
-  f.create(2);
+  f.create(2, CheckSite::CreateNewRecords);
   const std::uint8_t record[2] = {1, 2};
-  f.write(record);
+  f.write(record, CheckSite::WriteRecord);
   EXPECT_EQ(std::filesystem::file_size(path), 2u);  // no buffer in between
-  f.close();
+  f.close(CheckSite::CloseNewRecords);
   EXPECT_EQ(takePendingError(), 0);
 }
 
@@ -112,9 +107,8 @@ TEST_F(RecordFileTest, OpenNeverNeedsWriteAccess) {
   std::filesystem::permissions(path, std::filesystem::perms::owner_read);
   RecordFile f;
   f.bind(path.c_str());
-  f.open(4);
-  EXPECT_EQ(takePendingError(), 0);
-  f.close();
+  EXPECT_EQ(f.tryOpen(4).error.number, 0);
+  f.close(CheckSite::CloseOldRecords);
 }
 
 TEST_F(RecordFileTest, BindKeepsAtMostSeventyNineCharacters) {

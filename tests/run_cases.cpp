@@ -11,7 +11,7 @@
 
 #include "convert/records.h"
 #include "expected.h"
-#include "files/record_loop.h"
+#include "run/step_frame.h"
 #include "run_state.h"
 
 namespace run_cases {

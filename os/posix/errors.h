@@ -21,7 +21,7 @@ auto retried(Call call) {
   for (;;) {
     auto result = call();
     if (result != -1 || errno != EINTR) return result;
-    if (breakPending()) endRun(255);
+    if (breakPending()) endRun(BreakStatus);
   }
 }
 

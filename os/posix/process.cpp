@@ -27,7 +27,6 @@ namespace velt::os {
 
 namespace {
 
-constexpr int BreakStatus = 255;
 
 volatile std::sig_atomic_t breakArrived = 0;
 // Set while the failure report waits: the status that any of the signals above ends it with.

@@ -12,13 +12,6 @@
 
 namespace velt::os::windows {
 
-// Literal numbers, the same as on every other host: the C runtime's errno values differ from
-// them above 34.
-inline constexpr int FileTooLarge = 27;
-inline constexpr int DiskFull = 28;
-inline constexpr int WriteProtected = 30;
-inline constexpr int QuotaExceeded = 122;
-
 // ERROR_DISK_QUOTA_EXCEEDED, which mingw-w64's headers lack.
 inline constexpr DWORD DiskQuotaExceededCode = 1295;
 

@@ -27,7 +27,6 @@ namespace velt::os {
 
 namespace {
 
-constexpr int BreakStatus = 255;
 
 std::atomic<bool> breakArrived{false};
 // The status that ends the run's last wait when a control event comes; -1 until that wait.

@@ -173,7 +173,7 @@ TEST_F(FileErrors, EnteringADirectory) {
 
 TEST_F(FileErrors, SecondLockOfTheSameDirectoryIsRefused) {
   EXPECT_FALSE(os::lockDirectory());
-  EXPECT_EQ(os::lockDirectory().number, os::HeldByAnotherRun);
+  EXPECT_EQ(os::lockDirectory().number, HeldByAnotherRun);
   // Another directory is another lock.
   ASSERT_FALSE(os::enterDirectory("folder"));
   EXPECT_FALSE(os::lockDirectory());

@@ -92,8 +92,7 @@ TEST_F(NewFiles, StandardOutputOnAnOldFileIsRefusedAndMuted) {
   EXPECT_TRUE(os::sameFile(stream, old));
   static const char* const names[] = {"old"};
   protectFiles(names, 1);
-  refuseOldFileAsConsole();
-  EXPECT_EQ(takePendingError(), SameFile);
+  EXPECT_EQ(refuseOldFileAsConsole().error.number, SameFile);
   os::writeLine(os::Stream::Output, "console text", 12);
   SetStdHandle(STD_OUTPUT_HANDLE, saved);
   CloseHandle(output);
@@ -124,9 +123,9 @@ TEST_F(NewFiles, LinkAtANewNameIsToldApartByItsHandle) {
   }
   EXPECT_TRUE(os::windows::isLink(link));
   CloseHandle(link);
-  EXPECT_EQ(os::checkNewName("link").number, os::SymbolicLink);
+  EXPECT_EQ(os::checkNewName("link").number, SymbolicLink);
   os::File file;
-  EXPECT_EQ(os::openForWriting("link", file).number, os::SymbolicLink);
+  EXPECT_EQ(os::openForWriting("link", file).number, SymbolicLink);
   EXPECT_EQ(contentOf("old"), "0123456789");
 }
 
