@@ -308,23 +308,30 @@ void refuseOldFileAsConsole() {
   }
 }
 
-int refusalOfNewName(const char* newName) {
+PendingFailure refusalOfNewName(const char* newName) {
+  const PendingFailure before = pending;
   char name[MaxNameLength + 1];
   copyName(name, newName);
-  const PendingFailure before = pending;
-  int number = 0;
+  pending = PendingFailure{};
+  // The steps of create() up to its open, and the open's own judgement of the name.
   if (const os::Error error = identifyProtectedFiles(refused)) {
-    number = error.number;
+    fail(name, error);
   } else {
     adoptCaseVariant(name);
-    if (refusedByName(name, refused)) {
-      number = pending.error.number;
-    } else if (const os::Error error = os::checkNewName(name)) {
-      number = error.number == os::SymbolicLink ? SameFile : error.number;
+    if (!refusedByName(name, refused)) {
+      if (const os::Error error = os::checkNewName(name)) {
+        if (error.number == os::SymbolicLink) {
+          failAsSymbolicLink(name);
+        } else {
+          fail(name, error);
+        }
+      }
     }
   }
+  PendingFailure refusal = pending;
+  copyName(refusal.name, name);
   pending = before;
-  return number;
+  return refusal;
 }
 
 void failOn(const char* name, os::Error error) {

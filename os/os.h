@@ -114,12 +114,9 @@ Error close(File file);
 // What a name leads to (links followed): Missing is no error.
 enum class FileKind { Missing, Regular, Directory, Other };
 Error kindOfName(const char* name, FileKind& kind);
-// Whether the existing regular file of a name could be opened for writing: it is opened so,
-// without creating, truncating or waiting, and closed again; its content and times stay.
-Error probeWriting(const char* name);
-// Whether a new file could be created in the working directory; where the host cannot tell
-// without creating one, no failure.
-Error probeCreating();
+// Whether a name leads (links followed) to the full device, known by its device numbers, which
+// refuses every write as a full disk does (28); on a host without one, never.
+Error leadsToFullDevice(const char* name, bool& full);
 // The working directory's file system: its block size and the blocks this user may still fill.
 struct Space {
   std::uint64_t blockBytes = 0;

@@ -179,10 +179,10 @@ const CheckCase CheckCases[] = {
      false, false, {{"D-VELT.RGS", "  D-VELT.RGS: keine gew\xC3\xB6hnliche Datei (FIFO oder Ger\xC3\xA4t), nicht gelesen"}}, Possible, 0},
     {"NewNameHardLinkedToAnOldFile",
      [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT.DAT", d / "VELTDATA.DAT"); }, false, false,
-     {{"VELTDATA.DAT", "  VELTDATA.DAT: " + std::string(expected::SameFile)}}, endsWith(102), 102},
+     {{"VELTDATA.DAT", "  VELTDATA.DAT: " + expected::sameFileAs("D-VELT.DAT")}}, endsWith(102), 102},
     {"NewNameSymlinkedToAnOldFile",
      [](const fs::path& d, sample::Sizes&) { fs::create_symlink("D-VELT.QEL", d / "VELTQUEL.DAT"); }, false, false,
-     {{"VELTQUEL.DAT", "  VELTQUEL.DAT: " + std::string(expected::SameFile)}}, endsWith(102), 102},
+     {{"VELTQUEL.DAT", "  VELTQUEL.DAT: " + std::string(expected::SymbolicLink)}}, endsWith(102), 102},
     // The other new files are the unprivileged user's to write, whoever converted.
     {"WriteProtectedNewFile",
      [](const fs::path& d, sample::Sizes&) {
@@ -294,7 +294,7 @@ TEST(Check, OutputThatIsANewName) {
   EXPECT_EQ(outcome.status, 102);
   const Bytes written = program::readFile(directory / "VELTFREE.DAT");
   const std::string text(written.begin(), written.end());
-  EXPECT_NE(text.find("\n  VELTFREE.DAT: " + std::string(expected::SameFile) + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n  VELTFREE.DAT: " + std::string(expected::ConsoleFile) + "\n"), std::string::npos) << text;
   EXPECT_EQ(linesOf(text).back(), endsWith(102));
 }
 
