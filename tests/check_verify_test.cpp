@@ -139,6 +139,10 @@ struct CheckCase {
   std::map<std::string, std::string> changed;
   std::string verdict;
   int status;
+  // The conversion would wait for a FIFO's other end: it is not run after the check.
+  bool conversionWaits = false;
+  // Run by the administrator in a folder that the prepare gives to another user.
+  bool asAdministrator = false;
 };
 
 void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
@@ -146,6 +150,15 @@ void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
 const auto remove = [](const char* name) { return [=](const fs::path& d, sample::Sizes&) { fs::remove(d / name); }; };
 const auto chmodTo = [](const char* name, mode_t mode) {
   return [=](const fs::path& d, sample::Sizes&) { ASSERT_EQ(chmod((d / name).c_str(), mode), 0); };
+};
+const auto linkTo = [](const char* target, const char* name) {
+  return [=](const fs::path& d, sample::Sizes&) { fs::create_symlink(target, d / name); };
+};
+const auto writeAs = [](const char* name, mode_t mode) {
+  return [=](const fs::path& d, sample::Sizes&) {
+    program::writeFile(d / name, Bytes(300, 'P'));
+    ASSERT_EQ(chmod((d / name).c_str(), mode), 0);
+  };
 };
 
 const CheckCase CheckCases[] = {
@@ -176,7 +189,8 @@ const CheckCase CheckCases[] = {
      false, false, {{"D-VELT.FRE", "  D-VELT.FRE: Name nicht eindeutig (mehrere Schreibweisen)"}}, endsWith(2), 2},
     {"OldFifoIsNotRead",
      [](const fs::path& d, sample::Sizes&) { fs::remove(d / "D-VELT.RGS"); ASSERT_EQ(mkfifo((d / "D-VELT.RGS").c_str(), 0644), 0); },
-     false, false, {{"D-VELT.RGS", "  D-VELT.RGS: keine gew\xC3\xB6hnliche Datei (FIFO oder Ger\xC3\xA4t), nicht gelesen"}}, Possible, 0},
+     false, false, {{"D-VELT.RGS", "  D-VELT.RGS: keine gew\xC3\xB6hnliche Datei (FIFO oder Ger\xC3\xA4t), nicht gelesen"}}, Possible, 0,
+     true},
     {"NewNameHardLinkedToAnOldFile",
      [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT.DAT", d / "VELTDATA.DAT"); }, false, false,
      {{"VELTDATA.DAT", "  VELTDATA.DAT: " + expected::sameFileAs("D-VELT.DAT")}}, endsWith(102), 102},
@@ -194,7 +208,66 @@ const CheckCase CheckCases[] = {
     {"NewNameIsADirectory", [](const fs::path& d, sample::Sizes&) { fs::create_directory(d / "VELTGEO.DAT"); }, false,
      false, {{"VELTGEO.DAT", "  VELTGEO.DAT: ist ein Verzeichnis"}}, endsWith(21), 21},
     {"NewNameIsAFifo", [](const fs::path& d, sample::Sizes&) { ASSERT_EQ(mkfifo((d / "VELTREGS.DAT").c_str(), 0644), 0); },
-     false, false, {{"VELTREGS.DAT", "  VELTREGS.DAT: keine gew\xC3\xB6hnliche Datei, wird beschrieben, wie sie ist"}}, Possible, 0},
+     false, false, {{"VELTREGS.DAT", "  VELTREGS.DAT: keine gew\xC3\xB6hnliche Datei, wird beschrieben, wie sie ist"}}, Possible, 0,
+     true},
+    // Symbolic links at new names are refused as the create refuses them, wherever they lead, but
+    // for the null and the full device; the full device takes no byte, which only a step that
+    // writes something meets (the sources file of the small archive is empty).
+    {"NewNameLinkedToAnotherFile",
+     [](const fs::path& d, sample::Sizes&) {
+       program::writeFile(d / "notiz.txt", Bytes(300, 'P'));
+       fs::create_symlink("notiz.txt", d / "VELTREGS.DAT");
+     },
+     false, false,
+     {{"VELTREGS.DAT", "  VELTREGS.DAT: " + std::string(expected::SymbolicLink)}}, endsWith(102), 102},
+    {"NewNameLinkThatLeadsNowhere", linkTo("nowhere", "VELTTEXT.DAT"), false, false,
+     {{"VELTTEXT.DAT", "  VELTTEXT.DAT: " + std::string(expected::SymbolicLink)}}, endsWith(102), 102},
+    {"NewNameLinkedToATerminal", linkTo("/dev/tty", "VELTINX.DAT"), false, false,
+     {{"VELTINX.DAT", "  VELTINX.DAT: " + std::string(expected::SymbolicLink)}}, endsWith(102), 102},
+    {"NewNameLinkedToTheNullDevice", linkTo("/dev/null", "VELTDATA.DAT"), false, false,
+     {{"VELTDATA.DAT", "  VELTDATA.DAT: keine gew\xC3\xB6hnliche Datei, wird beschrieben, wie sie ist"}}, Possible, 0},
+    {"NewNameLinkedToTheFullDevice", linkTo("/dev/full", "VELTFREE.DAT"), false, false,
+     {{"VELTFREE.DAT", "  VELTFREE.DAT: " + std::string(expected::DiskFull)}}, endsWith(28), 28},
+    {"FullDeviceForAnEmptyCopy", linkTo("/dev/full", "VELTQUEL.DAT"), false, false,
+     {{"VELTQUEL.DAT", "  VELTQUEL.DAT: keine gew\xC3\xB6hnliche Datei, wird beschrieben, wie sie ist"}}, Possible, 0},
+    // The keyword index always gets its zero records, whatever its old file holds.
+    {"FullDeviceForAnEmptyKeywordIndex",
+     [](const fs::path& d, sample::Sizes& sizes) {
+       fs::resize_file(d / "D-VELT.FSD", 0);
+       sizes.keywords = 0;
+       fs::create_symlink("/dev/full", d / "VELTFAST.DAT");
+     },
+     false, false, {{"VELTFAST.DAT", "  VELTFAST.DAT: " + std::string(expected::DiskFull)}}, endsWith(28), 28},
+    // A name of an earlier try in another letter case is the one the conversion writes: it is
+    // shown and judged under that name.
+    {"NewNameInAnotherLetterCase", writeAs("veltinx.dat", 0644), false, false,
+     {{"VELTINX.DAT", "  veltinx.dat: " + std::string(Overwritten)}}, Possible, 0},
+    {"WriteProtectedNewNameInAnotherLetterCase", writeAs("Veltdata.Dat", 0444), true, false,
+     {{"VELTDATA.DAT", "  Veltdata.Dat: " + std::string(expected::NoAccess)}}, endsWith(13), 13},
+    {"NewNameInAnotherLetterCaseLinkedToAnOldFile",
+     [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT.FRE", d / "veltfree.dat"); }, false, false,
+     {{"VELTFREE.DAT", "  veltfree.dat: " + expected::sameFileAs("D-VELT.FRE")}}, endsWith(102), 102},
+    // A new file with another name is replaced, not emptied: no refusal.
+    {"NewFileWithAnotherNameIsReplaced",
+     [](const fs::path& d, sample::Sizes&) {
+       program::writeFile(d / "VELTGEO.DAT", Bytes(300, 'P'));
+       fs::create_hard_link(d / "VELTGEO.DAT", d / "snapshot");
+     },
+     false, false, {{"VELTGEO.DAT", "  VELTGEO.DAT: " + std::string(Overwritten)}}, Possible, 0},
+    // The administrator checks a user's folder as its owner: an old name linked to a file that
+    // only the administrator may read is no access, as in the conversion.
+    {"AdministratorInAUsersFolder",
+     [](const fs::path& d, sample::Sizes&) {
+       fs::rename(d / "D-VELT.QEL", d / "root-only");
+       ASSERT_EQ(chmod((d / "root-only").c_str(), 0600), 0);
+       fs::create_symlink("root-only", d / "D-VELT.QEL");
+       for (const auto& entry : fs::directory_iterator(d)) {
+         if (entry.path().filename() == "root-only") continue;
+         ASSERT_EQ(lchown(entry.path().c_str(), program::unprivilegedUid(), program::unprivilegedUid()), 0);
+       }
+       ASSERT_EQ(chown(d.c_str(), program::unprivilegedUid(), program::unprivilegedUid()), 0);
+     },
+     false, false, {{"D-VELT.QEL", "  D-VELT.QEL: " + std::string(expected::NoAccess)}}, endsWith(13), 13, false, true},
     // Each of them would end the conversion; it ends with the first in the steps' order.
     {"FirstStatusInTheStepsOrder",
      [](const fs::path& d, sample::Sizes&) {
@@ -214,6 +287,7 @@ class CheckTest : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(CheckTest, SaysWhatTheConversionWouldDoAndChangesNothing) {
   const CheckCase& c = GetParam();
+  if (c.asAdministrator && geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as the administrator";
   sample::Sizes sizes = sample::smallSizes();
   program::TempDir directory;
   sample::writeOldFiles(directory.path(), sizes);
@@ -232,6 +306,11 @@ TEST_P(CheckTest, SaysWhatTheConversionWouldDoAndChangesNothing) {
   EXPECT_EQ(lines, checkReport(sizes, c.changed, c.converted ? Overwritten : Created, c.verdict));
   EXPECT_EQ(space.rfind("Speicherplatz: ", 0), 0u) << space;
   EXPECT_EQ(listing(directory.path()), before);
+  // The conversion itself ends as the check said.
+  if (c.conversionWaits) return;
+  program::Options conversion;
+  conversion.unprivileged = c.unprivileged;
+  EXPECT_EQ(program::run(directory.path(), conversion).status, c.status);
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, CheckTest, ::testing::ValuesIn(CheckCases),
