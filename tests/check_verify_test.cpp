@@ -359,6 +359,38 @@ TEST(Check, SpaceOfASmallFileSystem) {
   EXPECT_EQ(lines.back(), endsWith(28));
 }
 
+// Existing new files free their blocks where they have no other name, whether the conversion
+// empties them in place or replaces them; with other names (a snapshot's links) they free
+// nothing. The conversion that follows each check ends as the check said.
+TEST(Check, SpaceOfExistingNewFiles) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  program::TempDir directory;
+  const fs::path small = directory / "klein";
+  fs::create_directory(small);
+  if (std::system(("mount -t tmpfs -o size=768k tmpfs " + small.string() + " >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "mounting a tmpfs is refused here";
+  sample::Sizes sizes = sample::smallSizes();
+  sizes.entries = 2000;  // 276 KiB of old entries, 315 KiB of new ones: both fit, not a third copy
+  sample::writeOldFiles(small, sizes);
+  const program::Outcome first = program::run(small);
+  const program::Outcome soleNames = program::run(small, withArguments({Check}));
+  const program::Outcome again = program::run(small);
+  fs::create_directory(small / "snapshot");
+  for (const auto& file : expected::NewFiles) fs::create_hard_link(small / file.name, small / "snapshot" / file.name);
+  const program::Outcome linked = program::run(small, withArguments({Check}));
+  const program::Outcome replaced = program::run(small);
+  std::system(("umount -l " + small.string()).c_str());
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(soleNames.status, 0) << soleNames.out;
+  EXPECT_EQ(linesOf(soleNames.out).back(), Possible);
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(linked.status, 28) << linked.out;
+  ASSERT_GE(linesOf(linked.out).size(), 2u);
+  EXPECT_NE(linesOf(linked.out)[linesOf(linked.out).size() - 2].find(" n\xC3\xB6tig, nur "), std::string::npos) << linked.out;
+  // A full disk stops the write with no room left (28) or with a part of it stored (101).
+  EXPECT_TRUE(replaced.status == 28 || replaced.status == 101) << replaced.status << "\n" << replaced.err;
+}
+
 // Standard output redirected to a new name: the conversion would refuse that name, and the check
 // says so, through the very output it names.
 TEST(Check, OutputThatIsANewName) {
@@ -375,6 +407,27 @@ TEST(Check, OutputThatIsANewName) {
   const std::string text(written.begin(), written.end());
   EXPECT_NE(text.find("\n  VELTFREE.DAT: " + std::string(expected::ConsoleFile) + "\n"), std::string::npos) << text;
   EXPECT_EQ(linesOf(text).back(), endsWith(102));
+}
+
+// Standard output that is an old file gets no line in either mode: the run is refused before
+// anything, the report on standard error, the old file as it was.
+TEST(Modes, OutputOnAnOldFileIsRefusedFirst) {
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sample::smallSizes());
+  ASSERT_EQ(program::run(directory.path()).status, 0);
+  const auto before = listing(directory.path());
+  for (const std::string& mode : {Check, Verify}) {
+    // As "1<>D-VELT.QEL" leaves it: open for writing at its start, nothing cut.
+    const int output = open((directory / "D-VELT.QEL").c_str(), O_WRONLY);
+    ASSERT_GE(output, 0);
+    program::Options options = withArguments({mode});
+    options.standardOutput = output;
+    const program::Outcome outcome = program::run(directory.path(), options);
+    close(output);
+    EXPECT_EQ(outcome.status, 102) << mode;
+    EXPECT_EQ(outcome.err, expected::failureReport(102, "0406", "D-VELT.QEL", expected::ConsoleFile)) << mode;
+    EXPECT_EQ(listing(directory.path()), before) << mode;
+  }
 }
 
 // A conversion in progress holds the folder: the check does not read its half-written files.
