@@ -308,7 +308,7 @@ void refuseOldFileAsConsole() {
   }
 }
 
-PendingFailure refusalOfNewName(const char* newName) {
+PendingFailure refusalOfNewName(const char* newName, os::File like) {
   const PendingFailure before = pending;
   char name[MaxNameLength + 1];
   copyName(name, newName);
@@ -319,7 +319,7 @@ PendingFailure refusalOfNewName(const char* newName) {
   } else {
     adoptCaseVariant(name);
     if (!refusedByName(name, refused)) {
-      if (const os::Error error = os::checkNewName(name)) {
+      if (const os::Error error = os::checkNewName(name, like)) {
         if (error.number == os::SymbolicLink) {
           failAsSymbolicLink(name);
         } else {

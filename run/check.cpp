@@ -130,9 +130,10 @@ void writeOldLine(const ConversionStep& step, const OldFinding& finding) {
   console::endLine();
 }
 
-// Opens and reads one old file whole, as its step would. An I/O error of the open, a read or the
-// close ends the program with the failure report at the step's place.
-OldFinding checkOldFile(const ConversionStep& step) {
+// Opens and reads one old file whole, as its step would, and leaves it open for the check of
+// its new name, which is made from it. An I/O error of the open or a read ends the program with
+// the failure report at the step's place.
+OldFinding checkOldFile(const ConversionStep& step, RecordFile& old) {
   OldFinding finding;
   if (oldFileKind(step.oldName, finding.name) == os::FileKind::Other) {
     // A FIFO's data would be gone for the conversion; a device may never end.
@@ -141,7 +142,6 @@ OldFinding checkOldFile(const ConversionStep& step) {
     console::writeLine(": keine gew\xC3\xB6hnliche Datei (FIFO oder Ger\xC3\xA4t), nicht gelesen");
     return finding;
   }
-  RecordFile old;
   old.bind(step.oldName);
   old.open(isCopy(step) ? 1 : step.oldSize);
   const CheckSite openSite = isCopy(step) ? CheckSite::OpenCopySource : CheckSite::OpenOldRecords;
@@ -154,10 +154,8 @@ OldFinding checkOldFile(const ConversionStep& step) {
     takePendingError();
     return finding;
   }
-  std::snprintf(finding.name, sizeof finding.name, "%s", old.name);
+  std::snprintf(finding.name, sizeof finding.name, "%.*s", static_cast<int>(MaxNameLength), old.name);
   readWhole(step, old, finding);
-  old.close();
-  checkIo(isCopy(step) ? CheckSite::CloseCopySource : CheckSite::CloseOldRecords);
   finding.read = true;
   writeOldLine(step, finding);
   return finding;
@@ -187,9 +185,9 @@ bool writesAnything(const ConversionStep& step, const OldFinding& old) { return 
 // leads to: nothing yet, a file that is emptied or replaced, or a device or FIFO written as it
 // is (the full device ends the step at its first write with 28). An I/O error ends the program
 // with the failure report at the create's place.
-NewFinding checkNewName(const ConversionStep& step, const OldFinding& old) {
+NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const RecordFile& oldFile) {
   NewFinding finding;
-  const PendingFailure refusal = refusalOfNewName(step.newName);
+  const PendingFailure refusal = refusalOfNewName(step.newName, oldFile.file);
   const char* name = refusal.name;
   const CheckSite createSite = isCopy(step) ? CheckSite::CreateCopyTarget : CheckSite::CreateNewRecords;
   const auto refuse = [&](const PendingFailure& failure) {
@@ -288,9 +286,15 @@ int checkFolder() {
   OldFinding old[StepCount];
   NewFinding created[StepCount];
   console::writeLine("Alte Dateien:");
-  for (std::size_t i = 0; i < StepCount; ++i) old[i] = checkOldFile(steps[i]);
+  RecordFile oldFiles[StepCount];
+  for (std::size_t i = 0; i < StepCount; ++i) old[i] = checkOldFile(steps[i], oldFiles[i]);
   console::writeLine("Neue Dateien:");
-  for (std::size_t i = 0; i < StepCount; ++i) created[i] = checkNewName(steps[i], old[i]);
+  for (std::size_t i = 0; i < StepCount; ++i) created[i] = checkNewName(steps[i], old[i], oldFiles[i]);
+  for (std::size_t i = 0; i < StepCount; ++i) {
+    if (!old[i].read) continue;
+    oldFiles[i].close();
+    checkIo(isCopy(steps[i]) ? CheckSite::CloseCopySource : CheckSite::CloseOldRecords);
+  }
   const int space = checkSpace(old, created);
 
   // The status the conversion would end with: the first in its order.

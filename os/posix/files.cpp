@@ -162,13 +162,26 @@ Error openForWriting(const char* name, File& file, File like) {
   return {};
 }
 
-Error checkNewName(const char* name) {
+namespace {
+
+// Whether the working directory lets this user create a file, and remove the one of a name.
+Error checkCreatingInPlaceOf(const struct stat* replaced) {
+  if (::faccessat(AT_FDCWD, ".", W_OK | X_OK, AT_EACCESS) != 0) return lastError();
+  if (replaced == nullptr || ::geteuid() == 0 || replaced->st_uid == ::geteuid()) return {};
+  // In a directory with the sticky bit, only a file's owner or the directory's removes it.
+  struct stat directory {};
+  if (retried([&] { return ::stat(".", &directory); }) != 0) return lastError();
+  if ((directory.st_mode & S_ISVTX) != 0 && directory.st_uid != ::geteuid()) return {AccessDenied, 0};
+  return {};
+}
+
+}  // namespace
+
+Error checkNewName(const char* name, File like) {
   struct stat status {};
   if (retried([&] { return ::lstat(name, &status); }) != 0) {
     if (errno != ENOENT) return lastError();
-    // Created in the working directory.
-    if (::faccessat(AT_FDCWD, ".", W_OK | X_OK, AT_EACCESS) != 0) return lastError();
-    return {};
+    return checkCreatingInPlaceOf(nullptr);
   }
   if (S_ISDIR(status.st_mode)) return {IsADirectory, 0};
   if (S_ISLNK(status.st_mode)) {
@@ -180,7 +193,10 @@ Error checkNewName(const char* name) {
   }
   // An immutable file refuses writing here too; an append-only one only at the open.
   if (::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) return lastError();
-  return {};
+  if (!S_ISREG(status.st_mode)) return {};
+  mode_t mode = 0;
+  if (const Error error = creationMode(like, mode)) return error;
+  return mayBeCutInPlace(status, mode) ? Error{} : checkCreatingInPlaceOf(&status);
 }
 
 Error emptyForWriting(const char* name, File like, File& file) {
