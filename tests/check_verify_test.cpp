@@ -337,6 +337,75 @@ TEST(Check, FolderThatRefusesNewFiles) {
   EXPECT_EQ(listing(archive), before);
 }
 
+// In a folder in which no file can be created, an existing new file can only be emptied in
+// place: one that the conversion would replace (another name, wider read access than its old
+// file) is refused as that conversion's create is, and the conversion then ends the same way.
+TEST(Check, FolderThatRefusesNewFilesKeepsOnlyFilesEmptiedInPlace) {
+  struct Row {
+    const char* what;
+    std::function<void(const fs::path& archive, const fs::path& outside)> prepare;
+    const char* newName;
+    std::string line;
+    int status;
+  };
+  const Row rows[] = {
+      {"own file of one name", nullptr, "VELTGEO.DAT", "  VELTGEO.DAT: " + std::string(Overwritten), 0},
+      {"file with another name",
+       [](const fs::path& archive, const fs::path& outside) { fs::create_hard_link(archive / "VELTGEO.DAT", outside / "snapshot"); },
+       "VELTGEO.DAT", "  VELTGEO.DAT: " + std::string(expected::NoAccess), 13},
+      {"file more readable than its old file",
+       [](const fs::path& archive, const fs::path&) {
+         // Readable by its owner alone, who converts.
+         if (geteuid() == 0) {
+           ASSERT_EQ(chown((archive / "D-VELT.TEX").c_str(), program::unprivilegedUid(), 0), 0);
+         }
+         ASSERT_EQ(chmod((archive / "D-VELT.TEX").c_str(), 0600), 0);
+         ASSERT_EQ(chmod((archive / "VELTTEXT.DAT").c_str(), 0644), 0);
+       },
+       "VELTTEXT.DAT", "  VELTTEXT.DAT: " + std::string(expected::NoAccess), 13},
+  };
+  const sample::Sizes sizes = sample::smallSizes();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    program::TempDir directory;
+    const fs::path archive = directory / "archiv";
+    fs::create_directory(archive);
+    ASSERT_EQ(chmod(archive.c_str(), 0777), 0);
+    sample::writeOldFiles(archive, sizes);
+    // The new files are the unprivileged user's own, as that user converted before.
+    ASSERT_EQ(program::run(archive, withArguments({}, true)).status, 0);
+    if (row.prepare) row.prepare(archive, directory.path());
+    ASSERT_EQ(chmod(archive.c_str(), 0555), 0);
+    const auto before = listing(archive);
+    const program::Outcome check = program::run(archive, withArguments({Check}, true));
+    const auto after = listing(archive);
+    const program::Outcome conversion = program::run(archive, withArguments({}, true));
+    chmod(archive.c_str(), 0755);
+    EXPECT_EQ(check.status, row.status) << check.out;
+    EXPECT_NE(check.out.find("\n" + row.line + "\n"), std::string::npos) << check.out;
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(conversion.status, row.status) << conversion.err;
+  }
+}
+
+// In a shared folder with the sticky bit, another user's file can be written but not replaced.
+TEST(Check, OtherUsersNewFileInASharedFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to leave a file of another user in the folder";
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sample::smallSizes());
+  program::writeFile(directory / "VELTGEO.DAT", Bytes(300, 'P'));
+  ASSERT_EQ(chmod((directory / "VELTGEO.DAT").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(directory.path().c_str(), 01777), 0);
+  const auto before = listing(directory.path());
+  const program::Outcome check = program::run(directory.path(), withArguments({Check}, true));
+  EXPECT_EQ(listing(directory.path()), before);
+  const program::Outcome conversion = program::run(directory.path(), withArguments({}, true));
+  EXPECT_EQ(check.status, 13) << check.out;
+  EXPECT_NE(check.out.find("\n  VELTGEO.DAT: " + std::string(expected::NoAccess) + "\n"), std::string::npos) << check.out;
+  EXPECT_EQ(conversion.status, 13) << conversion.err;
+  EXPECT_EQ(conversion.err, expected::failureReport(13, "0302", "VELTGEO.DAT", expected::NoAccess));
+}
+
 // The space line counts the new files in blocks of the file system; where they do not fit, 28.
 TEST(Check, SpaceOfASmallFileSystem) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
