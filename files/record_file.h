@@ -85,9 +85,9 @@ void refuseOldFileAsConsole();
 // is, the console output, a symbolic link that is not written through, a directory, no write
 // access to the file or, where it is missing or would be replaced, to the folder), with number
 // 0 where the create would go ahead. Its name is, either way, the name the create would write:
-// the one other letter case it adopts for a missing name. Nothing is created, opened for data
-// or changed, and the pending failure stays as it was. (A FIFO's reader, a full disk or an
-// append-only file show only when the create is made.)
+// the one other letter case it adopts for a missing name. Nothing is created, opened for
+// writing or changed, and the pending failure stays as it was. (A FIFO's reader or a full disk show
+// only when the create is made.)
 PendingFailure refusalOfNewName(const char* newName, os::File like = {});
 
 // The failure of an operation outside any RecordFile (the directory's): sets the pending error.

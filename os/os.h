@@ -88,11 +88,12 @@ Error openForWriting(const char* name, File& file, File like = {});
 // to the user who runs the program and is no more readable than a created one would be; else
 // the name gets a fresh file, created exclusively, and `file` becomes its handle.
 Error emptyForWriting(const char* name, File like, File& file);
-// What the name alone tells of a new file's open for writing and emptying, without opening
-// anything for data or creating anything: SymbolicLink for a link that openForWriting()
-// refuses, 21 for a directory, 13 where the user may not write the file, or may not create in
-// the directory a file that is missing or that emptyForWriting() would replace (made from
-// `like`, as there).
+// What the name tells of a new file's open for writing and emptying, without opening anything
+// for writing or creating anything (a regular file is opened for reading, for its attributes):
+// SymbolicLink for a link that openForWriting() refuses, 21 for a directory, 13 where the user
+// may not write the file (its rights, or an immutable or append-only attribute where the host
+// has them), or may not create in the directory a file that is missing or that
+// emptyForWriting() would replace (made from `like`, as there).
 Error checkNewName(const char* name, File like = {});
 Error identifyFile(File file, FileIdentity& identity);
 Error truncate(File file);
