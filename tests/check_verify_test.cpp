@@ -406,6 +406,38 @@ TEST(Check, OtherUsersNewFileInASharedFolder) {
   EXPECT_EQ(conversion.err, expected::failureReport(13, "0302", "VELTGEO.DAT", expected::NoAccess));
 }
 
+// An existing new file that refuses every write by its attributes: the check tells it as the
+// conversion's create meets it.
+TEST(Check, NewFileThatRefusesWritesByItsAttributes) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to set the immutable and append-only attributes";
+  struct Row {
+    const char* attribute;
+    const char* newName;
+    const char* place;
+  };
+  const Row rows[] = {{"+i", "VELTTEXT.DAT", "0102"}, {"+a", "VELTGEO.DAT", "0302"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.attribute);
+    program::TempDir directory;
+    sample::writeOldFiles(directory.path(), sample::smallSizes());
+    ASSERT_EQ(program::run(directory.path()).status, 0);
+    const std::string file = (directory / row.newName).string();
+    if (std::system(("chattr " + std::string(row.attribute) + " " + file + " >/dev/null 2>&1").c_str()) != 0)
+      GTEST_SKIP() << "chattr is refused here";
+    const auto before = listing(directory.path());
+    const program::Outcome check = program::run(directory.path(), withArguments({Check}));
+    const auto after = listing(directory.path());
+    const program::Outcome conversion = program::run(directory.path());
+    std::system(("chattr -i -a " + file + " >/dev/null 2>&1").c_str());
+    EXPECT_EQ(check.status, 13) << check.out;
+    EXPECT_NE(check.out.find("\n  " + std::string(row.newName) + ": " + expected::NoAccess + "\n"), std::string::npos)
+        << check.out;
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(conversion.status, 13);
+    EXPECT_EQ(conversion.err, expected::failureReport(13, row.place, row.newName, expected::NoAccess));
+  }
+}
+
 // The space line counts the new files in blocks of the file system; where they do not fit, 28.
 TEST(Check, SpaceOfASmallFileSystem) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
