@@ -366,23 +366,30 @@ PendingFailure refuseOldFileAsConsole() {
   return takeFailure();
 }
 
-int refusalOfNewName(const char* newName) {
+PendingFailure refusalOfNewName(const char* newName, os::File like) {
+  const PendingFailure before = pending;
   char name[MaxNameLength + 1];
   copyName(name, newName);
-  const PendingFailure before = pending;
-  int number = 0;
+  pending = PendingFailure{};
+  // The steps of create() up to its open, and the open's own judgement of the name.
   if (const os::Error error = identifyProtectedFiles(refused)) {
-    number = error.number;
+    fail(name, error);
   } else {
     adoptCaseVariant(name);
-    if (refusedByName(name, refused)) {
-      number = pending.error.number;
-    } else if (const os::Error error = os::checkNewName(name)) {
-      number = error.number == SymbolicLink ? SameFile : error.number;
+    if (!refusedByName(name, refused)) {
+      if (const os::Error error = os::checkNewName(name, like)) {
+        if (error.number == SymbolicLink) {
+          failAsSymbolicLink(name);
+        } else {
+          fail(name, error);
+        }
+      }
     }
   }
+  PendingFailure refusal = pending;
+  copyName(refusal.name, name);
   pending = before;
-  return number;
+  return refusal;
 }
 
 void endOnFailure(const char* name, os::Error error, CheckSite site) {

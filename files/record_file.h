@@ -79,12 +79,16 @@ os::Error isProtectedFile(const os::FileIdentity& identity, bool& refused);
 // returns SameFile for the old file: the run must not begin.
 [[nodiscard]] PendingFailure refuseOldFileAsConsole();
 
-// The number the create of a new file under this name would be refused with, 0 where it would
-// go ahead, as far as the name tells: SameFile where it leads to a protected file or is a
-// symbolic link that is not written through, 21 for a directory, 13 without write access.
-// Nothing is created, opened for data or changed. (A FIFO's reader, a full disk or an
-// append-only file show only when the create is made.)
-int refusalOfNewName(const char* newName);
+// The refusal that the create of a new file under this name, made from the open old file
+// `like`, would meet, found as create() finds it, for a check that creates nothing: the failure
+// as its report would show it (the number, and the cause of the second line: the old file it
+// is, the console output, a symbolic link that is not written through, a directory, no write
+// access to the file or, where it is missing or would be replaced, to the folder), with number
+// 0 where the create would go ahead. Its name is, either way, the name the create would write:
+// the one other letter case it adopts for a missing name. Nothing is created, opened for
+// writing or changed, and the pending failure stays as it was. (A FIFO's reader or a full disk show
+// only when the create is made.)
+PendingFailure refusalOfNewName(const char* newName, os::File like = {});
 
 // Ends the run with the failure report where an operation outside any RecordFile (the
 // directory's) has failed.

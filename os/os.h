@@ -80,10 +80,13 @@ Error openForWriting(const char* name, File& file, File like = {});
 // to the user who runs the program and is no more readable than a created one would be; else
 // the name gets a fresh file, created exclusively, and `file` becomes its handle.
 Error emptyForWriting(const char* name, File like, File& file);
-// What the name alone tells of a new file's open for writing, without opening anything for
-// data or creating anything: SymbolicLink for a link that openForWriting() refuses, 21 for a
-// directory, 13 where the user may not write the file (or, for a missing one, the directory).
-Error checkNewName(const char* name);
+// What the name tells of a new file's open for writing and emptying, without opening anything
+// for writing or creating anything (a regular file is opened for reading, for its attributes):
+// SymbolicLink for a link that openForWriting() refuses, 21 for a directory, 13 where the user
+// may not write the file (its rights, or an immutable or append-only attribute where the host
+// has them), or may not create in the directory a file that is missing or that
+// emptyForWriting() would replace (made from `like`, as there).
+Error checkNewName(const char* name, File like = {});
 Error identifyFile(File file, FileIdentity& identity);
 Error truncate(File file);
 Error stampFile(File file, FileStamp& stamp);
@@ -106,12 +109,9 @@ Error close(File file);
 // What a name leads to (links followed): Missing is no error.
 enum class FileKind { Missing, Regular, Directory, Other };
 Error kindOfName(const char* name, FileKind& kind);
-// Whether the existing regular file of a name could be opened for writing: it is opened so,
-// without creating, truncating or waiting, and closed again; its content and times stay.
-Error probeWriting(const char* name);
-// Whether a new file could be created in the working directory; where the host cannot tell
-// without creating one, no failure.
-Error probeCreating();
+// Whether a name leads (links followed) to the full device, known by its device numbers, which
+// refuses every write as a full disk does (28); on a host without one, never.
+Error leadsToFullDevice(const char* name, bool& full);
 // The working directory's file system: its block size and the blocks this user may still fill.
 struct Space {
   std::uint64_t blockBytes = 0;

@@ -31,10 +31,11 @@ struct OldFinding {
 
 // What the create of one new name would meet.
 struct NewFinding {
+  // The create's refusal, or 28 where the step's first write goes to the full device.
   int status = CompleteStatus;
   // Written as it is, taking no space of the disk: a device or a FIFO.
   bool takesNoSpace = false;
-  // Blocks that writing it in place would free.
+  // The storage that emptying or replacing the existing file frees: a file of this name alone.
   std::uint64_t reusableBytes = 0;
 };
 
@@ -127,9 +128,10 @@ void writeOldLine(const ConversionStep& step, const OldFinding& finding) {
   console::endLine();
 }
 
-// Opens and reads one old file whole, as its step would. An I/O error of the open, a read or the
-// close ends the program with the failure report at the step's place.
-OldFinding checkOldFile(const ConversionStep& step) {
+// Opens and reads one old file whole, as its step would, and leaves it open for the check of
+// its new name, which is made from it. An I/O error of the open or a read ends the program with
+// the failure report at the step's place.
+OldFinding checkOldFile(const ConversionStep& step, RecordFile& old) {
   OldFinding finding;
   if (oldFileKind(step.oldName, finding.name) == os::FileKind::Other) {
     // A FIFO's data would be gone for the conversion; a device may never end.
@@ -138,7 +140,6 @@ OldFinding checkOldFile(const ConversionStep& step) {
     console::writeLine(": keine gew\xC3\xB6hnliche Datei (FIFO oder Ger\xC3\xA4t), nicht gelesen");
     return finding;
   }
-  RecordFile old;
   old.bind(step.oldName);
   const CheckSite openSite = isCopy(step) ? CheckSite::OpenCopySource : CheckSite::OpenOldRecords;
   if (const PendingFailure failure = old.tryOpen(isCopy(step) ? 1 : step.oldSize); failure.error) {
@@ -149,9 +150,8 @@ OldFinding checkOldFile(const ConversionStep& step) {
     finding.status = step.missingOldFileAborts ? AbortStatus : failure.error.number;
     return finding;
   }
-  std::snprintf(finding.name, sizeof finding.name, "%s", old.name);
+  std::snprintf(finding.name, sizeof finding.name, "%.*s", static_cast<int>(MaxNameLength), old.name);
   readWhole(step, old, finding);
-  old.close(isCopy(step) ? CheckSite::CloseCopySource : CheckSite::CloseOldRecords);
   finding.read = true;
   writeOldLine(step, finding);
   return finding;
@@ -164,45 +164,6 @@ void writeNewLine(const char* name, const char* text) {
   console::writeLine(text);
 }
 
-// Would the create of a new name be refused, and with which status? Today's rules of the
-// conversion's create, in one place: a name that leads to an old file or to the console output
-// (102), a directory (21), an existing file that cannot be written or a folder in which none can
-// be created (13, 30). An I/O error ends the program with the failure report at the create's place.
-NewFinding checkNewName(const ConversionStep& step) {
-  NewFinding finding;
-  const char* name = step.newName;
-  const CheckSite createSite = isCopy(step) ? CheckSite::CreateCopyTarget : CheckSite::CreateNewRecords;
-  const auto refuse = [&](os::Error error) {
-    endOnFailure(name, error.number == InputOutputError ? error : os::Error{}, createSite);
-    writeCause(name, error);
-    finding.status = error.number;
-    return finding;
-  };
-  os::FileKind kind = os::FileKind::Missing;
-  if (const os::Error error = os::kindOfName(name, kind)) return refuse(error);
-  if (kind == os::FileKind::Missing) {
-    if (const os::Error error = os::probeCreating()) return refuse(error);
-    writeNewLine(name, "wird angelegt");
-    return finding;
-  }
-  os::FileIdentity identity;
-  if (const os::Error error = os::identifyName(name, identity)) return refuse(error);
-  bool refused = false;
-  if (const os::Error error = isProtectedFile(identity, refused)) return refuse(error);
-  if (refused) return refuse(os::Error{SameFile, 0});
-  if (kind == os::FileKind::Directory) return refuse(os::Error{IsADirectory, 0});
-  if (kind == os::FileKind::Other) {
-    finding.takesNoSpace = true;
-    writeNewLine(name, "keine gew\xC3\xB6hnliche Datei, wird beschrieben, wie sie ist");
-    return finding;
-  }
-  if (const os::Error error = os::probeWriting(name)) return refuse(error);
-  os::Stored stored;
-  if (!os::storedSize(name, stored) && stored.soleName) finding.reusableBytes = stored.bytes;
-  writeNewLine(name, "wird \xC3\xBC" "berschrieben");
-  return finding;
-}
-
 std::uint64_t newBytes(const ConversionStep& step, const OldFinding& old) {
   const auto records = static_cast<std::uint64_t>(old.records);
   if (isCopy(step)) return records;
@@ -210,8 +171,72 @@ std::uint64_t newBytes(const ConversionStep& step, const OldFinding& old) {
   return records * step.newSize + framing;
 }
 
+// Whether the conversion's step writes anything into its new file: the keyword index always has
+// its zero records; an old file that is not read (a FIFO) is taken to deliver data.
+bool writesAnything(const ConversionStep& step, const OldFinding& old) { return !old.read || newBytes(step, old) > 0; }
+
+// What the create of a new name would meet, judged by the create's own rules (the refusal that
+// refusalOfNewName() finds) and shown under the name the create would write, with its cause as
+// the failure report's second line would give it. Where the create goes ahead, what the name
+// leads to: nothing yet, a file that is emptied or replaced, or a device or FIFO written as it
+// is (the full device ends the step at its first write with 28). An I/O error ends the program
+// with the failure report at the create's place.
+NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const RecordFile& oldFile) {
+  NewFinding finding;
+  const PendingFailure refusal = refusalOfNewName(step.newName, oldFile.file);
+  const char* name = refusal.name;
+  const CheckSite createSite = isCopy(step) ? CheckSite::CreateCopyTarget : CheckSite::CreateNewRecords;
+  const auto refuse = [&](const PendingFailure& failure) {
+    endOnFailure(name, failure.error.number == InputOutputError ? failure.error : os::Error{}, createSite);
+    char text[ReportLineRoom];
+    formatFailureCause(text, failure);
+    console::writeLine(text);
+    finding.status = failure.error.number;
+    return finding;
+  };
+  const auto refuseWith = [&](os::Error error) {
+    PendingFailure failure;
+    failure.error = error;
+    std::snprintf(failure.name, sizeof failure.name, "%s", name);
+    return refuse(failure);
+  };
+  if (refusal.error) return refuse(refusal);
+  os::FileKind kind = os::FileKind::Missing;
+  if (const os::Error error = os::kindOfName(name, kind)) return refuseWith(error);
+  switch (kind) {
+    case os::FileKind::Missing:
+      writeNewLine(name, "wird angelegt");
+      return finding;
+    case os::FileKind::Directory:
+      return refuseWith(os::Error{IsADirectory, 0});
+    case os::FileKind::Other: {
+      finding.takesNoSpace = true;
+      bool full = false;
+      if (const os::Error error = os::leadsToFullDevice(name, full)) return refuseWith(error);
+      if (full && writesAnything(step, old)) {
+        // What the report of the step's first write would say.
+        writeCause(name, os::Error{DiskFull, 0});
+        finding.status = DiskFull;
+        return finding;
+      }
+      writeNewLine(name, "keine gew\xC3\xB6hnliche Datei, wird beschrieben, wie sie ist");
+      return finding;
+    }
+    case os::FileKind::Regular:
+      break;
+  }
+  // Emptied in place or replaced by a fresh file (it has other names, another owner or wider
+  // read access): either way, a file of this name alone frees its blocks before the new one is
+  // written, and one with other names keeps them for those names.
+  os::Stored stored;
+  if (!os::storedSize(name, stored) && stored.soleName) finding.reusableBytes = stored.bytes;
+  writeNewLine(name, "wird \xC3\xBC" "berschrieben");
+  return finding;
+}
+
 // The blocks the new files need against the blocks free to this user and those that the
-// existing new files hold, which writing them in place frees; 28 where that is too little.
+// existing new files of one name hold, which emptying or replacing them frees; 28 where that is
+// too little.
 int checkSpace(const OldFinding (&old)[StepCount], const NewFinding (&created)[StepCount]) {
   os::Space space;
   if (const os::Error error = os::freeSpace(space)) {
@@ -255,9 +280,14 @@ int checkFolder() {
   OldFinding old[StepCount];
   NewFinding created[StepCount];
   console::writeLine("Alte Dateien:");
-  for (std::size_t i = 0; i < StepCount; ++i) old[i] = checkOldFile(steps[i]);
+  RecordFile oldFiles[StepCount];
+  for (std::size_t i = 0; i < StepCount; ++i) old[i] = checkOldFile(steps[i], oldFiles[i]);
   console::writeLine("Neue Dateien:");
-  for (std::size_t i = 0; i < StepCount; ++i) created[i] = checkNewName(steps[i]);
+  for (std::size_t i = 0; i < StepCount; ++i) created[i] = checkNewName(steps[i], old[i], oldFiles[i]);
+  for (std::size_t i = 0; i < StepCount; ++i) {
+    if (!old[i].read) continue;
+    oldFiles[i].close(isCopy(steps[i]) ? CheckSite::CloseCopySource : CheckSite::CloseOldRecords);
+  }
   const int space = checkSpace(old, created);
 
   // The status the conversion would end with: the first in its order.

@@ -139,6 +139,10 @@ struct CheckCase {
   std::map<std::string, std::string> changed;
   std::string verdict;
   int status;
+  // The conversion would wait for a FIFO's other end: it is not run after the check.
+  bool conversionWaits = false;
+  // Run by the administrator in a folder that the prepare gives to another user.
+  bool asAdministrator = false;
 };
 
 void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
@@ -146,6 +150,15 @@ void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
 const auto remove = [](const char* name) { return [=](const fs::path& d, sample::Sizes&) { fs::remove(d / name); }; };
 const auto chmodTo = [](const char* name, mode_t mode) {
   return [=](const fs::path& d, sample::Sizes&) { ASSERT_EQ(chmod((d / name).c_str(), mode), 0); };
+};
+const auto linkTo = [](const char* target, const char* name) {
+  return [=](const fs::path& d, sample::Sizes&) { fs::create_symlink(target, d / name); };
+};
+const auto writeAs = [](const char* name, mode_t mode) {
+  return [=](const fs::path& d, sample::Sizes&) {
+    program::writeFile(d / name, Bytes(300, 'P'));
+    ASSERT_EQ(chmod((d / name).c_str(), mode), 0);
+  };
 };
 
 const CheckCase CheckCases[] = {
@@ -176,13 +189,14 @@ const CheckCase CheckCases[] = {
      false, false, {{"D-VELT.FRE", "  D-VELT.FRE: Name nicht eindeutig (mehrere Schreibweisen)"}}, endsWith(2), 2},
     {"OldFifoIsNotRead",
      [](const fs::path& d, sample::Sizes&) { fs::remove(d / "D-VELT.RGS"); ASSERT_EQ(mkfifo((d / "D-VELT.RGS").c_str(), 0644), 0); },
-     false, false, {{"D-VELT.RGS", "  D-VELT.RGS: keine gew\xC3\xB6hnliche Datei (FIFO oder Ger\xC3\xA4t), nicht gelesen"}}, Possible, 0},
+     false, false, {{"D-VELT.RGS", "  D-VELT.RGS: keine gew\xC3\xB6hnliche Datei (FIFO oder Ger\xC3\xA4t), nicht gelesen"}}, Possible, 0,
+     true},
     {"NewNameHardLinkedToAnOldFile",
      [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT.DAT", d / "VELTDATA.DAT"); }, false, false,
-     {{"VELTDATA.DAT", "  VELTDATA.DAT: " + std::string(expected::SameFile)}}, endsWith(102), 102},
+     {{"VELTDATA.DAT", "  VELTDATA.DAT: " + expected::sameFileAs("D-VELT.DAT")}}, endsWith(102), 102},
     {"NewNameSymlinkedToAnOldFile",
      [](const fs::path& d, sample::Sizes&) { fs::create_symlink("D-VELT.QEL", d / "VELTQUEL.DAT"); }, false, false,
-     {{"VELTQUEL.DAT", "  VELTQUEL.DAT: " + std::string(expected::SameFile)}}, endsWith(102), 102},
+     {{"VELTQUEL.DAT", "  VELTQUEL.DAT: " + std::string(expected::SymbolicLink)}}, endsWith(102), 102},
     // The other new files are the unprivileged user's to write, whoever converted.
     {"WriteProtectedNewFile",
      [](const fs::path& d, sample::Sizes&) {
@@ -194,7 +208,66 @@ const CheckCase CheckCases[] = {
     {"NewNameIsADirectory", [](const fs::path& d, sample::Sizes&) { fs::create_directory(d / "VELTGEO.DAT"); }, false,
      false, {{"VELTGEO.DAT", "  VELTGEO.DAT: ist ein Verzeichnis"}}, endsWith(21), 21},
     {"NewNameIsAFifo", [](const fs::path& d, sample::Sizes&) { ASSERT_EQ(mkfifo((d / "VELTREGS.DAT").c_str(), 0644), 0); },
-     false, false, {{"VELTREGS.DAT", "  VELTREGS.DAT: keine gew\xC3\xB6hnliche Datei, wird beschrieben, wie sie ist"}}, Possible, 0},
+     false, false, {{"VELTREGS.DAT", "  VELTREGS.DAT: keine gew\xC3\xB6hnliche Datei, wird beschrieben, wie sie ist"}}, Possible, 0,
+     true},
+    // Symbolic links at new names are refused as the create refuses them, wherever they lead, but
+    // for the null and the full device; the full device takes no byte, which only a step that
+    // writes something meets (the sources file of the small archive is empty).
+    {"NewNameLinkedToAnotherFile",
+     [](const fs::path& d, sample::Sizes&) {
+       program::writeFile(d / "notiz.txt", Bytes(300, 'P'));
+       fs::create_symlink("notiz.txt", d / "VELTREGS.DAT");
+     },
+     false, false,
+     {{"VELTREGS.DAT", "  VELTREGS.DAT: " + std::string(expected::SymbolicLink)}}, endsWith(102), 102},
+    {"NewNameLinkThatLeadsNowhere", linkTo("nowhere", "VELTTEXT.DAT"), false, false,
+     {{"VELTTEXT.DAT", "  VELTTEXT.DAT: " + std::string(expected::SymbolicLink)}}, endsWith(102), 102},
+    {"NewNameLinkedToATerminal", linkTo("/dev/tty", "VELTINX.DAT"), false, false,
+     {{"VELTINX.DAT", "  VELTINX.DAT: " + std::string(expected::SymbolicLink)}}, endsWith(102), 102},
+    {"NewNameLinkedToTheNullDevice", linkTo("/dev/null", "VELTDATA.DAT"), false, false,
+     {{"VELTDATA.DAT", "  VELTDATA.DAT: keine gew\xC3\xB6hnliche Datei, wird beschrieben, wie sie ist"}}, Possible, 0},
+    {"NewNameLinkedToTheFullDevice", linkTo("/dev/full", "VELTFREE.DAT"), false, false,
+     {{"VELTFREE.DAT", "  VELTFREE.DAT: " + std::string(expected::DiskFull)}}, endsWith(28), 28},
+    {"FullDeviceForAnEmptyCopy", linkTo("/dev/full", "VELTQUEL.DAT"), false, false,
+     {{"VELTQUEL.DAT", "  VELTQUEL.DAT: keine gew\xC3\xB6hnliche Datei, wird beschrieben, wie sie ist"}}, Possible, 0},
+    // The keyword index always gets its zero records, whatever its old file holds.
+    {"FullDeviceForAnEmptyKeywordIndex",
+     [](const fs::path& d, sample::Sizes& sizes) {
+       fs::resize_file(d / "D-VELT.FSD", 0);
+       sizes.keywords = 0;
+       fs::create_symlink("/dev/full", d / "VELTFAST.DAT");
+     },
+     false, false, {{"VELTFAST.DAT", "  VELTFAST.DAT: " + std::string(expected::DiskFull)}}, endsWith(28), 28},
+    // A name of an earlier try in another letter case is the one the conversion writes: it is
+    // shown and judged under that name.
+    {"NewNameInAnotherLetterCase", writeAs("veltinx.dat", 0644), false, false,
+     {{"VELTINX.DAT", "  veltinx.dat: " + std::string(Overwritten)}}, Possible, 0},
+    {"WriteProtectedNewNameInAnotherLetterCase", writeAs("Veltdata.Dat", 0444), true, false,
+     {{"VELTDATA.DAT", "  Veltdata.Dat: " + std::string(expected::NoAccess)}}, endsWith(13), 13},
+    {"NewNameInAnotherLetterCaseLinkedToAnOldFile",
+     [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT.FRE", d / "veltfree.dat"); }, false, false,
+     {{"VELTFREE.DAT", "  veltfree.dat: " + expected::sameFileAs("D-VELT.FRE")}}, endsWith(102), 102},
+    // A new file with another name is replaced, not emptied: no refusal.
+    {"NewFileWithAnotherNameIsReplaced",
+     [](const fs::path& d, sample::Sizes&) {
+       program::writeFile(d / "VELTGEO.DAT", Bytes(300, 'P'));
+       fs::create_hard_link(d / "VELTGEO.DAT", d / "snapshot");
+     },
+     false, false, {{"VELTGEO.DAT", "  VELTGEO.DAT: " + std::string(Overwritten)}}, Possible, 0},
+    // The administrator checks a user's folder as its owner: an old name linked to a file that
+    // only the administrator may read is no access, as in the conversion.
+    {"AdministratorInAUsersFolder",
+     [](const fs::path& d, sample::Sizes&) {
+       fs::rename(d / "D-VELT.QEL", d / "root-only");
+       ASSERT_EQ(chmod((d / "root-only").c_str(), 0600), 0);
+       fs::create_symlink("root-only", d / "D-VELT.QEL");
+       for (const auto& entry : fs::directory_iterator(d)) {
+         if (entry.path().filename() == "root-only") continue;
+         ASSERT_EQ(lchown(entry.path().c_str(), program::unprivilegedUid(), program::unprivilegedUid()), 0);
+       }
+       ASSERT_EQ(chown(d.c_str(), program::unprivilegedUid(), program::unprivilegedUid()), 0);
+     },
+     false, false, {{"D-VELT.QEL", "  D-VELT.QEL: " + std::string(expected::NoAccess)}}, endsWith(13), 13, false, true},
     // Each of them would end the conversion; it ends with the first in the steps' order.
     {"FirstStatusInTheStepsOrder",
      [](const fs::path& d, sample::Sizes&) {
@@ -214,6 +287,7 @@ class CheckTest : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(CheckTest, SaysWhatTheConversionWouldDoAndChangesNothing) {
   const CheckCase& c = GetParam();
+  if (c.asAdministrator && geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as the administrator";
   sample::Sizes sizes = sample::smallSizes();
   program::TempDir directory;
   sample::writeOldFiles(directory.path(), sizes);
@@ -232,6 +306,11 @@ TEST_P(CheckTest, SaysWhatTheConversionWouldDoAndChangesNothing) {
   EXPECT_EQ(lines, checkReport(sizes, c.changed, c.converted ? Overwritten : Created, c.verdict));
   EXPECT_EQ(space.rfind("Speicherplatz: ", 0), 0u) << space;
   EXPECT_EQ(listing(directory.path()), before);
+  // The conversion itself ends as the check said.
+  if (c.conversionWaits) return;
+  program::Options conversion;
+  conversion.unprivileged = c.unprivileged;
+  EXPECT_EQ(program::run(directory.path(), conversion).status, c.status);
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, CheckTest, ::testing::ValuesIn(CheckCases),
@@ -258,6 +337,107 @@ TEST(Check, FolderThatRefusesNewFiles) {
   EXPECT_EQ(listing(archive), before);
 }
 
+// In a folder in which no file can be created, an existing new file can only be emptied in
+// place: one that the conversion would replace (another name, wider read access than its old
+// file) is refused as that conversion's create is, and the conversion then ends the same way.
+TEST(Check, FolderThatRefusesNewFilesKeepsOnlyFilesEmptiedInPlace) {
+  struct Row {
+    const char* what;
+    std::function<void(const fs::path& archive, const fs::path& outside)> prepare;
+    const char* newName;
+    std::string line;
+    int status;
+  };
+  const Row rows[] = {
+      {"own file of one name", nullptr, "VELTGEO.DAT", "  VELTGEO.DAT: " + std::string(Overwritten), 0},
+      {"file with another name",
+       [](const fs::path& archive, const fs::path& outside) { fs::create_hard_link(archive / "VELTGEO.DAT", outside / "snapshot"); },
+       "VELTGEO.DAT", "  VELTGEO.DAT: " + std::string(expected::NoAccess), 13},
+      {"file more readable than its old file",
+       [](const fs::path& archive, const fs::path&) {
+         // Readable by its owner alone, who converts.
+         if (geteuid() == 0) {
+           ASSERT_EQ(chown((archive / "D-VELT.TEX").c_str(), program::unprivilegedUid(), 0), 0);
+         }
+         ASSERT_EQ(chmod((archive / "D-VELT.TEX").c_str(), 0600), 0);
+         ASSERT_EQ(chmod((archive / "VELTTEXT.DAT").c_str(), 0644), 0);
+       },
+       "VELTTEXT.DAT", "  VELTTEXT.DAT: " + std::string(expected::NoAccess), 13},
+  };
+  const sample::Sizes sizes = sample::smallSizes();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    program::TempDir directory;
+    const fs::path archive = directory / "archiv";
+    fs::create_directory(archive);
+    ASSERT_EQ(chmod(archive.c_str(), 0777), 0);
+    sample::writeOldFiles(archive, sizes);
+    // The new files are the unprivileged user's own, as that user converted before.
+    ASSERT_EQ(program::run(archive, withArguments({}, true)).status, 0);
+    if (row.prepare) row.prepare(archive, directory.path());
+    ASSERT_EQ(chmod(archive.c_str(), 0555), 0);
+    const auto before = listing(archive);
+    const program::Outcome check = program::run(archive, withArguments({Check}, true));
+    const auto after = listing(archive);
+    const program::Outcome conversion = program::run(archive, withArguments({}, true));
+    chmod(archive.c_str(), 0755);
+    EXPECT_EQ(check.status, row.status) << check.out;
+    EXPECT_NE(check.out.find("\n" + row.line + "\n"), std::string::npos) << check.out;
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(conversion.status, row.status) << conversion.err;
+  }
+}
+
+// In a shared folder with the sticky bit, another user's file can be written but not replaced.
+TEST(Check, OtherUsersNewFileInASharedFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to leave a file of another user in the folder";
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sample::smallSizes());
+  program::writeFile(directory / "VELTGEO.DAT", Bytes(300, 'P'));
+  ASSERT_EQ(chmod((directory / "VELTGEO.DAT").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(directory.path().c_str(), 01777), 0);
+  const auto before = listing(directory.path());
+  const program::Outcome check = program::run(directory.path(), withArguments({Check}, true));
+  EXPECT_EQ(listing(directory.path()), before);
+  const program::Outcome conversion = program::run(directory.path(), withArguments({}, true));
+  EXPECT_EQ(check.status, 13) << check.out;
+  EXPECT_NE(check.out.find("\n  VELTGEO.DAT: " + std::string(expected::NoAccess) + "\n"), std::string::npos) << check.out;
+  EXPECT_EQ(conversion.status, 13) << conversion.err;
+  EXPECT_EQ(conversion.err, expected::failureReport(13, "0302", "VELTGEO.DAT", expected::NoAccess));
+}
+
+// An existing new file that refuses every write by its attributes: the check tells it as the
+// conversion's create meets it.
+TEST(Check, NewFileThatRefusesWritesByItsAttributes) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to set the immutable and append-only attributes";
+  struct Row {
+    const char* attribute;
+    const char* newName;
+    const char* place;
+  };
+  const Row rows[] = {{"+i", "VELTTEXT.DAT", "0102"}, {"+a", "VELTGEO.DAT", "0302"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.attribute);
+    program::TempDir directory;
+    sample::writeOldFiles(directory.path(), sample::smallSizes());
+    ASSERT_EQ(program::run(directory.path()).status, 0);
+    const std::string file = (directory / row.newName).string();
+    if (std::system(("chattr " + std::string(row.attribute) + " " + file + " >/dev/null 2>&1").c_str()) != 0)
+      GTEST_SKIP() << "chattr is refused here";
+    const auto before = listing(directory.path());
+    const program::Outcome check = program::run(directory.path(), withArguments({Check}));
+    const auto after = listing(directory.path());
+    const program::Outcome conversion = program::run(directory.path());
+    std::system(("chattr -i -a " + file + " >/dev/null 2>&1").c_str());
+    EXPECT_EQ(check.status, 13) << check.out;
+    EXPECT_NE(check.out.find("\n  " + std::string(row.newName) + ": " + expected::NoAccess + "\n"), std::string::npos)
+        << check.out;
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(conversion.status, 13);
+    EXPECT_EQ(conversion.err, expected::failureReport(13, row.place, row.newName, expected::NoAccess));
+  }
+}
+
 // The space line counts the new files in blocks of the file system; where they do not fit, 28.
 TEST(Check, SpaceOfASmallFileSystem) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
@@ -280,6 +460,38 @@ TEST(Check, SpaceOfASmallFileSystem) {
   EXPECT_EQ(lines.back(), endsWith(28));
 }
 
+// Existing new files free their blocks where they have no other name, whether the conversion
+// empties them in place or replaces them; with other names (a snapshot's links) they free
+// nothing. The conversion that follows each check ends as the check said.
+TEST(Check, SpaceOfExistingNewFiles) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  program::TempDir directory;
+  const fs::path small = directory / "klein";
+  fs::create_directory(small);
+  if (std::system(("mount -t tmpfs -o size=768k tmpfs " + small.string() + " >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "mounting a tmpfs is refused here";
+  sample::Sizes sizes = sample::smallSizes();
+  sizes.entries = 2000;  // 276 KiB of old entries, 315 KiB of new ones: both fit, not a third copy
+  sample::writeOldFiles(small, sizes);
+  const program::Outcome first = program::run(small);
+  const program::Outcome soleNames = program::run(small, withArguments({Check}));
+  const program::Outcome again = program::run(small);
+  fs::create_directory(small / "snapshot");
+  for (const auto& file : expected::NewFiles) fs::create_hard_link(small / file.name, small / "snapshot" / file.name);
+  const program::Outcome linked = program::run(small, withArguments({Check}));
+  const program::Outcome replaced = program::run(small);
+  std::system(("umount -l " + small.string()).c_str());
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(soleNames.status, 0) << soleNames.out;
+  EXPECT_EQ(linesOf(soleNames.out).back(), Possible);
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(linked.status, 28) << linked.out;
+  ASSERT_GE(linesOf(linked.out).size(), 2u);
+  EXPECT_NE(linesOf(linked.out)[linesOf(linked.out).size() - 2].find(" n\xC3\xB6tig, nur "), std::string::npos) << linked.out;
+  // A full disk stops the write with no room left (28) or with a part of it stored (101).
+  EXPECT_TRUE(replaced.status == 28 || replaced.status == 101) << replaced.status << "\n" << replaced.err;
+}
+
 // Standard output redirected to a new name: the conversion would refuse that name, and the check
 // says so, through the very output it names.
 TEST(Check, OutputThatIsANewName) {
@@ -294,8 +506,29 @@ TEST(Check, OutputThatIsANewName) {
   EXPECT_EQ(outcome.status, 102);
   const Bytes written = program::readFile(directory / "VELTFREE.DAT");
   const std::string text(written.begin(), written.end());
-  EXPECT_NE(text.find("\n  VELTFREE.DAT: " + std::string(expected::SameFile) + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n  VELTFREE.DAT: " + std::string(expected::ConsoleFile) + "\n"), std::string::npos) << text;
   EXPECT_EQ(linesOf(text).back(), endsWith(102));
+}
+
+// Standard output that is an old file gets no line in either mode: the run is refused before
+// anything, the report on standard error, the old file as it was.
+TEST(Modes, OutputOnAnOldFileIsRefusedFirst) {
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sample::smallSizes());
+  ASSERT_EQ(program::run(directory.path()).status, 0);
+  const auto before = listing(directory.path());
+  for (const std::string& mode : {Check, Verify}) {
+    // As "1<>D-VELT.QEL" leaves it: open for writing at its start, nothing cut.
+    const int output = open((directory / "D-VELT.QEL").c_str(), O_WRONLY);
+    ASSERT_GE(output, 0);
+    program::Options options = withArguments({mode});
+    options.standardOutput = output;
+    const program::Outcome outcome = program::run(directory.path(), options);
+    close(output);
+    EXPECT_EQ(outcome.status, 102) << mode;
+    EXPECT_EQ(outcome.err, expected::failureReport(102, "0406", "D-VELT.QEL", expected::ConsoleFile)) << mode;
+    EXPECT_EQ(listing(directory.path()), before) << mode;
+  }
 }
 
 // A conversion in progress holds the folder: the check does not read its half-written files.

@@ -1,5 +1,7 @@
-// The answer to "would the create of this new name be refused, and with which number", given
-// without creating, opening for writing or changing anything.
+// The answer to "would the create of this new name be refused, with which number and cause, and
+// under which name would it write", given without creating, opening for writing or changing
+// anything.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "files/io_failure.h"
 #include "files/record_file.h"
 
 namespace velt {
@@ -31,8 +34,9 @@ std::map<std::string, std::string> entries(const fs::path& directory) {
 }
 
 TEST(NewNameCheck, AnswersAsTheCreateWouldWithoutTouchingAnything) {
-  char pattern[] = "/tmp/veltconv-check-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const char* temporary = std::getenv("TMPDIR");
+  std::string pattern = std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") + "/veltconv-check-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const fs::path directory = pattern;
   const fs::path saved = fs::current_path();
   fs::current_path(directory);
@@ -49,22 +53,47 @@ TEST(NewNameCheck, AnswersAsTheCreateWouldWithoutTouchingAnything) {
   fs::create_directory("VELTQUEL.DAT");
   std::ofstream("VELTFAST.DAT") << "write-protected";
   fs::permissions("VELTFAST.DAT", fs::perms::owner_read);
+  // Names that exist only in another letter case, as an earlier run on lower-case names left them.
+  std::ofstream("veltplain.dat") << "an earlier run's";
+  fs::create_hard_link("D-VELT.INX", "veltold.dat");
   static const char* const oldNames[] = {"D-VELT.INX", "D-VELT.DAT"};
   protectFiles(oldNames, 2);
   const auto before = entries(directory);
 
+  const std::string link = "ist eine symbolische Verkn\xC3\xBCpfung";
   struct Row {
     const char* newName;
     int number;
+    // The report's second line, where the create is refused; the name it writes, where it is not.
+    std::string shown;
   };
   const Row rows[] = {
-      {"VELTINX.DAT", SameFile},  {"VELTDATA.DAT", SameFile}, {"VELTREGS.DAT", SameFile}, {"VELTGEO.DAT", SameFile},
-      {"VELTINH.DAT", SameFile},  {"VELTFREE.DAT", 0},        {"VELTTEXT.DAT", 0},        {"VELTNEW.DAT", 0},
-      {"VELTQUEL.DAT", 21},
+      {"VELTINX.DAT", SameFile, "  VELTINX.DAT: ist dieselbe Datei wie D-VELT.INX"},
+      {"VELTDATA.DAT", SameFile, "  VELTDATA.DAT: ist dieselbe Datei wie d-velt.dat"},
+      {"VELTREGS.DAT", SameFile, "  VELTREGS.DAT: " + link},
+      {"VELTGEO.DAT", SameFile, "  VELTGEO.DAT: " + link},
+      {"VELTINH.DAT", SameFile, "  VELTINH.DAT: " + link},
+      {"VELTFREE.DAT", 0, "VELTFREE.DAT"},
+      {"VELTTEXT.DAT", 0, "VELTTEXT.DAT"},
+      {"VELTNEW.DAT", 0, "VELTNEW.DAT"},
+      {"VELTQUEL.DAT", 21, "  VELTQUEL.DAT: ist ein Verzeichnis"},
       // The administrator may write a write-protected file.
-      {"VELTFAST.DAT", geteuid() == 0 ? 0 : 13},
+      geteuid() == 0 ? Row{"VELTFAST.DAT", 0, "VELTFAST.DAT"} : Row{"VELTFAST.DAT", 13, "  VELTFAST.DAT: Zugriff verweigert"},
+      // Judged and named as the one other letter case that the create would write.
+      {"VELTPLAIN.DAT", 0, "veltplain.dat"},
+      {"VELTOLD.DAT", SameFile, "  veltold.dat: ist dieselbe Datei wie D-VELT.INX"},
   };
-  for (const Row& row : rows) EXPECT_EQ(refusalOfNewName(row.newName), row.number) << row.newName;
+  for (const Row& row : rows) {
+    const PendingFailure refusal = refusalOfNewName(row.newName);
+    EXPECT_EQ(refusal.error.number, row.number) << row.newName;
+    if (row.number == 0) {
+      EXPECT_STREQ(refusal.name, row.shown.c_str()) << row.newName;
+      continue;
+    }
+    char text[ReportLineRoom];
+    formatFailureCause(text, refusal);
+    EXPECT_EQ(text, row.shown) << row.newName;
+  }
   EXPECT_EQ(takePendingError(), 0) << "the check leaves no failure behind";
   EXPECT_EQ(entries(directory), before);
 

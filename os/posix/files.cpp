@@ -4,9 +4,14 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+
+#ifdef __linux__
+#include <linux/fs.h>
+#endif
 
 #include "os/os.h"
 #include "os/posix/errors.h"
@@ -162,13 +167,43 @@ Error openForWriting(const char* name, File& file, File like) {
   return {};
 }
 
-Error checkNewName(const char* name) {
+namespace {
+
+// Whether the working directory lets this user create a file, and remove the one of a name.
+Error checkCreatingInPlaceOf(const struct stat* replaced) {
+  if (::faccessat(AT_FDCWD, ".", W_OK | X_OK, AT_EACCESS) != 0) return lastError();
+  if (replaced == nullptr || ::geteuid() == 0 || replaced->st_uid == ::geteuid()) return {};
+  // In a directory with the sticky bit, only a file's owner or the directory's removes it.
+  struct stat directory {};
+  if (retried([&] { return ::stat(".", &directory); }) != 0) return lastError();
+  if ((directory.st_mode & S_ISVTX) != 0 && directory.st_uid != ::geteuid()) return {AccessDenied, 0};
+  return {};
+}
+
+// An append-only file refuses an open for writing, which its access rights do not show. Its
+// attributes are read through an open for reading, which changes nothing; a file that this user
+// may not read is left to the create.
+bool isAppendOnly(const char* name) {
+#ifdef FS_IOC_GETFLAGS
+  const int handle = retried([&] { return ::open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+  if (handle < 0) return false;
+  int flags = 0;
+  const bool appendOnly = ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
+  ::close(handle);
+  return appendOnly;
+#else
+  (void)name;
+  return false;
+#endif
+}
+
+}  // namespace
+
+Error checkNewName(const char* name, File like) {
   struct stat status {};
   if (retried([&] { return ::lstat(name, &status); }) != 0) {
     if (errno != ENOENT) return lastError();
-    // Created in the working directory.
-    if (::faccessat(AT_FDCWD, ".", W_OK | X_OK, AT_EACCESS) != 0) return lastError();
-    return {};
+    return checkCreatingInPlaceOf(nullptr);
   }
   if (S_ISDIR(status.st_mode)) return {IsADirectory, 0};
   if (S_ISLNK(status.st_mode)) {
@@ -178,9 +213,13 @@ Error checkNewName(const char* name) {
     ::close(target);
     return harmless ? Error{} : Error{SymbolicLink, 0};
   }
-  // An immutable file refuses writing here too; an append-only one only at the open.
+  // An immutable file refuses writing here too.
   if (::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) return lastError();
-  return {};
+  if (!S_ISREG(status.st_mode)) return {};
+  if (isAppendOnly(name)) return {AccessDenied, 0};
+  mode_t mode = 0;
+  if (const Error error = creationMode(like, mode)) return error;
+  return mayBeCutInPlace(status, mode) ? Error{} : checkCreatingInPlaceOf(&status);
 }
 
 Error emptyForWriting(const char* name, File like, File& file) {

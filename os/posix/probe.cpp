@@ -1,9 +1,8 @@
-// What a check of a conversion looks at on a POSIX host: kinds of names, write access without a
-// write, and the space of the file system.
-#include <fcntl.h>
+// What a check of a conversion looks at on a POSIX host: kinds of names, the full device, and the
+// space of the file system.
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <unistd.h>
+#include <sys/sysmacros.h>
 
 #include "os/os.h"
 #include "os/posix/errors.h"
@@ -24,18 +23,10 @@ Error kindOfName(const char* name, FileKind& kind) {
   return {};
 }
 
-Error probeWriting(const char* name) {
-  // No O_CREAT and no O_TRUNC: an open for writing alone changes neither content nor times.
-  // O_NONBLOCK and O_NOCTTY in case the name was replaced by a FIFO or a terminal meanwhile.
-  const int handle = retried([&] { return ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
-  if (handle < 0) return lastError();
-  ::close(handle);
-  return {};
-}
-
-Error probeCreating() {
-  // The effective user, as the create itself would be; a read-only file system gives 30.
-  if (::faccessat(AT_FDCWD, ".", W_OK | X_OK, AT_EACCESS) != 0) return lastError();
+Error leadsToFullDevice(const char* name, bool& full) {
+  struct stat status {};
+  if (retried([&] { return ::stat(name, &status); }) != 0) return lastError();
+  full = S_ISCHR(status.st_mode) && status.st_rdev == makedev(1, 7);
   return {};
 }
 

@@ -125,7 +125,8 @@ Error emptyForWriting(const char* name, File, File& file) {
   return truncate(file);
 }
 
-Error checkNewName(const char* name) {
+// Whether a file with other names may be deleted and made afresh, only the delete can tell.
+Error checkNewName(const char* name, File) {
   const std::wstring wideName = wide(name);
   const HANDLE handle = CreateFileW(wideName.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);

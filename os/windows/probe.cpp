@@ -1,5 +1,4 @@
-// What a check of a conversion looks at on Windows: kinds of names, write access without a
-// write, and the space of the volume.
+// What a check of a conversion looks at on Windows: kinds of names and the space of the volume.
 #include <windows.h>
 
 #include "os/os.h"
@@ -22,22 +21,11 @@ Error kindOfName(const char* name, FileKind& kind) {
   return {};
 }
 
-Error probeWriting(const char* name) {
-  // The access and sharing of the conversion's own open, but OPEN_EXISTING: nothing is created.
-  const std::wstring wideName = wide(name);
-  const HANDLE handle = CreateFileW(wideName.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    const Error error = lastError();
-    if (error.number == AccessDenied && windows::isDirectory(wideName)) return {IsADirectory, 0};
-    return error;
-  }
-  CloseHandle(handle);
+// Windows has no device that takes nothing as a full disk.
+Error leadsToFullDevice(const char*, bool& full) {
+  full = false;
   return {};
 }
-
-// Windows grants the right to create files by access lists that only a create can test.
-Error probeCreating() { return {}; }
 
 Error freeSpace(Space& space) {
   ULARGE_INTEGER available{}, total{}, free{};

@@ -63,7 +63,7 @@ const Case Cases[] = {
      "Konversion w\xC3\xBCrde mit Fehler 100 enden", "", 100},
     {"CheckNewNameLinkedToAnOldFile", "--check", false,
      [](const fs::path& d) { fs::create_hard_link(d / "D-VELT.RGS", d / "VELTINX.DAT"); },
-     {"  VELTINX.DAT: " + std::string(expected::SameFile)}, "Konversion w\xC3\xBCrde mit Fehler 102 enden", "", 102},
+     {"  VELTINX.DAT: " + expected::sameFileAs("D-VELT.RGS")}, "Konversion w\xC3\xBCrde mit Fehler 102 enden", "", 102},
     {"VerifyAfterConversion", "--verify", true, nullptr,
      {"VELTDATA.DAT stimmt (23 Datens\xC3\xA4tze)", "VELTFAST.DAT stimmt (11 Datens\xC3\xA4tze)", "VELTINH.DAT stimmt (8292 Bytes)"},
      "Alle neuen Dateien stimmen", "", 0},
