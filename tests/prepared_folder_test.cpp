@@ -505,7 +505,11 @@ bool waitsInAWrite(pid_t pid, const fs::path& fifo) {
 
 TEST(FifoNewFile, StopsAndContinuesWhileWritingLoseNothing) {
   FifoCopy fifo;
-  program::Child child = program::start(fifo.archive.path());
+  // The leak check of a sanitizer build stops the program's threads under ptrace as it ends; a
+  // stop of the storm that lands then leaves it waiting for ever. The storm is about the writes.
+  program::Options options;
+  options.environment = {"ASAN_OPTIONS=detect_leaks=0"};
+  program::Child child = program::start(fifo.archive.path(), options);
   std::atomic<bool> done{false};
   std::thread stopper([&] {
     while (!done) {
