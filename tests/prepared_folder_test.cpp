@@ -315,6 +315,32 @@ TEST(ConsoleOnOldFiles, StandardOutputAppendingToAnOldFile) {
   EXPECT_EQ(program::snapshot(archive.path()), before);
 }
 
+// Named with other folders, an old file of the last of them as standard output keeps every
+// folder untouched: the first is not converted either.
+TEST(ConsoleOnOldFiles, StandardOutputOnAnOldFileOfALaterFolder) {
+  program::TempDir start;
+  const sample::Sizes sizes = sample::smallSizes();
+  for (const char* name : {"erster", "zweiter"}) {
+    fs::create_directory(start / name);
+    sample::writeOldFiles(start / name, sizes);
+  }
+  const auto before = program::snapshot(start.path());
+  const auto firstBefore = program::snapshot(start / "erster");
+  const auto secondBefore = program::snapshot(start / "zweiter");
+  const int output = open((start / "zweiter" / "D-VELT.QEL").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(output, 0);
+  program::Options options;
+  options.arguments = {"erster", "zweiter"};
+  options.standardOutput = output;
+  const auto outcome = program::run(start.path(), options);
+  close(output);
+  EXPECT_EQ(outcome.status, 102);
+  EXPECT_EQ(outcome.err, refused("0406", "D-VELT.QEL", expected::ConsoleFile));
+  EXPECT_EQ(program::snapshot(start.path()), before);
+  EXPECT_EQ(program::snapshot(start / "erster"), firstBefore) << "the first folder was touched";
+  EXPECT_EQ(program::snapshot(start / "zweiter"), secondBefore) << "the second folder was touched";
+}
+
 TEST(ConsoleOnOldFiles, StandardErrorOnAnOldFileInAnotherCase) {
   program::TempDir archive;
   const sample::Sizes sizes = sample::smallSizes();
