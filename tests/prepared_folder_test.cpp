@@ -499,6 +499,31 @@ TEST(AdministratorInAUsersFolder, WorksAsTheFoldersOwner) {
   EXPECT_FALSE(fs::exists(archive / "VELTQUEL.DAT"));
 }
 
+// Between folders the administrator is the administrator again: a user's folder first, then one
+// that only the administrator may write, whose new files are the administrator's.
+TEST(AdministratorInAUsersFolder, IsTheAdministratorAgainInTheNextFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as the administrator";
+  program::TempDir start;
+  const sample::Sizes sizes = sample::smallSizes();
+  for (const char* name : {"benutzer", "verwaltung"}) {
+    fs::create_directory(start / name);
+    sample::writeOldFiles(start / name, sizes);
+  }
+  for (const auto& entry : fs::directory_iterator(start / "benutzer")) giveToAnotherUser(entry.path());
+  giveToAnotherUser(start / "benutzer");
+  chmodPath(start / "verwaltung", 0755);
+  program::Options options;
+  options.arguments = {"benutzer", "verwaltung"};
+  const auto outcome = program::run(start.path(), options);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  for (const auto& [folder, owner] : {std::pair{"benutzer", program::unprivilegedUid()}, std::pair{"verwaltung", uid_t{0}}}) {
+    for (const auto& file : expected::NewFiles) {
+      EXPECT_EQ(program::readFile(start / folder / file.name), expected::newFileBytes(file.name, sizes)) << folder << "/" << file.name;
+      EXPECT_EQ(statusOf(start / folder / file.name).st_uid, owner) << folder << "/" << file.name;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
