@@ -10,7 +10,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* AbortLines = "  FEHLER!\n  Datei nicht gefunden\nKonversion wird abgebrochen\n";
+using expected::AbortLines;
 
 // Why rows do not hold for the Linux program.
 constexpr const char* ExactNamesOnLinux =
