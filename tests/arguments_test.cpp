@@ -1,6 +1,7 @@
-// The command line through the real program: several folders one after another, refusals that
-// touch nothing, --help and --version wherever they stand and in the user's language, and the
-// line that says what the failure report waits for.
+// The command line through the real program: the rows of the table of folder cases
+// (folder_cases.h) that hold for it, a folder another run holds, --help and --version wherever
+// they stand and in the user's language, refusals that touch nothing, and the line that says
+// what the failure report waits for.
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/file.h>
@@ -8,7 +9,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -17,131 +17,32 @@
 #include <gtest/gtest.h>
 
 #include "expected.h"
+#include "folder_cases.h"
 #include "held_run.h"
 #include "program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Snapshot = std::map<std::string, std::string>;
 
-constexpr const char* AbortLines = "  FEHLER!\n  Datei nicht gefunden\nKonversion wird abgebrochen\n";
 constexpr const char* Prompt = "  Zum Beenden die Eingabetaste dr\xC3\xBC" "cken";
 
 const std::vector<std::string> EnglishLocale = {"LC_ALL=C", "LC_MESSAGES=", "LANG="};
 
-// A start directory holding three archive folders a, b and c; the start directory holds an
-// archive of its own, which no run given folders may touch.
-struct Start {
-  program::TempDir directory;
-  sample::Sizes sizes = sample::smallSizes();
-  Start() {
-    sample::writeOldFiles(directory.path(), sample::Sizes{});
-    for (const char* name : {"a", "b", "c"}) {
-      fs::create_directory(directory / name);
-      fs::permissions(directory / name, fs::perms::all);
-      sample::writeOldFiles(directory / name, sizes);
-    }
-  }
-  std::map<std::string, Snapshot> snapshots() const {
-    std::map<std::string, Snapshot> all;
-    for (const char* name : {".", "a", "b", "c"}) all[name] = program::snapshot(directory / name);
-    return all;
-  }
-  bool converted(const char* name) const {
-    for (const auto& file : expected::NewFiles) {
-      if (!fs::exists(directory / name / file.name)) return false;
-      if (program::readFile(directory / name / file.name) != expected::newFileBytes(file.name, sizes)) return false;
-    }
-    return true;
-  }
-};
+using folder_cases::runOf;
+using folder_cases::Start;
 
-std::string runOf(const std::string& folder, const std::string& report) { return "Ordner: " + folder + "\n" + report; }
+class FolderTest : public ::testing::TestWithParam<folder_cases::Case> {};
 
-struct FolderCase {
-  const char* name;
-  std::vector<std::string> arguments;
-  // Applied to the start directory before the run.
-  std::function<void(const fs::path&)> prepare;
-  // Standard output from the complete report of one folder.
-  std::function<std::string(const std::string&)> out;
-  std::string err;
-  int status;
-  std::vector<const char*> converted;  // folders whose nine new files are complete
-  std::vector<const char*> untouched;  // folders (and "." for the start directory) left as they were
-};
-
-void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
-
-const FolderCase FolderCases[] = {
-    {"TwoFoldersEachWithItsFolderLine", {"a", "b"}, nullptr,
-     [](const std::string& report) { return runOf("a", report) + "\n" + runOf("b", report); }, "", 0, {"a", "b"},
-     {".", "c"}},
-    // The second name is looked up where the program started, not inside the first folder.
-    {"SecondNameIsNotLookedUpInTheFirst", {"a", "b"},
-     [](const fs::path& start) { fs::create_directory(start / "a" / "b"); },
-     [](const std::string& report) { return runOf("a", report) + "\n" + runOf("b", report); }, "", 0, {"a", "b"},
-     {".", "c"}},
-    {"SingleFolderReportUnchanged", {"b"}, nullptr, [](const std::string& report) { return report; }, "", 0, {"b"},
-     {".", "a", "c"}},
-    // The same directory named again is converted once, as if named once.
-    {"SameFolderTwiceIsConvertedOnce", {"a", "./a", "a/"}, nullptr, [](const std::string& report) { return report; },
-     "", 0, {"a"}, {".", "b", "c"}},
-    {"MissingSecondFolderRefusesEverything", {"a", "nicht-da", "b"}, nullptr, [](const std::string&) { return ""; },
-     expected::failureReport(2, "0403", "nicht-da", expected::FolderNotFound), 2, {}, {".", "a", "b", "c"}},
-    {"FileAsThirdFolderRefusesEverything", {"a", "b", "D-VELT.INX"}, nullptr, [](const std::string&) { return ""; },
-     expected::failureReport(20, "0403", "D-VELT.INX", expected::NotADirectory), 20, {}, {".", "a", "b", "c"}},
-    // An unquoted name with a blank is two names, and neither is a folder here.
-    {"NameWithABlankUnquotedIsRefused", {"Archiv", "Kopie"},
-     [](const fs::path& start) { fs::create_directory(start / "Archiv Kopie"); },
-     [](const std::string&) { return ""; },
-     expected::failureReport(2, "0403", "Archiv", expected::FolderNotFound), 2, {}, {".", "a", "b", "c"}},
-    {"FailureInTheSecondLeavesTheThirdUntouched", {"a", "b", "c"},
-     [](const fs::path& start) { fs::remove(start / "b" / "D-VELT.DAT"); },
-     [](const std::string& report) { return runOf("a", report) + "\n" + runOf("b", expected::firstLines(report, 10)); },
-     expected::failureReport(2, "0101", "D-VELT.DAT", expected::NotFound), 2, {"a"}, {".", "c"}},
-    {"EarlyAbortInTheSecondEndsWithOne", {"a", "b", "c"},
-     [](const fs::path& start) { fs::remove(start / "b" / "D-VELT.INX"); },
-     [](const std::string& report) {
-       return runOf("a", report) + "\n" + runOf("b", expected::firstLines(report, 5) + AbortLines);
-     },
-     "", 1, {"a"}, {".", "c"}},
-    {"ControlCharacterInTheFolderLineIsShownAsQuestionMark", {"a", "tab\there"},
-     [](const fs::path& start) {
-       fs::create_directory(start / "tab\there");
-       sample::writeOldFiles(start / "tab\there", sample::smallSizes());
-     },
-     [](const std::string& report) { return runOf("a", report) + "\n" + runOf("tab?here", report); }, "", 0, {"a"},
-     {".", "b", "c"}},
-    // After "--" every argument is a folder, also one named like an option.
-    {"FolderNamedLikeAnOptionAfterTheEndOfOptions", {"--", "-x"},
-     [](const fs::path& start) {
-       fs::create_directory(start / "-x");
-       sample::writeOldFiles(start / "-x", sample::smallSizes());
-     },
-     [](const std::string& report) { return report; }, "", 0, {"-x"}, {".", "a", "b", "c"}},
-};
-
-class FolderTest : public ::testing::TestWithParam<FolderCase> {};
+std::string asLinuxWritesIt(const std::string& text) { return text; }
 
 TEST_P(FolderTest, ConvertsInOrderAndStopsAtTheFirstRunThatDoesNotComplete) {
-  const FolderCase& c = GetParam();
-  Start start;
-  if (c.prepare) c.prepare(start.directory.path());
-  const auto before = start.snapshots();
-  program::Options options;
-  options.arguments = c.arguments;
-  const auto outcome = program::run(start.directory.path(), options);
-  EXPECT_EQ(outcome.out, c.out(expected::completeReport(start.sizes)));
-  EXPECT_EQ(outcome.err, c.err);
-  EXPECT_EQ(outcome.status, c.status);
-  for (const char* name : c.converted) EXPECT_TRUE(start.converted(name)) << name;
-  const auto after = start.snapshots();
-  for (const char* name : c.untouched) EXPECT_EQ(after.at(name), before.at(name)) << name << " was touched";
+  const folder_cases::Case& c = GetParam();
+  if (c.notOnLinux) GTEST_SKIP() << c.notOnLinux;
+  folder_cases::runCase(c, asLinuxWritesIt);
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, FolderTest, ::testing::ValuesIn(FolderCases),
+INSTANTIATE_TEST_SUITE_P(Folders, FolderTest, ::testing::ValuesIn(folder_cases::folderCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A folder that another run holds: its folder line comes before its run is refused, the

@@ -1,5 +1,8 @@
 // The check before a conversion and the verification after it, through the real program: their
 // lines byte for byte, their statuses, and every file of the folder, with its time, as it was.
+// The rows the Windows program under wine runs too are in mode_cases.h; the rows here are run for
+// the Linux program alone, many of them needing what only Linux gives: another user, FIFOs and
+// devices, symbolic links as links, names told apart by letter case.
 #include <functional>
 #include <map>
 #include <string>
@@ -14,6 +17,7 @@
 #include "convert/records.h"
 #include "expected.h"
 #include "held_run.h"
+#include "mode_cases.h"
 #include "program.h"
 
 namespace {
@@ -23,28 +27,20 @@ using sample::Bytes;
 
 const std::string Check = "--check";
 const std::string Verify = "--verify";
-constexpr const char* Datasets = " Datens\xC3\xA4tze";
 
-std::string count(std::uint64_t n, const char* one, const char* many) { return std::to_string(n) + (n == 1 ? one : many); }
-
-// Every entry of a folder with its kind, size, modification time and content: a check or a
-// verification must leave all of it as it was.
-std::map<std::string, std::string> listing(const fs::path& directory) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    struct stat status {};
-    lstat(entry.path().c_str(), &status);
-    std::string description = std::to_string(status.st_mode) + " " + std::to_string(status.st_size) + " " +
-                              std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
-    // A file made unreadable for a case is compared by its times alone where the test cannot read it.
-    if (S_ISREG(status.st_mode) && access(entry.path().c_str(), R_OK) == 0) {
-      const Bytes bytes = program::readFile(entry.path());
-      description += " " + std::string(bytes.begin(), bytes.end());
-    }
-    entries[entry.path().filename().string()] = description;
-  }
-  return entries;
-}
+using mode_cases::appendBytes;
+using mode_cases::changeByte;
+using mode_cases::CheckCase;
+using mode_cases::checkReport;
+using mode_cases::endsWith;
+using mode_cases::linesOf;
+using mode_cases::listing;
+using mode_cases::mendedPart;
+using mode_cases::overlongEntries;
+using mode_cases::Overwritten;
+using mode_cases::Possible;
+using mode_cases::VerifyCase;
+using mode_cases::verifyReport;
 
 program::Options withArguments(std::vector<std::string> arguments, bool unprivileged = false) {
   program::Options options;
@@ -52,100 +48,6 @@ program::Options withArguments(std::vector<std::string> arguments, bool unprivil
   options.unprivileged = unprivileged;
   return options;
 }
-
-void appendBytes(const fs::path& path, const Bytes& more) {
-  Bytes bytes = program::readFile(path);
-  bytes.insert(bytes.end(), more.begin(), more.end());
-  program::writeFile(path, bytes);
-}
-
-// The numbers, counted from 1, of the records whose text length byte is above its room.
-std::vector<std::uint64_t> overlongEntries(const sample::Sizes& sizes) {
-  std::vector<std::uint64_t> numbers;
-  for (std::uint64_t n = 0; n < sizes.entries; ++n) {
-    const sample::EntryRecord record = sample::entryRecord(n);
-    if (record.shortText.length > 40 || record.longText.length > 79) numbers.push_back(n + 1);
-  }
-  return numbers;
-}
-
-std::vector<std::uint64_t> overlongNotes(const sample::Sizes& sizes) {
-  std::vector<std::uint64_t> numbers;
-  for (std::uint64_t n = 0; n < sizes.notes; ++n)
-    if (sample::noteRecord(n).text.length > 79) numbers.push_back(n + 1);
-  return numbers;
-}
-
-std::string mendedPart(const std::vector<std::uint64_t>& numbers) {
-  if (numbers.empty()) return "";
-  std::string text = ", " + count(numbers.size(), " Datensatz", Datasets) + " mit zu gro\xC3\x9F" "er Textl\xC3\xA4nge (Nr. ";
-  for (std::size_t i = 0; i < numbers.size() && i < 5; ++i) text += (i > 0 ? ", " : "") + std::to_string(numbers[i]);
-  return text + (numbers.size() > 5 ? ", ...)" : ")");
-}
-
-// The check's line for each old file of an untouched generated archive, by old name.
-std::map<std::string, std::string> oldLines(const sample::Sizes& sizes) {
-  const auto records = [](const char* name, std::uint64_t n, std::uint64_t size) {
-    return "  " + std::string(name) + ": " + count(n * size, " Byte", " Bytes") + ", " + count(n, " Datensatz", Datasets);
-  };
-  const auto bytes = [](const char* name, std::uint64_t n) { return "  " + std::string(name) + ": " + count(n, " Byte", " Bytes"); };
-  return {
-      {"D-VELT.INX", records("D-VELT.INX", sizes.index, 4)},
-      {"D-VELT.DAT", records("D-VELT.DAT", sizes.entries, 141) + mendedPart(overlongEntries(sizes))},
-      {"D-VELT.TEX", records("D-VELT.TEX", sizes.notes, 80) + mendedPart(overlongNotes(sizes))},
-      {"D-VELT.FRE", records("D-VELT.FRE", sizes.free, 2)},
-      {"D-VELT.FSD", records("D-VELT.FSD", sizes.keywords, 64)},
-      {"D-VELT.QEL", bytes("D-VELT.QEL", sizes.sources)},
-      {"D-VELT-G.KZL", bytes("D-VELT-G.KZL", sizes.geographic)},
-      {"D-VELT-I.KZL", bytes("D-VELT-I.KZL", sizes.subjects)},
-      {"D-VELT.RGS", bytes("D-VELT.RGS", sizes.registry)},
-  };
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(text.substr(start, end - start));
-  return lines;
-}
-
-// The check's whole report but its space line, which depends on the file system: the old
-// files' lines, then the new names', with the lines a case changes put in.
-std::vector<std::string> checkReport(const sample::Sizes& sizes, const std::map<std::string, std::string>& changed,
-                                     const std::string& newState, const std::string& verdict) {
-  const auto lines = oldLines(sizes);
-  std::vector<std::string> report = {"Alte Dateien:"};
-  for (const auto& file : expected::NewFiles)
-    report.push_back(changed.count(file.oldName) ? changed.at(file.oldName) : lines.at(file.oldName));
-  report.push_back("Neue Dateien:");
-  for (const auto& file : expected::NewFiles)
-    report.push_back(changed.count(file.name) ? changed.at(file.name) : "  " + std::string(file.name) + ": " + newState);
-  report.push_back(verdict);
-  return report;
-}
-
-constexpr const char* Created = "wird angelegt";
-constexpr const char* Overwritten = "wird \xC3\xBC" "berschrieben";
-constexpr const char* Possible = "Konversion m\xC3\xB6glich";
-
-std::string endsWith(int number) { return "Konversion w\xC3\xBCrde mit Fehler " + std::to_string(number) + " enden"; }
-
-struct CheckCase {
-  const char* name;
-  std::function<void(const fs::path&, sample::Sizes&)> prepare;
-  bool unprivileged;
-  bool converted;  // the conversion ran before the check
-  std::map<std::string, std::string> changed;
-  std::string verdict;
-  int status;
-  // The conversion would wait for a FIFO's other end: it is not run after the check.
-  bool conversionWaits = false;
-  // Run by the administrator in a folder that the prepare gives to another user.
-  bool asAdministrator = false;
-};
-
-void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
 
 const auto remove = [](const char* name) { return [=](const fs::path& d, sample::Sizes&) { fs::remove(d / name); }; };
 const auto chmodTo = [](const char* name, mode_t mode) {
@@ -161,14 +63,11 @@ const auto writeAs = [](const char* name, mode_t mode) {
   };
 };
 
+// Rows for the Linux program alone.
 const CheckCase CheckCases[] = {
-    {"GoodArchive", nullptr, false, false, {}, Possible, 0},
-    {"ConvertedArchiveIsOverwritten", nullptr, false, true, {}, Possible, 0},
     {"IndexEndsInPartRecord", [](const fs::path& d, sample::Sizes&) { appendBytes(d / "D-VELT.INX", {1, 2, 3}); }, false,
      false, {{"D-VELT.INX", "  D-VELT.INX: 231 Bytes, 57 Datens\xC3\xA4tze, dahinter 3 Bytes eines unvollst\xC3\xA4ndigen Datensatzes"}},
      endsWith(100), 100},
-    {"MissingIndexAborts", remove("D-VELT.INX"), false, false, {{"D-VELT.INX", "  D-VELT.INX: Datei nicht gefunden"}},
-     "Konversion w\xC3\xBCrde abbrechen", 1},
     {"UnreadableIndexAborts", chmodTo("D-VELT.INX", 0), true, false, {{"D-VELT.INX", "  D-VELT.INX: Zugriff verweigert"}},
      "Konversion w\xC3\xBCrde abbrechen", 1},
     {"MissingLaterFile", remove("D-VELT.FRE"), false, false, {{"D-VELT.FRE", "  D-VELT.FRE: Datei nicht gefunden"}},
@@ -285,34 +184,17 @@ const CheckCase CheckCases[] = {
 
 class CheckTest : public ::testing::TestWithParam<CheckCase> {};
 
+std::string asLinuxWritesIt(const std::string& text) { return text; }
+
 TEST_P(CheckTest, SaysWhatTheConversionWouldDoAndChangesNothing) {
   const CheckCase& c = GetParam();
   if (c.asAdministrator && geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as the administrator";
-  sample::Sizes sizes = sample::smallSizes();
-  program::TempDir directory;
-  sample::writeOldFiles(directory.path(), sizes);
-  if (c.converted) {
-    ASSERT_EQ(program::run(directory.path()).status, 0);
-  }
-  if (c.prepare) c.prepare(directory.path(), sizes);
-  const auto before = listing(directory.path());
-  const program::Outcome outcome = program::run(directory.path(), withArguments({Check}, c.unprivileged));
-  EXPECT_EQ(outcome.status, c.status);
-  EXPECT_EQ(outcome.err, "");
-  std::vector<std::string> lines = linesOf(outcome.out);
-  ASSERT_GE(lines.size(), 2u) << outcome.out;
-  const std::string space = lines[lines.size() - 2];
-  lines.erase(lines.end() - 2);
-  EXPECT_EQ(lines, checkReport(sizes, c.changed, c.converted ? Overwritten : Created, c.verdict));
-  EXPECT_EQ(space.rfind("Speicherplatz: ", 0), 0u) << space;
-  EXPECT_EQ(listing(directory.path()), before);
-  // The conversion itself ends as the check said.
-  if (c.conversionWaits) return;
-  program::Options conversion;
-  conversion.unprivileged = c.unprivileged;
-  EXPECT_EQ(program::run(directory.path(), conversion).status, c.status);
+  mode_cases::runCheckCase(c, asLinuxWritesIt);
 }
 
+// The rows that the Windows program under wine runs too.
+INSTANTIATE_TEST_SUITE_P(BothPlatforms, CheckTest, ::testing::ValuesIn(mode_cases::checkCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Program, CheckTest, ::testing::ValuesIn(CheckCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -560,40 +442,6 @@ TEST(Modes, BothTogetherAreRefused) {
   EXPECT_EQ(listing(directory.path()), before);
 }
 
-// The verification's line for each complete new file, by new name.
-std::map<std::string, std::string> agreeingLines(const sample::Sizes& sizes) {
-  const auto records = [](const char* name, std::uint64_t n) {
-    return std::string(name) + " stimmt (" + count(n, " Datensatz)", " Datens\xC3\xA4tze)");
-  };
-  const auto bytes = [](const char* name, std::uint64_t n) { return std::string(name) + " stimmt (" + count(n, " Byte)", " Bytes)"); };
-  return {
-      {"VELTINX.DAT", records("VELTINX.DAT", sizes.index)},
-      {"VELTDATA.DAT", records("VELTDATA.DAT", sizes.entries)},
-      {"VELTTEXT.DAT", records("VELTTEXT.DAT", sizes.notes)},
-      {"VELTFREE.DAT", records("VELTFREE.DAT", sizes.free)},
-      {"VELTFAST.DAT", records("VELTFAST.DAT", sizes.keywords + 2)},
-      {"VELTQUEL.DAT", bytes("VELTQUEL.DAT", sizes.sources)},
-      {"VELTGEO.DAT", bytes("VELTGEO.DAT", sizes.geographic)},
-      {"VELTINH.DAT", bytes("VELTINH.DAT", sizes.subjects)},
-      {"VELTREGS.DAT", bytes("VELTREGS.DAT", sizes.registry)},
-  };
-}
-
-std::string verifyReport(const sample::Sizes& sizes, const std::map<std::string, std::string>& changed) {
-  const auto lines = agreeingLines(sizes);
-  std::string report;
-  for (const auto& file : expected::NewFiles) report += (changed.count(file.name) ? changed.at(file.name) : lines.at(file.name)) + "\n";
-  if (changed.empty()) return report + "Alle neuen Dateien stimmen\n";
-  return report + (changed.size() == 1 ? "1 neue Datei stimmt nicht\n" : std::to_string(changed.size()) + " neue Dateien stimmen nicht\n");
-}
-
-void changeByte(const fs::path& path, std::size_t offset) {
-  Bytes bytes = program::readFile(path);
-  ASSERT_LT(offset, bytes.size()) << path;
-  bytes[offset] ^= 0x5A;
-  program::writeFile(path, bytes);
-}
-
 // The first entry whose short text has characters (the first byte of its text), and the first
 // whose short text leaves room behind it (the first byte behind the text), in the new file.
 std::size_t entryTextByte(bool behind) {
@@ -603,26 +451,14 @@ std::size_t entryTextByte(bool behind) {
   }
 }
 
-struct VerifyCase {
-  const char* name;
-  // Applied after the conversion.
-  std::function<void(const fs::path&)> change;
-  std::map<std::string, std::string> changed;
-  int status;
-};
-
-void PrintTo(const VerifyCase& c, std::ostream* out) { *out << c.name; }
-
 const auto changeAt = [](const char* name, std::size_t offset) {
   return [=](const fs::path& d) { changeByte(d / name, offset); };
 };
 
+// Rows for the Linux program alone.
 const VerifyCase VerifyCases[] = {
-    {"AfterConversion", nullptr, {}, 0},
     // One changed byte where it carries meaning: the record (from 1) and the offset (from 0).
     {"IndexNumber", changeAt("VELTINX.DAT", 6 * 10 + 3), {{"VELTINX.DAT", "VELTINX.DAT weicht ab: Datensatz 11, Byte 63"}}, 104},
-    {"EntryNumber", changeAt("VELTDATA.DAT", 4 * 161 + 121 + 38),
-     {{"VELTDATA.DAT", "VELTDATA.DAT weicht ab: Datensatz 5, Byte 803"}}, 104},
     {"EntryTextCharacter", changeAt("VELTDATA.DAT", entryTextByte(false)),
      {{"VELTDATA.DAT", "VELTDATA.DAT weicht ab: Datensatz " + std::to_string(entryTextByte(false) / 161 + 1) + ", Byte " +
                            std::to_string(entryTextByte(false))}}, 104},
@@ -674,21 +510,10 @@ const VerifyCase VerifyCases[] = {
 
 class VerifyTest : public ::testing::TestWithParam<VerifyCase> {};
 
-TEST_P(VerifyTest, ComparesWithWhatTheOldFilesGive) {
-  const VerifyCase& c = GetParam();
-  const sample::Sizes sizes = sample::smallSizes();
-  program::TempDir directory;
-  sample::writeOldFiles(directory.path(), sizes);
-  ASSERT_EQ(program::run(directory.path()).status, 0);
-  if (c.change) c.change(directory.path());
-  const auto before = listing(directory.path());
-  const program::Outcome outcome = program::run(directory.path(), withArguments({Verify}));
-  EXPECT_EQ(outcome.status, c.status);
-  EXPECT_EQ(outcome.err, "");
-  EXPECT_EQ(outcome.out, verifyReport(sizes, c.changed));
-  EXPECT_EQ(listing(directory.path()), before);
-}
+TEST_P(VerifyTest, ComparesWithWhatTheOldFilesGive) { mode_cases::runVerifyCase(GetParam(), asLinuxWritesIt); }
 
+INSTANTIATE_TEST_SUITE_P(BothPlatforms, VerifyTest, ::testing::ValuesIn(mode_cases::verifyCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Program, VerifyTest, ::testing::ValuesIn(VerifyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -55,6 +55,9 @@ inline std::string sameFileAs(const std::string& oldName) { return "ist dieselbe
 inline constexpr const char* AmbiguousName = "Name nicht eindeutig (mehrere Schreibweisen)";
 inline constexpr const char* HeldByAnotherRun = "wird schon von einer anderen Konversion bearbeitet";
 
+// What follows the index step's lines when its old file is missing: the early abort, status 1.
+inline constexpr const char* AbortLines = "  FEHLER!\n  Datei nicht gefunden\nKonversion wird abgebrochen\n";
+
 // The first count lines of a text, and the number of its lines.
 std::string firstLines(const std::string& text, int count);
 int lineCount(const std::string& text);

@@ -150,7 +150,7 @@ class FaultTest : public ::testing::Test {
     } else if (opensFirstOldFile(call)) {
       reached = expected::firstLines(report, 5);
       EXPECT_EQ(outcome.status, 1);
-      EXPECT_EQ(outcome.out, expected::firstLines(report, 5) + "  FEHLER!\n  Datei nicht gefunden\nKonversion wird abgebrochen\n");
+      EXPECT_EQ(outcome.out, expected::firstLines(report, 5) + expected::AbortLines);
       EXPECT_EQ(outcome.err, "");
     } else {
       const int number = shortWrite ? 101 : EIO;

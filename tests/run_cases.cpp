@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using expected::failureReport;
 
-constexpr const char* AbortLines = "  FEHLER!\n  Datei nicht gefunden\nKonversion wird abgebrochen\n";
+using expected::AbortLines;
 
 // Why rows do not hold under wine.
 constexpr const char* NoSecondUserUnderWine =

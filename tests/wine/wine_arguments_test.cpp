@@ -1,9 +1,8 @@
-// The Windows program's command line under wine: several folders one after another, refusals
-// that touch nothing, /? and --help wherever they stand and in the user's language, names beyond
-// ASCII and the quote that cmd leaves at a folder's end.
+// The Windows program's command line under wine: the rows of the table of folder cases
+// (folder_cases.h) that hold for it, in the console bytes of the Windows program; then /? and
+// --help wherever they stand and in the user's language.
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,13 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "expected.h"
+#include "folder_cases.h"
 #include "program.h"
 #include "windows_bytes.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Snapshot = std::map<std::string, std::string>;
 using windows_bytes::fromLinux;
 
 const bool wineSetUp = [] {
@@ -26,95 +24,17 @@ const bool wineSetUp = [] {
   return true;
 }();
 
-constexpr const char* AnotherName = "Archiv M\xC3\xBCller";
+using folder_cases::Start;
 
-// A start directory holding the archive folders a, b, c and "Archiv Müller", and an archive of
-// its own that no run given folders may touch.
-struct Start {
-  program::TempDir directory;
-  sample::Sizes sizes = sample::smallSizes();
-  Start() {
-    sample::writeOldFiles(directory.path(), sample::Sizes{});
-    for (const char* name : {"a", "b", "c", AnotherName}) {
-      fs::create_directory(directory / name);
-      sample::writeOldFiles(directory / name, sizes);
-    }
-  }
-  std::map<std::string, Snapshot> snapshots() const {
-    std::map<std::string, Snapshot> all;
-    for (const char* name : {".", "a", "b", "c", AnotherName}) all[name] = program::snapshot(directory / name);
-    return all;
-  }
-  bool converted(const char* name) const {
-    for (const auto& file : expected::NewFiles) {
-      if (!fs::exists(directory / name / file.name)) return false;
-      if (program::readFile(directory / name / file.name) != expected::newFileBytes(file.name, sizes)) return false;
-    }
-    return true;
-  }
-};
-
-std::string runOf(const std::string& folder, const std::string& report) { return "Ordner: " + folder + "\n" + report; }
-
-struct FolderCase {
-  const char* name;
-  std::vector<std::string> arguments;
-  std::function<void(const fs::path&)> prepare;
-  // Standard output, as the Linux program writes it, from the complete report of one folder.
-  std::function<std::string(const std::string&)> out;
-  std::string err;
-  int status;
-  std::vector<const char*> converted;
-  std::vector<const char*> untouched;
-};
-
-void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
-
-const FolderCase FolderCases[] = {
-    {"TwoFoldersEachWithItsFolderLine", {"a", ".\\b"}, nullptr,
-     [](const std::string& report) { return runOf("a", report) + "\n" + runOf(".\\b", report); }, "", 0, {"a", "b"},
-     {".", "c"}},
-    {"SameFolderTwiceIsConvertedOnce", {"a", ".\\a", "A"}, nullptr, [](const std::string& report) { return report; }, "",
-     0, {"a"}, {".", "b", "c"}},
-    {"MissingSecondFolderRefusesEverything", {"a", "nicht-da"}, nullptr, [](const std::string&) { return ""; },
-     expected::failureReport(2, "0403", "nicht-da", expected::FolderNotFound), 2, {}, {".", "a", "b", "c"}},
-    {"FailureInTheSecondLeavesTheThirdUntouched", {"a", "b", "c"},
-     [](const fs::path& start) { fs::remove(start / "b" / "D-VELT.DAT"); },
-     [](const std::string& report) { return runOf("a", report) + "\n" + runOf("b", expected::firstLines(report, 10)); },
-     expected::failureReport(2, "0101", "D-VELT.DAT", expected::NotFound), 2, {"a"}, {".", "c"}},
-    // A name beyond ASCII with a blank reaches the file system in UTF-16, whatever the code page.
-    {"NameBeyondAsciiWithABlank", {AnotherName}, nullptr, [](const std::string& report) { return report; }, "", 0,
-     {AnotherName}, {".", "a", "b", "c"}},
-    // cmd turns "D:\Archiv Kopie\" into D:\Archiv Kopie" for the program: the quote is dropped.
-    {"QuoteAtTheEndOfAFolderIsDropped", {std::string(AnotherName) + "\""}, nullptr,
-     [](const std::string& report) { return report; }, "", 0, {AnotherName}, {".", "a", "b", "c"}},
-    {"FolderNamedLikeAnOptionAfterTheEndOfOptions", {"--", "-x"},
-     [](const fs::path& start) {
-       fs::create_directory(start / "-x");
-       sample::writeOldFiles(start / "-x", sample::smallSizes());
-     },
-     [](const std::string& report) { return report; }, "", 0, {"-x"}, {".", "a", "b", "c"}},
-};
-
-class WineArgumentsTest : public ::testing::TestWithParam<FolderCase> {};
+class WineArgumentsTest : public ::testing::TestWithParam<folder_cases::Case> {};
 
 TEST_P(WineArgumentsTest, FoldersAsOnLinux) {
-  const FolderCase& c = GetParam();
-  Start start;
-  if (c.prepare) c.prepare(start.directory.path());
-  const auto before = start.snapshots();
-  program::Options options;
-  options.arguments = c.arguments;
-  const auto outcome = program::run(start.directory.path(), options);
-  EXPECT_EQ(outcome.out, fromLinux(c.out(expected::completeReport(start.sizes))));
-  EXPECT_EQ(outcome.err, fromLinux(c.err));
-  EXPECT_EQ(outcome.status, c.status);
-  for (const char* name : c.converted) EXPECT_TRUE(start.converted(name)) << name;
-  const auto after = start.snapshots();
-  for (const char* name : c.untouched) EXPECT_EQ(after.at(name), before.at(name)) << name << " was touched";
+  const folder_cases::Case& c = GetParam();
+  if (c.notUnderWine) GTEST_SKIP() << c.notUnderWine;
+  folder_cases::runCase(c, fromLinux);
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, WineArgumentsTest, ::testing::ValuesIn(FolderCases),
+INSTANTIATE_TEST_SUITE_P(Folders, WineArgumentsTest, ::testing::ValuesIn(folder_cases::folderCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 const std::vector<std::string> English = {"LC_ALL=C.UTF-8", "LANG=C.UTF-8"};

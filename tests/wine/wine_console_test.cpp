@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 using windows_bytes::fromLinux;
 
 constexpr const char* BoxTrace = "trace:dialog";
-constexpr const char* AbortLines = "  FEHLER!\n  Datei nicht gefunden\nKonversion wird abgebrochen\n";
+using expected::AbortLines;
 
 struct Standard {
   bool input, output, error;  // which standard handles are the console
