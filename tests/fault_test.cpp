@@ -12,25 +12,15 @@
 
 #include "convert/records.h"
 #include "expected.h"
+#include "fault_log.h"
 #include "run/step_frame.h"
 #include "program.h"
 #include "run_state.h"
 
 namespace {
 
-struct Call {
-  long number;
-  std::string name;
-  int handle;
-  std::string file;
-};
-
-std::vector<Call> readLog(const std::filesystem::path& path) {
-  std::vector<Call> calls;
-  std::ifstream in(path);
-  for (Call call; in >> call.number >> call.name >> call.handle >> call.file;) calls.push_back(call);
-  return calls;
-}
+using fault_log::Call;
+using fault_log::readLog;
 
 program::Options withShim(std::vector<std::string> settings) {
   program::Options options;
