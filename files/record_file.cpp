@@ -339,12 +339,6 @@ void protectFiles(const char* const* names, std::size_t count) {
   protectedCount = count < MaxProtected ? count : MaxProtected;
 }
 
-os::Error isProtectedFile(const os::FileIdentity& identity, bool& isProtected) {
-  const os::Error error = identifyProtectedFiles(refused);
-  isProtected = !error && refused.find(identity) != nullptr;
-  return error;
-}
-
 PendingFailure refuseOldFileAsConsole() {
   if (const os::Error error = identifyOldFiles(refused)) {
     fail(protectedNames[0], error);

@@ -71,10 +71,6 @@ struct RecordFile {
 // standard output or standard error write to. The names must live as long as the program.
 void protectFiles(const char* const* names, std::size_t count);
 
-// Whether a file is one of those that no new file may be: the question create() asks, for a
-// check that creates nothing. Valid once protectFiles() has named the old files.
-os::Error isProtectedFile(const os::FileIdentity& identity, bool& refused);
-
 // Where standard output or standard error is one of the old files, mutes that stream and
 // returns SameFile for the old file: the run must not begin.
 [[nodiscard]] PendingFailure refuseOldFileAsConsole();

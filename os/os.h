@@ -128,9 +128,6 @@ Error storedSize(const char* name, Stored& stored);
 
 // The working directory.
 //
-// Makes a directory the working directory: 2 when the path leads nowhere, 20 when it leads to
-// something that is no directory, 13 when it may not be entered.
-Error enterDirectory(const char* path);
 // Holds the working directory for this run until the process ends. 103 when another run holds
 // it; a directory that cannot be locked at all is run without the lock (no failure).
 Error lockDirectory();

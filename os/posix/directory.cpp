@@ -48,11 +48,6 @@ int ownGroupCount = 0;
 
 }  // namespace
 
-Error enterDirectory(const char* path) {
-  if (::chdir(path) != 0) return lastError();
-  return {};
-}
-
 Error lockDirectory() {
   // A socket in the abstract namespace named after the directory's device and number: it needs
   // no right to list the directory, leaves no file anywhere, is gone with the process, and no

@@ -13,17 +13,6 @@ namespace velt::os {
 using windows::lastError;
 using windows::wide;
 
-Error enterDirectory(const char* path) {
-  const std::wstring widePath = wide(path);
-  if (SetCurrentDirectoryW(widePath.c_str())) return {};
-  const Error error = lastError();
-  // A file named as the directory: Windows says "the directory name is invalid" or "not found".
-  const DWORD attributes = GetFileAttributesW(widePath.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-    return {NotADirectory, 0};
-  return error;
-}
-
 Error lockDirectory() {
   const HANDLE directory = CreateFileW(L".", FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);

@@ -164,18 +164,19 @@ TEST_F(FileErrors, DeviceNeedsNoFlushAndHasNoLength) {
   EXPECT_FALSE(os::close(device));
 }
 
+// A folder that opens is held until the process ends, so that this test's folder could not be
+// removed: entering one is left to the program's own tests of folder arguments.
 TEST_F(FileErrors, EnteringADirectory) {
-  EXPECT_EQ(os::enterDirectory("missing").number, 2);
-  EXPECT_EQ(os::enterDirectory("old").number, 20);
-  EXPECT_FALSE(os::enterDirectory("folder"));
-  EXPECT_EQ(std::filesystem::current_path(), directory / "folder");
+  os::Folder folder;
+  EXPECT_EQ(os::openFolder("missing", folder).number, 2);
+  EXPECT_EQ(os::openFolder("old", folder).number, 20);
 }
 
 TEST_F(FileErrors, SecondLockOfTheSameDirectoryIsRefused) {
   EXPECT_FALSE(os::lockDirectory());
   EXPECT_EQ(os::lockDirectory().number, HeldByAnotherRun);
   // Another directory is another lock.
-  ASSERT_FALSE(os::enterDirectory("folder"));
+  std::filesystem::current_path(directory / "folder");
   EXPECT_FALSE(os::lockDirectory());
 }
 
