@@ -18,12 +18,6 @@ namespace {
 
 using windows_bytes::fromLinux;
 
-const bool wineSetUp = [] {
-  setenv("WINEPREFIX", VELT_WINEPREFIX, 0);
-  setenv("WINEDEBUG", "-all", 0);
-  return true;
-}();
-
 using folder_cases::Start;
 
 class WineArgumentsTest : public ::testing::TestWithParam<folder_cases::Case> {};

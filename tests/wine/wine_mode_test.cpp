@@ -13,12 +13,6 @@ namespace {
 
 using windows_bytes::fromLinux;
 
-const bool wineSetUp = [] {
-  setenv("WINEPREFIX", VELT_WINEPREFIX, 0);
-  setenv("WINEDEBUG", "-all", 0);
-  return true;
-}();
-
 class WineCheckTest : public ::testing::TestWithParam<mode_cases::CheckCase> {};
 
 TEST_P(WineCheckTest, EndsAsOnLinux) { mode_cases::runCheckCase(GetParam(), fromLinux); }

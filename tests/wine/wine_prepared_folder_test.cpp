@@ -18,12 +18,6 @@ namespace fs = std::filesystem;
 using sample::Bytes;
 using windows_bytes::fromLinux;
 
-const bool wineSetUp = [] {
-  setenv("WINEPREFIX", VELT_WINEPREFIX, 0);
-  setenv("WINEDEBUG", "-all", 0);
-  return true;
-}();
-
 // Two new names and a snapshot that are one file: each new name gets its own content, and the
 // snapshot keeps what it held.
 TEST(WinePrepared, NewNamesHardLinkedToEachOtherAndASnapshot) {

@@ -33,7 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The prefix of the build, also when the driver is run by hand.
+// The prefix of the build, also when the driver is run by hand: for every suite of the driver.
 const bool wineSetUp = [] {
   setenv("WINEPREFIX", VELT_WINEPREFIX, 0);
   setenv("WINEDEBUG", "-all", 0);
