@@ -19,9 +19,9 @@ constexpr Cause Causes[] = {
     {NoSuchFile, CauseSituation::SeveralLetterCases, "Name nicht eindeutig (mehrere Schreibweisen)"},
     {InputOutputError, CauseSituation::File, "Ein-/Ausgabefehler"},
     {AccessDenied, CauseSituation::File, "Zugriff verweigert"},
-    {NotADirectory, CauseSituation::File, "kein Verzeichnis"},
+    {NotADirectory, CauseSituation::File, "ist kein Ordner"},
     {NotADirectory, CauseSituation::Folder, "ist kein Ordner"},
-    {IsADirectory, CauseSituation::File, "ist ein Verzeichnis"},
+    {IsADirectory, CauseSituation::File, "ist ein Ordner"},
     // 22 from a file call has no words of its own: only the command line's are known.
     {InvalidArgument, CauseSituation::UnknownOption, "unbekannte Option (veltconv --help nennt die g\xC3\xBCltigen)"},
     {InvalidArgument, CauseSituation::SecondMode, "nicht zusammen mit --check"},

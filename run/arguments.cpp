@@ -23,7 +23,7 @@ constexpr const char* EnglishHelp[] = {
     "",
     "Converts the nine data files of a Velt archive (D-VELT.INX, D-VELT.DAT and the",
     "others) into the nine files that release 5.1 of Velt reads (VELTINX.DAT and the",
-    "others): in each FOLDER in turn, or in the current directory when none is given.",
+    "others): in each FOLDER in turn, or in the current folder when none is given.",
     "Work in a copy of the archive folder. Old names are found in any letter case.",
     "The old files are only read; new files of the same names are overwritten",
     "without asking. Every stage is reported on the console.",
@@ -32,12 +32,12 @@ constexpr const char* EnglishHelp[] = {
     "              converted, and a name that leads to no folder ends the program",
     "              at once, touching nothing",
     "  --          every argument after it is a folder, even one that begins with -",
-    "  --check     say what a conversion would meet and with which status it would",
-    "              end, changing no file",
+    "  --check     check every file and say whether the conversion would succeed or",
+    "              with which error number it would stop; changes no file",
     "  --verify    compare the new files with what the old files give: 0 when all",
-    "              nine agree, 104 when one differs or is missing; writes nothing",
-    "  --help, -h  show this text and end, touching no file",
-    "  --version   show the version and end, touching no file",
+    "              nine agree, 104 when one is missing or differs; writes nothing",
+    "  --help, -h  show this text; changes no file",
+    "  --version   show the version; changes no file",
     "",
 #ifdef _WIN32
     "README.txt beside the program tells all (in German: LIESMICH.txt).",
@@ -56,26 +56,26 @@ constexpr const char* GermanHelp[] = {
     "        veltconv --check | --verify [--] [ORDNER...]",
     "        veltconv --version",
     "",
-    "Wandelt die neun Datendateien eines Velt-Archivs (D-VELT.INX, D-VELT.DAT und",
-    "die \xC3\xBC" "brigen) in die neun Dateien um, die Version 5.1 von Velt liest",
-    "(VELTINX.DAT und die \xC3\xBC" "brigen): in jedem ORDNER nacheinander, ohne ORDNER",
-    "im aktuellen Verzeichnis. Am besten in einer Kopie des Archivordners arbeiten.",
-    "Alte Namen werden in jeder Gro\xC3\x9F- und Kleinschreibung gefunden. Die alten",
-    "Dateien werden nur gelesen; neue Dateien gleichen Namens werden ohne R\xC3\xBC" "ckfrage",
-    "\xC3\xBC" "berschrieben. Jeder Schritt wird auf der Konsole gemeldet.",
+    "Konvertiert die neun Datendateien eines Velt-Archivs (D-VELT.INX, D-VELT.DAT",
+    "und die übrigen) in die neun Dateien, die Version 5.1 von Velt liest",
+    "(VELTINX.DAT und die übrigen): in jedem angegebenen ORDNER nacheinander,",
+    "sonst im aktuellen Ordner. Am besten in einer Kopie des Archivordners",
+    "arbeiten. Alte Namen werden in jeder Groß- und Kleinschreibung gefunden. Die",
+    "alten Dateien werden nur gelesen; neue Dateien gleichen Namens werden ohne",
+    "Rückfrage überschrieben. Jeder Schritt wird auf der Konsole gemeldet.",
     "",
-    "  ORDNER      ein Archivordner; alle Ordner werden gepr\xC3\xBC" "ft, bevor der erste",
-    "              umgewandelt wird, und ein Name, der zu keinem Ordner f\xC3\xBChrt,",
-    "              beendet das Programm sofort, ohne etwas anzufassen",
+    "  ORDNER      ein Archivordner; alle Ordner werden geprüft, bevor der erste",
+    "              konvertiert wird, und ein Name, der zu keinem Ordner führt,",
+    "              beendet das Programm sofort, ohne etwas zu verändern",
     "  --          jedes Argument danach ist ein Ordner, auch eines, das mit -",
     "              beginnt",
-    "  --check     sagen, was eine Umwandlung vorf\xC3\xA4nde und mit welchem Status sie",
-    "              enden w\xC3\xBCrde, ohne eine Datei zu \xC3\xA4ndern",
-    "  --verify    die neuen Dateien mit dem vergleichen, was die alten ergeben: 0,",
-    "              wenn alle neun stimmen, 104, wenn eine abweicht oder fehlt;",
+    "  --check     jede Datei prüfen und sagen, ob die Konversion gelänge oder mit",
+    "              welcher Fehlernummer sie abbrechen würde; ändert keine Datei",
+    "  --verify    die neuen Dateien mit dem vergleichen, was die alten ergeben:",
+    "              0, wenn alle neun stimmen, 104, wenn eine fehlt oder abweicht;",
     "              schreibt nichts",
-    "  --help, -h  diesen Text zeigen und enden, ohne eine Datei anzufassen",
-    "  --version   die Version zeigen und enden, ohne eine Datei anzufassen",
+    "  --help, -h  diesen Text zeigen; ändert keine Datei",
+    "  --version   die Version zeigen; ändert keine Datei",
     "",
 #ifdef _WIN32
     "Alles Weitere steht in LIESMICH.txt neben dem Programm (englisch: README.txt).",
@@ -85,7 +85,8 @@ constexpr const char* GermanHelp[] = {
 };
 
 constexpr const char* VersionLine = "veltconv " VELTCONV_VERSION;
-constexpr const char* CopyrightLine = "Copyright 2026 the veltconv authors";
+constexpr const char* EnglishCopyright = "Copyright 2026 the veltconv authors";
+constexpr const char* GermanCopyright = "Copyright 2026 die Autoren von veltconv";
 constexpr const char* EnglishLicence[] = {
     "Licence MIT <https://opensource.org/licenses/MIT>: free software.",
     "There is NO WARRANTY, to the extent permitted by law.",
@@ -176,10 +177,11 @@ void showHelp() {
 
 void showVersion() {
   writeAnswer(VersionLine);
-  writeAnswer(CopyrightLine);
   if (os::userReadsGerman()) {
+    writeAnswer(GermanCopyright);
     writeAnswer(GermanLicence);
   } else {
+    writeAnswer(EnglishCopyright);
     writeAnswer(EnglishLicence);
   }
   endAnswer();

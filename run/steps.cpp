@@ -11,7 +11,7 @@ namespace velt {
 namespace {
 
 constexpr const char* BannerLine = "Velt 5.1 - Daten-Konversionsprogramm";
-constexpr const char* MakerLine = "Umwandlung der Archivdaten fuer Version 5.1";
+constexpr const char* MakerLine = "Archivdaten in das Format der Version 5.1";
 constexpr const char* NamesBoundLine = "  Dateinamen zugewiesen";
 constexpr const char* OpenedLine = "  Dateien ge\xC3\xB6" "ffnet";
 constexpr const char* ConvertedLine = "  Daten konvertiert";

@@ -78,6 +78,7 @@ struct AnswerCase {
 void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string Version = "veltconv " VELTCONV_VERSION "\nCopyright 2026 the veltconv authors\n";
+const std::string GermanVersion = "veltconv " VELTCONV_VERSION "\nCopyright 2026 die Autoren von veltconv\n";
 const std::string EnglishUsage = "Usage: veltconv [--] [FOLDER...]\n";
 const std::string GermanUsage = "Aufruf: veltconv [--] [ORDNER...]\n";
 
@@ -105,7 +106,7 @@ const AnswerCase AnswerCases[] = {
     {"EnglishHelpUnderLangC", {"--help"}, {"LC_ALL=", "LC_MESSAGES=", "LANG=C"}, EnglishUsage, "", 0},
     {"LcAllBeforeLang", {"--help"}, {"LC_ALL=C.UTF-8", "LC_MESSAGES=", "LANG=de_DE.UTF-8"}, EnglishUsage, "", 0},
     {"LcMessagesBeforeLang", {"--help"}, {"LC_ALL=", "LC_MESSAGES=de_AT.UTF-8", "LANG=en_GB.UTF-8"}, GermanUsage, "", 0},
-    {"GermanVersion", {"--version"}, {"LC_ALL=de_CH.UTF-8"}, Version + "Lizenz MIT", "", 0},
+    {"GermanVersion", {"--version"}, {"LC_ALL=de_CH.UTF-8"}, GermanVersion + "Lizenz MIT", "", 0},
 };
 
 class AnswerTest : public ::testing::TestWithParam<AnswerCase> {};

@@ -76,7 +76,7 @@ const CheckCase CheckCases[] = {
      endsWith(13), 13},
     {"OldNameIsADirectory",
      [](const fs::path& d, sample::Sizes&) { fs::remove(d / "D-VELT.RGS"); fs::create_directory(d / "D-VELT.RGS"); },
-     false, false, {{"D-VELT.RGS", "  D-VELT.RGS: ist ein Verzeichnis"}}, endsWith(21), 21},
+     false, false, {{"D-VELT.RGS", "  D-VELT.RGS: ist ein Ordner"}}, endsWith(21), 21},
     {"OldNamesInLowerCase",
      [](const fs::path& d, sample::Sizes&) { fs::rename(d / "D-VELT.INX", d / "d-velt.inx"); }, false, false,
      {{"D-VELT.INX", "  d-velt.inx: 228 Bytes, 57 Datens\xC3\xA4tze"}}, Possible, 0},
@@ -105,7 +105,7 @@ const CheckCase CheckCases[] = {
      true, true,
      {{"VELTTEXT.DAT", "  VELTTEXT.DAT: Zugriff verweigert"}}, endsWith(13), 13},
     {"NewNameIsADirectory", [](const fs::path& d, sample::Sizes&) { fs::create_directory(d / "VELTGEO.DAT"); }, false,
-     false, {{"VELTGEO.DAT", "  VELTGEO.DAT: ist ein Verzeichnis"}}, endsWith(21), 21},
+     false, {{"VELTGEO.DAT", "  VELTGEO.DAT: ist ein Ordner"}}, endsWith(21), 21},
     {"NewNameIsAFifo", [](const fs::path& d, sample::Sizes&) { ASSERT_EQ(mkfifo((d / "VELTREGS.DAT").c_str(), 0644), 0); },
      false, false, {{"VELTREGS.DAT", "  VELTREGS.DAT: keine gew\xC3\xB6hnliche Datei, wird beschrieben, wie sie ist"}}, Possible, 0,
      true},
@@ -176,7 +176,7 @@ const CheckCase CheckCases[] = {
      },
      false, false,
      {{"D-VELT.RGS", "  D-VELT.RGS: Datei nicht gefunden"},
-      {"VELTTEXT.DAT", "  VELTTEXT.DAT: ist ein Verzeichnis"},
+      {"VELTTEXT.DAT", "  VELTTEXT.DAT: ist ein Ordner"},
       {"D-VELT.DAT", "  D-VELT.DAT: 3244 Bytes, 23 Datens\xC3\xA4tze, dahinter 1 Byte eines unvollst\xC3\xA4ndigen Datensatzes" +
                          mendedPart(overlongEntries(sample::smallSizes()))}},
      endsWith(100), 100},
@@ -493,7 +493,7 @@ const VerifyCase VerifyCases[] = {
     {"CopyOneByteLonger", [](const fs::path& d) { appendBytes(d / "VELTQUEL.DAT", {7}); },
      {{"VELTQUEL.DAT", "VELTQUEL.DAT ist zu lang um 1 Byte"}}, 104},
     {"NewNameIsADirectory", [](const fs::path& d) { fs::remove(d / "VELTGEO.DAT"); fs::create_directory(d / "VELTGEO.DAT"); },
-     {{"VELTGEO.DAT", "VELTGEO.DAT: ist ein Verzeichnis"}}, 104},
+     {{"VELTGEO.DAT", "VELTGEO.DAT: ist ein Ordner"}}, 104},
     {"NewNameIsAFifo",
      [](const fs::path& d) {
        fs::remove(d / "VELTINH.DAT");

@@ -66,7 +66,7 @@ sample::Bytes newFileBytes(const std::string& name, const sample::Sizes& sizes) 
 std::string completeReport(const sample::Sizes& sizes) {
   std::string report =
       "Velt 5.1 - Daten-Konversionsprogramm\n"
-      "Umwandlung der Archivdaten fuer Version 5.1\n"
+      "Archivdaten in das Format der Version 5.1\n"
       "\n";
   for (const char* header : {"Konvertiere Index-Datei", "Konvertiere Eintrags-Datei", "Konvertiere Notiz-Datei",
                              "Konvertiere Speicherindex-Datei", "Konvertiere Stichwortindex-Datei"}) {

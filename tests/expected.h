@@ -41,7 +41,7 @@ inline constexpr const char* NoAccess = "Zugriff verweigert";
 // A folder named on the command line.
 inline constexpr const char* FolderNotFound = "Ordner nicht gefunden";
 inline constexpr const char* NotADirectory = "ist kein Ordner";
-inline constexpr const char* IsADirectory = "ist ein Verzeichnis";
+inline constexpr const char* IsADirectory = "ist ein Ordner";
 inline constexpr const char* TooLarge = "Datei zu gro\xC3\x9F";
 inline constexpr const char* DiskFull = "Datentr\xC3\xA4ger voll";
 inline constexpr const char* PartRecord = "Datei endet mit einem unvollst\xC3\xA4ndigen Datensatz";

@@ -76,7 +76,7 @@ TEST(NewNameCheck, AnswersAsTheCreateWouldWithoutTouchingAnything) {
       {"VELTFREE.DAT", 0, "VELTFREE.DAT"},
       {"VELTTEXT.DAT", 0, "VELTTEXT.DAT"},
       {"VELTNEW.DAT", 0, "VELTNEW.DAT"},
-      {"VELTQUEL.DAT", 21, "  VELTQUEL.DAT: ist ein Verzeichnis"},
+      {"VELTQUEL.DAT", 21, "  VELTQUEL.DAT: ist ein Ordner"},
       // The administrator may write a write-protected file.
       geteuid() == 0 ? Row{"VELTFAST.DAT", 0, "VELTFAST.DAT"} : Row{"VELTFAST.DAT", 13, "  VELTFAST.DAT: Zugriff verweigert"},
       // Judged and named as the one other letter case that the create would write.

@@ -67,7 +67,7 @@ TEST(Arguments, LoneVersionShowsTheVersion) {
 TEST(Arguments, LoneHelpShowsTheUsage) {
   const std::string out = answerTo("--help");
   EXPECT_EQ(out.rfind("Usage: veltconv [--] [FOLDER...]\n", 0), 0u) << out;
-  for (const char* part : {"--help", "--version", "current directory", "FOLDER", "man veltconv"}) {
+  for (const char* part : {"--help", "--version", "current folder", "FOLDER", "man veltconv"}) {
     EXPECT_NE(out.find(part), std::string::npos) << "no \"" << part << "\" in:\n" << out;
   }
   // Console lines: each ends in a line feed alone and fits a terminal of 80 columns.

@@ -37,7 +37,7 @@ TEST(Resources, VersionIsTheProjects) {
 }
 
 // One language, German in Unicode, and the strings of that block as Explorer shows them: the
-// umlaut intact, the copyright that --version prints.
+// umlaut intact, the copyright that --version prints in German.
 TEST(Resources, OneGermanBlockWithGermanStringsAndTheCopyright) {
   std::vector<char> data = versionBlock();
   ASSERT_FALSE(data.empty()) << "no version resource";
@@ -51,8 +51,8 @@ TEST(Resources, OneGermanBlockWithGermanStringsAndTheCopyright) {
   const std::pair<const wchar_t*, std::wstring> strings[] = {
       {L"FileVersion", widened(VELTCONV_VERSION)},
       {L"ProductVersion", widened(VELTCONV_VERSION)},
-      {L"LegalCopyright", L"Copyright 2026 the veltconv authors"},
-      {L"FileDescription", L"Umwandlung der Velt-Archivdaten f\u00FCr Version 5.1"},
+      {L"LegalCopyright", L"Copyright 2026 die Autoren von veltconv"},
+      {L"FileDescription", L"Konversion der Velt-Archivdaten f\u00FCr Version 5.1"},
       {L"OriginalFilename", L"veltconv.exe"},
   };
   for (const auto& [name, value] : strings) {
