@@ -99,6 +99,27 @@ void readWhole(const ConversionStep& step, RecordFile& old, OldFinding& finding)
   finding.partBytes = old.partRecordBytes;
 }
 
+// What the conversion does with texts longer than their room, and which records to look at in
+// Velt afterwards: lines of their own, so that each fits 80 columns whatever the numbers.
+void writeMendedLines(const OldFinding& finding) {
+  console::writeText("    ");
+  console::writeNumber(finding.mended);
+  console::writeLine(" davon mit zu langem Text: die Konversion k\xC3\xBCrzt ihn auf seinen Platz.");
+  console::writeLine("    Diese Datens\xC3\xA4tze nach der Konversion in Velt ansehen:");
+  console::writeText("    Nr. ");
+  const auto shown = static_cast<std::int64_t>(ShownMended);
+  for (std::int64_t i = 0; i < finding.mended && i < shown; ++i) {
+    if (i > 0) console::writeText(", ");
+    console::writeNumber(finding.firstMended[i]);
+  }
+  if (finding.mended > shown) {
+    console::writeText(" und ");
+    console::writeNumber(finding.mended - shown);
+    console::writeText(" weitere");
+  }
+  console::endLine();
+}
+
 void writeOldLine(const ConversionStep& step, const OldFinding& finding) {
   console::writeText("  ");
   console::writeText(finding.name);
@@ -115,17 +136,8 @@ void writeOldLine(const ConversionStep& step, const OldFinding& finding) {
     writeCount(static_cast<std::int64_t>(finding.partBytes), " Byte", " Bytes");
     console::writeText(" eines unvollst\xC3\xA4ndigen Datensatzes");
   }
-  if (finding.mended != 0) {
-    console::writeText(", ");
-    writeCount(finding.mended, " Datensatz", " Datens\xC3\xA4tze");
-    console::writeText(" mit zu gro\xC3\x9F" "er Textl\xC3\xA4nge (Nr. ");
-    for (std::int64_t i = 0; i < finding.mended && i < static_cast<std::int64_t>(ShownMended); ++i) {
-      if (i > 0) console::writeText(", ");
-      console::writeNumber(finding.firstMended[i]);
-    }
-    console::writeText(finding.mended > static_cast<std::int64_t>(ShownMended) ? ", ...)" : ")");
-  }
   console::endLine();
+  if (finding.mended != 0) writeMendedLines(finding);
 }
 
 // Opens and reads one old file whole, as its step would, and leaves it open for the check of
@@ -234,10 +246,10 @@ NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const
   return finding;
 }
 
-// The blocks the new files need against the blocks free to this user and those that the
-// existing new files of one name hold, which emptying or replacing them frees; 28 where that is
-// too little.
-int checkSpace(const OldFinding (&old)[StepCount], const NewFinding (&created)[StepCount]) {
+// The blocks the new files of the steps the conversion reaches need against the blocks free to
+// this user and those that the existing new files of one name hold, which emptying or replacing
+// them frees; 28 where that is too little.
+int checkSpace(const OldFinding (&old)[StepCount], const NewFinding (&created)[StepCount], std::size_t reached) {
   os::Space space;
   if (const os::Error error = os::freeSpace(space)) {
     writeCause("Speicherplatz", error);
@@ -245,17 +257,18 @@ int checkSpace(const OldFinding (&old)[StepCount], const NewFinding (&created)[S
   }
   std::uint64_t needed = 0, available = space.freeBlocks;
   const auto steps = conversionSteps();
-  for (std::size_t i = 0; i < StepCount; ++i) {
+  for (std::size_t i = 0; i < reached; ++i) {
     if (!created[i].takesNoSpace) needed += (newBytes(steps[i], old[i]) + space.blockBytes - 1) / space.blockBytes;
     available += created[i].reusableBytes / space.blockBytes;
   }
+  char amount[32];
   console::writeText("Speicherplatz: ");
-  writeCount(static_cast<std::int64_t>(needed), " Block", " Bl\xC3\xB6" "cke");
-  console::writeText(" zu ");
-  console::writeNumber(static_cast<std::int64_t>(space.blockBytes));
-  console::writeText(needed > available ? " Bytes n\xC3\xB6tig, nur " : " Bytes n\xC3\xB6tig, ");
-  console::writeNumber(static_cast<std::int64_t>(available));
-  console::writeText(" verf\xC3\xBCgbar");
+  formatStorage(amount, sizeof amount, needed * space.blockBytes, true);
+  console::writeText(amount);
+  console::writeText(needed > available ? " n\xC3\xB6tig, nur " : " n\xC3\xB6tig, ");
+  formatStorage(amount, sizeof amount, available * space.blockBytes, false);
+  console::writeText(amount);
+  console::writeText(" frei");
   console::endLine();
   return needed > available ? DiskFull : CompleteStatus;
 }
@@ -263,13 +276,31 @@ int checkSpace(const OldFinding (&old)[StepCount], const NewFinding (&created)[S
 void writeVerdict(int status) {
   if (status == CompleteStatus) return console::writeLine("Konversion m\xC3\xB6glich");
   if (status == AbortStatus) return console::writeLine("Konversion w\xC3\xBCrde abbrechen");
-  console::writeText("Konversion w\xC3\xBCrde mit Fehler ");
+  console::writeText("Konversion w\xC3\xBCrde mit Fehlernummer ");
   console::writeNumber(status);
-  console::writeText(" enden");
+  console::writeText(" scheitern");
   console::endLine();
 }
 
 }  // namespace
+
+void formatStorage(char* text, std::size_t room, std::uint64_t bytes, bool roundUp) {
+  constexpr const char* Units[] = {"Bytes", "KiB", "MiB", "GiB"};
+  constexpr std::size_t LastUnit = sizeof Units / sizeof Units[0] - 1;
+  std::size_t unit = 0;
+  std::uint64_t unitBytes = 1;
+  while (unit < LastUnit && bytes / unitBytes >= 1024) {
+    unitBytes *= 1024;
+    ++unit;
+  }
+  std::uint64_t amount = bytes / unitBytes + (roundUp && bytes % unitBytes != 0 ? 1 : 0);
+  // 1023.5 KiB rounded up is 1 MiB.
+  if (amount == 1024 && unit < LastUnit) {
+    amount = 1;
+    ++unit;
+  }
+  std::snprintf(text, room, "%llu %s", static_cast<unsigned long long>(amount), amount == 1 && unit == 0 ? "Byte" : Units[unit]);
+}
 
 int checkFolder() {
   // Under the run lock, so that no conversion writes the files while they are looked at.
@@ -283,20 +314,30 @@ int checkFolder() {
   RecordFile oldFiles[StepCount];
   for (std::size_t i = 0; i < StepCount; ++i) old[i] = checkOldFile(steps[i], oldFiles[i]);
   console::writeLine("Neue Dateien:");
-  for (std::size_t i = 0; i < StepCount; ++i) created[i] = checkNewName(steps[i], old[i], oldFiles[i]);
+  // The status the conversion would end with: the first in its order. The new names of the
+  // steps after it, and of its own step where its old file fails, are never reached.
+  int status = CompleteStatus;
+  std::size_t reached = 0;
+  for (std::size_t i = 0; i < StepCount; ++i) {
+    if (status == CompleteStatus && old[i].status != CompleteStatus) status = old[i].status;
+    if (status != CompleteStatus) {
+      writeNewLine(steps[i].newName, "wird nicht erreicht");
+      continue;
+    }
+    created[i] = checkNewName(steps[i], old[i], oldFiles[i]);
+    ++reached;
+    status = created[i].status;
+    if (status == CompleteStatus && old[i].partBytes != 0) status = ShortRead;
+  }
   for (std::size_t i = 0; i < StepCount; ++i) {
     if (!old[i].read) continue;
     oldFiles[i].close(isCopy(steps[i]) ? CheckSite::CloseCopySource : CheckSite::CloseOldRecords);
   }
-  const int space = checkSpace(old, created);
-
-  // The status the conversion would end with: the first in its order.
-  int status = CompleteStatus;
-  for (std::size_t i = 0; i < StepCount && status == CompleteStatus; ++i) {
-    status = old[i].status != CompleteStatus ? old[i].status : created[i].status;
-    if (status == CompleteStatus && old[i].partBytes != 0) status = ShortRead;
+  // The early abort creates nothing: no space is needed.
+  if (status != AbortStatus) {
+    const int space = checkSpace(old, created, reached);
+    if (status == CompleteStatus) status = space;
   }
-  if (status == CompleteStatus) status = space;
   writeVerdict(status);
   return status;
 }

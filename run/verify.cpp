@@ -187,21 +187,24 @@ void writeNameLine(const char* name, const char* text) {
   console::writeLine(text);
 }
 
+enum class Finding { Agrees, Missing, Differs };
+
 // Opens the new file of a step for reading. A missing one, a directory, a FIFO or a device, and
 // a name of several case variants is a line and no agreement; any other failure ends the program.
-bool openNewFile(const ConversionStep& step, RecordFile& found) {
+Finding openNewFile(const ConversionStep& step, RecordFile& found) {
   found.bind(step.newName);
   os::FileKind kind = os::FileKind::Missing;
   endOnFailure(step.newName, os::kindOfName(step.newName, kind), CheckSite::ReadNewFile);
   // Reading a FIFO would take its data from another reader, or wait for ever.
   if (kind == os::FileKind::Other) {
     writeNameLine(step.newName, " ist keine gew\xC3\xB6hnliche Datei");
-    return false;
+    return Finding::Differs;
   }
   const PendingFailure failure = found.tryOpen(1);
-  if (!failure.error) return true;
+  if (!failure.error) return Finding::Agrees;
   if (failure.error.number == NoSuchFile && !failure.ambiguousName) {
     writeNameLine(step.newName, " fehlt");
+    return Finding::Missing;
   } else if (failure.error.number == IsADirectory || failure.ambiguousName) {
     char text[ReportLineRoom];
     formatFailureCause(text, failure);
@@ -210,21 +213,21 @@ bool openNewFile(const ConversionStep& step, RecordFile& found) {
   } else {
     reportIoFailure(failure, CheckSite::ReadNewFile);
   }
-  return false;
+  return Finding::Differs;
 }
 
-bool verifyStep(const ConversionStep& step) {
+Finding verifyStep(const ConversionStep& step) {
   RecordFile old;
   RecordFile found;
   old.bind(step.oldName);
   old.open(isCopy(step) ? 1 : step.oldSize, isCopy(step) ? CheckSite::OpenCopySource : CheckSite::OpenOldRecords);
-  bool agrees = openNewFile(step, found);
-  if (agrees) {
-    agrees = compareFiles(step, old, found);
+  Finding finding = openNewFile(step, found);
+  if (finding == Finding::Agrees) {
+    if (!compareFiles(step, old, found)) finding = Finding::Differs;
     found.close(CheckSite::ReadNewFile);
   }
   old.close(isCopy(step) ? CheckSite::CloseCopySource : CheckSite::CloseOldRecords);
-  return agrees;
+  return finding;
 }
 
 }  // namespace
@@ -232,14 +235,29 @@ bool verifyStep(const ConversionStep& step) {
 int verifyFolder() {
   // Under the run lock, so that no conversion writes the files while they are compared.
   endOnFailure(WorkingDirectory, os::lockDirectory(), CheckSite::LockDirectory);
+  int missing = 0;
   int differing = 0;
-  for (const ConversionStep& step : conversionSteps()) differing += verifyStep(step) ? 0 : 1;
-  if (differing == 0) {
+  for (const ConversionStep& step : conversionSteps()) {
+    const Finding finding = verifyStep(step);
+    missing += finding == Finding::Missing ? 1 : 0;
+    differing += finding == Finding::Differs ? 1 : 0;
+  }
+  if (missing == 0 && differing == 0) {
     console::writeLine("Alle neuen Dateien stimmen");
     return CompleteStatus;
   }
-  console::writeNumber(differing);
-  console::writeLine(differing == 1 ? " neue Datei stimmt nicht" : " neue Dateien stimmen nicht");
+  // "9 neue Dateien fehlen", "1 neue Datei stimmt nicht", "1 neue Datei fehlt, 2 stimmen nicht".
+  const int first = missing != 0 ? missing : differing;
+  console::writeNumber(first);
+  console::writeText(first == 1 ? " neue Datei " : " neue Dateien ");
+  if (missing != 0) console::writeText(missing == 1 ? "fehlt" : "fehlen");
+  if (missing != 0 && differing != 0) {
+    console::writeText(", ");
+    console::writeNumber(differing);
+    console::writeText(" ");
+  }
+  if (differing != 0) console::writeText(differing == 1 ? "stimmt nicht" : "stimmen nicht");
+  console::endLine();
   return NewFilesDiffer;
 }
 

@@ -5,6 +5,7 @@
 // devices, symbolic links as links, names told apart by letter case.
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -167,7 +168,8 @@ const CheckCase CheckCases[] = {
        ASSERT_EQ(chown(d.c_str(), program::unprivilegedUid(), program::unprivilegedUid()), 0);
      },
      false, false, {{"D-VELT.QEL", "  D-VELT.QEL: " + std::string(expected::NoAccess)}}, endsWith(13), 13, false, true},
-    // Each of them would end the conversion; it ends with the first in the steps' order.
+    // Each of them would end the conversion; it ends with the first in the steps' order, and the
+    // check shows no later new name, the directory at VELTTEXT.DAT neither, as one it would reach.
     {"FirstStatusInTheStepsOrder",
      [](const fs::path& d, sample::Sizes&) {
        fs::remove(d / "D-VELT.RGS");
@@ -176,7 +178,6 @@ const CheckCase CheckCases[] = {
      },
      false, false,
      {{"D-VELT.RGS", "  D-VELT.RGS: Datei nicht gefunden"},
-      {"VELTTEXT.DAT", "  VELTTEXT.DAT: ist ein Ordner"},
       {"D-VELT.DAT", "  D-VELT.DAT: 3244 Bytes, 23 Datens\xC3\xA4tze, dahinter 1 Byte eines unvollst\xC3\xA4ndigen Datensatzes" +
                          mendedPart(overlongEntries(sample::smallSizes()))}},
      endsWith(100), 100},
@@ -198,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(BothPlatforms, CheckTest, ::testing::ValuesIn(mode_case
 INSTANTIATE_TEST_SUITE_P(Program, CheckTest, ::testing::ValuesIn(CheckCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A folder in which no file can be created: the first new name is refused, as its create would be.
+// A folder in which no file can be created: the first new name is refused, as its create would be,
+// with the folder named as the cause, and the conversion reaches no later one.
 TEST(Check, FolderThatRefusesNewFiles) {
   const sample::Sizes sizes = sample::smallSizes();
   program::TempDir directory;
@@ -213,9 +215,8 @@ TEST(Check, FolderThatRefusesNewFiles) {
   std::vector<std::string> lines = linesOf(outcome.out);
   ASSERT_GE(lines.size(), 2u);
   lines.erase(lines.end() - 2);
-  std::map<std::string, std::string> changed;
-  for (const auto& file : expected::NewFiles) changed[file.name] = "  " + std::string(file.name) + ": Zugriff verweigert";
-  EXPECT_EQ(lines, checkReport(sizes, changed, "", endsWith(13)));
+  const std::map<std::string, std::string> changed = {{"VELTINX.DAT", "  VELTINX.DAT: Ordner nicht beschreibbar"}};
+  EXPECT_EQ(lines, checkReport(sizes, changed, "", endsWith(13), 13));
   EXPECT_EQ(listing(archive), before);
 }
 
@@ -338,7 +339,13 @@ TEST(Check, SpaceOfASmallFileSystem) {
   EXPECT_EQ(tooLittle.status, 28) << full;
   const auto lines = linesOf(full);
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_NE(lines[lines.size() - 2].find(" n\xC3\xB6tig, nur "), std::string::npos) << full;
+  // The need in the file system's blocks of 4 KiB, shown in KiB; the little that is free as well.
+  std::uint64_t neededKiB = 0;
+  for (const auto& file : expected::NewFiles) neededKiB += (expected::newFileBytes(file.name, sizes).size() + 4095) / 4096 * 4;
+  const std::string start = "Speicherplatz: " + std::to_string(neededKiB) + " KiB n\xC3\xB6tig, nur ";
+  const std::string& space = lines[lines.size() - 2];
+  EXPECT_EQ(space.rfind(start, 0), 0u) << full;
+  EXPECT_TRUE(std::regex_match(space.substr(std::min(start.size(), space.size())), std::regex("[0-9]+ KiB frei"))) << space;
   EXPECT_EQ(lines.back(), endsWith(28));
 }
 
@@ -648,7 +655,7 @@ TEST(Modes, EveryFolderIsCheckedAndTheFirstNonZeroStatusEnds) {
   const std::size_t second = outcome.out.find("\nOrdner: zwei\n");
   ASSERT_EQ(first, 0u) << outcome.out;
   ASSERT_NE(second, std::string::npos) << outcome.out;
-  EXPECT_NE(outcome.out.substr(0, second).find("Konversion w\xC3\xBCrde mit Fehler 2 enden\n"), std::string::npos)
+  EXPECT_NE(outcome.out.substr(0, second).find(endsWith(2) + "\n"), std::string::npos)
       << outcome.out;
   EXPECT_NE(outcome.out.substr(second).find("Konversion m\xC3\xB6glich\n"), std::string::npos) << outcome.out;
   EXPECT_EQ(program::snapshot(directory.path()), before);

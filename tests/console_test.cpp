@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "run/check.h"
+
 namespace velt {
 namespace {
 
@@ -62,6 +64,28 @@ TEST(Console, TextExactlyAndOneLineFeedPerLine) {
             }),
             "Kopiere 100 Bytes ...\n\n  Dateien ge\xC3\xB6"
             "ffnet\n");
+}
+
+// The check's space line: whole units, the need rounded up and the free space down, so that a
+// need is never shown smaller nor free space larger than it is.
+TEST(SpaceLine, AmountsInTheLargestWholeUnit) {
+  constexpr std::uint64_t KiB = 1024, MiB = KiB * KiB, GiB = MiB * KiB;
+  struct Row {
+    std::uint64_t bytes;
+    bool roundUp;
+    const char* shown;
+  };
+  const Row rows[] = {
+      {0, true, "0 Bytes"},          {1, false, "1 Byte"},           {1023, true, "1023 Bytes"},
+      {KiB, true, "1 KiB"},          {40 * KiB, true, "40 KiB"},     {40 * KiB + 1, true, "41 KiB"},
+      {40 * KiB + 1, false, "40 KiB"}, {MiB - 1, true, "1 MiB"},     {MiB - 1, false, "1023 KiB"},
+      {72 * GiB + 900 * MiB, false, "72 GiB"}, {72 * GiB + 1, true, "73 GiB"}, {5000 * GiB, false, "5000 GiB"},
+  };
+  for (const Row& row : rows) {
+    char text[32];
+    formatStorage(text, sizeof text, row.bytes, row.roundUp);
+    EXPECT_STREQ(text, row.shown) << row.bytes << (row.roundUp ? " up" : " down");
+  }
 }
 
 }  // namespace

@@ -97,6 +97,18 @@ const VerifyCase VerifyCases[] = {
          },
      .changed = {{"VELTTEXT.DAT", "VELTTEXT.DAT fehlt"}, {"VELTGEO.DAT", "VELTGEO.DAT ist zu lang um 1 Byte"}},
      .status = 104},
+    // A folder never converted: the summary says that the new files are missing, not wrong.
+    {.name = "NeverConverted",
+     .change =
+         [](const fs::path& d) {
+           for (const auto& file : expected::NewFiles) fs::remove(d / file.name);
+         },
+     .changed = {{"VELTINX.DAT", "VELTINX.DAT fehlt"}, {"VELTDATA.DAT", "VELTDATA.DAT fehlt"},
+                 {"VELTTEXT.DAT", "VELTTEXT.DAT fehlt"}, {"VELTFREE.DAT", "VELTFREE.DAT fehlt"},
+                 {"VELTFAST.DAT", "VELTFAST.DAT fehlt"}, {"VELTQUEL.DAT", "VELTQUEL.DAT fehlt"},
+                 {"VELTGEO.DAT", "VELTGEO.DAT fehlt"}, {"VELTINH.DAT", "VELTINH.DAT fehlt"},
+                 {"VELTREGS.DAT", "VELTREGS.DAT fehlt"}},
+     .status = 104},
     // There is no early abort in this mode: a missing index is a failure report, and no line.
     {.name = "MissingOldFile",
      .change = [](const fs::path& d) { fs::remove(d / "D-VELT.INX"); },
@@ -108,7 +120,9 @@ const VerifyCase VerifyCases[] = {
 
 std::string count(std::uint64_t n, const char* one, const char* many) { return std::to_string(n) + (n == 1 ? one : many); }
 
-std::string endsWith(int number) { return "Konversion w\xC3\xBCrde mit Fehler " + std::to_string(number) + " enden"; }
+std::string endsWith(int number) {
+  return "Konversion w\xC3\xBCrde mit Fehlernummer " + std::to_string(number) + " scheitern";
+}
 
 std::map<std::string, std::string> listing(const fs::path& directory) {
   std::map<std::string, std::string> entries;
@@ -158,9 +172,12 @@ std::vector<std::uint64_t> overlongNotes(const sample::Sizes& sizes) {
 
 std::string mendedPart(const std::vector<std::uint64_t>& numbers) {
   if (numbers.empty()) return "";
-  std::string text = ", " + count(numbers.size(), " Datensatz", Datasets) + " mit zu gro\xC3\x9F" "er Textl\xC3\xA4nge (Nr. ";
+  std::string text = "\n    " + std::to_string(numbers.size()) +
+                     " davon mit zu langem Text: die Konversion k\xC3\xBCrzt ihn auf seinen Platz.\n"
+                     "    Diese Datens\xC3\xA4tze nach der Konversion in Velt ansehen:\n"
+                     "    Nr. ";
   for (std::size_t i = 0; i < numbers.size() && i < 5; ++i) text += (i > 0 ? ", " : "") + std::to_string(numbers[i]);
-  return text + (numbers.size() > 5 ? ", ...)" : ")");
+  return text + (numbers.size() > 5 ? " und " + std::to_string(numbers.size() - 5) + " weitere" : "");
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -172,14 +189,26 @@ std::vector<std::string> linesOf(const std::string& text) {
 }
 
 std::vector<std::string> checkReport(const sample::Sizes& sizes, const std::map<std::string, std::string>& changed,
-                                     const std::string& newState, const std::string& verdict) {
+                                     const std::string& newState, const std::string& verdict, int status) {
   const auto lines = oldLines(sizes);
   std::vector<std::string> report = {"Alte Dateien:"};
   for (const auto& file : expected::NewFiles)
-    report.push_back(changed.count(file.oldName) ? changed.at(file.oldName) : lines.at(file.oldName));
+    for (const std::string& line : linesOf((changed.count(file.oldName) ? changed.at(file.oldName) : lines.at(file.oldName)) + "\n"))
+      report.push_back(line);
   report.push_back("Neue Dateien:");
-  for (const auto& file : expected::NewFiles)
-    report.push_back(changed.count(file.name) ? changed.at(file.name) : "  " + std::string(file.name) + ": " + newState);
+  // Where the status is a failure, the conversion stops at the first step the row changes: its
+  // new name is not reached where its old file fails (not for a part-record, which is written).
+  bool stopped = false;
+  for (const auto& file : expected::NewFiles) {
+    const bool oldChanged = changed.count(file.oldName) != 0;
+    const bool stopsAtOld = status != 0 && !stopped && oldChanged && status != 100;
+    if (stopped || stopsAtOld) {
+      report.push_back("  " + std::string(file.name) + ": " + NotReached);
+    } else {
+      report.push_back(changed.count(file.name) ? changed.at(file.name) : "  " + std::string(file.name) + ": " + newState);
+    }
+    stopped = stopped || stopsAtOld || (status != 0 && (oldChanged || changed.count(file.name) != 0));
+  }
   report.push_back(verdict);
   return report;
 }
@@ -189,7 +218,15 @@ std::string verifyReport(const sample::Sizes& sizes, const std::map<std::string,
   std::string report;
   for (const auto& file : expected::NewFiles) report += (changed.count(file.name) ? changed.at(file.name) : lines.at(file.name)) + "\n";
   if (changed.empty()) return report + "Alle neuen Dateien stimmen\n";
-  return report + (changed.size() == 1 ? "1 neue Datei stimmt nicht\n" : std::to_string(changed.size()) + " neue Dateien stimmen nicht\n");
+  std::size_t missing = 0;
+  for (const auto& [name, line] : changed) missing += line == name + " fehlt" ? 1 : 0;
+  const std::size_t differing = changed.size() - missing;
+  const std::size_t first = missing != 0 ? missing : differing;
+  std::string summary = std::to_string(first) + (first == 1 ? " neue Datei " : " neue Dateien ");
+  if (missing != 0) summary += missing == 1 ? "fehlt" : "fehlen";
+  if (missing != 0 && differing != 0) summary += ", " + std::to_string(differing) + " ";
+  if (differing != 0) summary += differing == 1 ? "stimmt nicht" : "stimmen nicht";
+  return report + summary + "\n";
 }
 
 void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
@@ -212,13 +249,16 @@ void runCheckCase(const CheckCase& c, std::string (*console)(const std::string&)
   EXPECT_EQ(outcome.err, "");
   std::vector<std::string> lines = endedLinesOf(outcome.out);
   ASSERT_GE(lines.size(), 2u) << outcome.out;
-  const std::string space = lines[lines.size() - 2];
-  lines.erase(lines.end() - 2);
+  // The early abort creates nothing: it needs no space, and the check shows none.
+  if (c.status != 1) {
+    const std::string space = lines[lines.size() - 2];
+    lines.erase(lines.end() - 2);
+    EXPECT_EQ(space.rfind(console("Speicherplatz: "), 0), 0u) << space;
+  }
   std::vector<std::string> wanted;
-  for (const std::string& line : checkReport(sizes, c.changed, c.converted ? Overwritten : Created, c.verdict))
+  for (const std::string& line : checkReport(sizes, c.changed, c.converted ? Overwritten : Created, c.verdict, c.status))
     wanted.push_back(console(line + "\n"));
   EXPECT_EQ(lines, wanted);
-  EXPECT_EQ(space.rfind(console("Speicherplatz: "), 0), 0u) << space;
   EXPECT_EQ(listing(directory.path()), before);
   // The conversion itself ends as the check said.
   if (c.conversionWaits) return;

@@ -30,6 +30,7 @@ using sample::Bytes;
 inline constexpr const char* Datasets = " Datens\xC3\xA4tze";
 inline constexpr const char* Created = "wird angelegt";
 inline constexpr const char* Overwritten = "wird \xC3\xBC" "berschrieben";
+inline constexpr const char* NotReached = "wird nicht erreicht";
 inline constexpr const char* Possible = "Konversion m\xC3\xB6glich";
 
 // "1 Byte", "2 Bytes": the number with the word for one or for many.
@@ -54,9 +55,10 @@ std::string mendedPart(const std::vector<std::uint64_t>& numbers);
 std::vector<std::string> linesOf(const std::string& text);
 
 // The check's whole report but its space line: the old files' lines, then the new names', with
-// the lines a case changes (by old or new name) put in.
+// the lines a case changes (by old or new name) put in. Where the status is a failure, the names
+// after the first changed step are not reached.
 std::vector<std::string> checkReport(const sample::Sizes& sizes, const std::map<std::string, std::string>& changed,
-                                     const std::string& newState, const std::string& verdict);
+                                     const std::string& newState, const std::string& verdict, int status);
 
 // The verification's lines, with the lines a case changes (by new name) put in.
 std::string verifyReport(const sample::Sizes& sizes, const std::map<std::string, std::string>& changed);
