@@ -19,6 +19,7 @@ constexpr Cause Causes[] = {
     {NoSuchFile, CauseSituation::SeveralLetterCases, "Name nicht eindeutig (mehrere Schreibweisen)"},
     {InputOutputError, CauseSituation::File, "Ein-/Ausgabefehler"},
     {AccessDenied, CauseSituation::File, "Zugriff verweigert"},
+    {AccessDenied, CauseSituation::FolderNotWritable, "Ordner nicht beschreibbar"},
     {NotADirectory, CauseSituation::File, "ist kein Ordner"},
     {NotADirectory, CauseSituation::Folder, "ist kein Ordner"},
     {IsADirectory, CauseSituation::File, "ist ein Ordner"},

@@ -15,6 +15,8 @@ enum class CauseSituation {
   Folder,
   // A missing old file of which several variants in other letter case exist.
   SeveralLetterCases,
+  // A new file that does not exist yet, refused because its folder takes no new file.
+  FolderNotWritable,
   // A new name refused with 102 as the same file as an old one (the old name follows).
   SameAsOldFile,
   SameAsConsoleOutput,

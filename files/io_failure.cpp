@@ -22,6 +22,7 @@ struct ShownName {
 // The situation a pending failure's cause is worded for.
 CauseSituation situationOf(const PendingFailure& failure) {
   if (failure.ambiguousName) return CauseSituation::SeveralLetterCases;
+  if (failure.folderRefuses) return CauseSituation::FolderNotWritable;
   if (failure.error.number != SameFile) return CauseSituation::File;
   switch (failure.sameFileCause) {
     case SameFileCause::OldFile:

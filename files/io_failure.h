@@ -23,6 +23,8 @@ struct PendingFailure {
   char name[80] = {};
   // A missing old file of which several variants in other letter case exist.
   bool ambiguousName = false;
+  // A new file that does not exist and that its folder refuses to take (13).
+  bool folderRefuses = false;
   SameFileCause sameFileCause = SameFileCause::Unnamed;
   // The old file's name as the run found it, for SameFileCause::OldFile.
   char oldName[80] = {};

@@ -31,6 +31,15 @@ void fail(const char* name, os::Error error) {
 
 void fail(const char* name, int number) { fail(name, os::Error{number, 0}); }
 
+// A new name refused with "no access" that leads to nothing: the refusal is its folder's, which
+// takes no new file, and the report says so rather than blame a file that does not exist.
+void failNewName(const char* name, os::Error error) {
+  fail(name, error);
+  if (error.number != AccessDenied || error.hostCode != 0) return;
+  os::FileKind kind = os::FileKind::Regular;
+  if (!os::kindOfName(name, kind) && kind == os::FileKind::Missing) pending.folderRefuses = true;
+}
+
 constexpr std::size_t MaxProtected = 16;
 
 // The files that a new file must not be: the old files that exist, under every name that equals
@@ -184,7 +193,7 @@ void createFile(RecordFile& f, std::size_t size, os::File like) {
   if (const os::Error error = os::openForWriting(f.name, f.file, like)) {
     f.file = os::File{};
     if (error.number == SymbolicLink) return failAsSymbolicLink(f.name);
-    return fail(f.name, error);
+    return failNewName(f.name, error);
   }
   os::FileIdentity identity;
   os::Error error = os::identifyFile(f.file, identity);
@@ -375,7 +384,7 @@ PendingFailure refusalOfNewName(const char* newName, os::File like) {
         if (error.number == SymbolicLink) {
           failAsSymbolicLink(name);
         } else {
-          fail(name, error);
+          failNewName(name, error);
         }
       }
     }

@@ -38,6 +38,8 @@ std::string failureReport(int number, const char* place, const char* file, const
 inline constexpr const char* NotFound = "Datei nicht gefunden";
 inline constexpr const char* InputOutput = "Ein-/Ausgabefehler";
 inline constexpr const char* NoAccess = "Zugriff verweigert";
+// A new file that does not exist, in a folder that takes no new file.
+inline constexpr const char* FolderNotWritable = "Ordner nicht beschreibbar";
 // A folder named on the command line.
 inline constexpr const char* FolderNotFound = "Ordner nicht gefunden";
 inline constexpr const char* NotADirectory = "ist kein Ordner";

@@ -217,6 +217,14 @@ const Case Cases[] = {
      .reportLines = 38,
      .completeFiles = 9,
      .notUnderWine = NoSecondUserUnderWine},
+    // A folder that takes no new file: the report blames the folder, not a file that is not there.
+    {.name = "FolderTakesNoNewFile",
+     .modes = {{".", 0555}},
+     .options = AsUnprivileged,
+     .reportLines = 5,
+     .err = failureReport(13, "0102", "VELTINX.DAT", expected::FolderNotWritable),
+     .status = 13,
+     .notUnderWine = NoSecondUserUnderWine},
     // Old names in another letter case, as copies from a CD or a FAT stick often have them.
     {.name = "OldNamesInLowerCase",
      .prepare =
