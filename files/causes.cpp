@@ -52,6 +52,17 @@ const char* causeText(int number, CauseSituation situation) {
 
 }  // namespace
 
+void formatFolderPathCause(char* text, const char* path, const os::Error& error) {
+  const char* cause = causeText(error.number, CauseSituation::File);
+  if (error.hostCode != 0) {
+    std::snprintf(text, FolderLineRoom, "  %s: %s %lu", path, HostCodeCause, static_cast<unsigned long>(error.hostCode));
+  } else if (cause == nullptr) {
+    std::snprintf(text, FolderLineRoom, "  %s: Fehler %d", path, error.number);
+  } else {
+    std::snprintf(text, FolderLineRoom, "  %s: %s", path, cause);
+  }
+}
+
 void formatCause(char* text, const char* name, const os::Error& error, CauseSituation situation,
                  const char* otherName) {
   const bool plainSituation = situation == CauseSituation::File || situation == CauseSituation::Folder;

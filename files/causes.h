@@ -35,4 +35,10 @@ inline constexpr std::size_t ReportLineRoom = 224;
 void formatCause(char* text, const char* name, const os::Error& error, CauseSituation situation,
                  const char* otherName = "");
 
+// The longest folder path the report shows whole, and a line that holds it with its cause.
+inline constexpr std::size_t FolderPathRoom = 4096 + 1;
+inline constexpr std::size_t FolderLineRoom = FolderPathRoom + ReportLineRoom;
+// The same for a whole folder path, into a text of FolderLineRoom.
+void formatFolderPathCause(char* text, const char* path, const os::Error& error);
+
 }  // namespace velt

@@ -131,6 +131,9 @@ Error storedSize(const char* name, Stored& stored);
 // Holds the working directory for this run until the process ends. 103 when another run holds
 // it; a directory that cannot be locked at all is run without the lock (no failure).
 Error lockDirectory();
+// The working directory's path as the user knows it (UTF-8), cut to fit text's room; "." where
+// the system cannot tell it.
+void currentFolderPath(char* text, std::size_t room);
 // Run by the administrator in a directory that belongs to another user, the program works there
 // as that user and the directory's group, without supplementary groups, so that it creates and
 // reaches only what the owner could; anywhere else, nothing changes. Called right after the

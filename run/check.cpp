@@ -7,6 +7,7 @@
 #include "files/io_failure.h"
 #include "files/record_file.h"
 #include "os/os.h"
+#include "run/folders.h"
 #include "run/step_frame.h"
 #include "run/steps.h"
 
@@ -14,7 +15,6 @@ namespace velt {
 
 namespace {
 
-constexpr const char* WorkingDirectory = ".";
 constexpr std::size_t ShownMended = 5;
 
 // What reading one old file found.
@@ -304,7 +304,7 @@ void formatStorage(char* text, std::size_t room, std::uint64_t bytes, bool round
 
 int checkFolder() {
   // Under the run lock, so that no conversion writes the files while they are looked at.
-  endOnFailure(WorkingDirectory, os::lockDirectory(), CheckSite::LockDirectory);
+  lockRunFolder();
   const auto steps = conversionSteps();
   protectOldFiles();
 

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "os/os.h"
+#include "files/causes.h"
 #include "run/refusal.h"
 
 namespace velt {
@@ -11,6 +12,9 @@ namespace velt {
 namespace {
 
 constexpr const char* FolderLineStart = "Ordner: ";
+
+// The name given for the folder of the current run; none for the current folder.
+const char* givenFolderName = nullptr;
 
 struct NamedFolder {
   const char* name;
@@ -54,6 +58,17 @@ int runAsOwner(const char* name, FolderRun run) {
 
 }  // namespace
 
+const char* runFolderName() {
+  if (givenFolderName != nullptr) return givenFolderName;
+  static char path[FolderPathRoom];
+  os::currentFolderPath(path, sizeof path);
+  return path;
+}
+
+void lockRunFolder() {
+  if (const os::Error error = os::lockDirectory()) failOnRunFolder(runFolderName(), error, CheckSite::LockDirectory);
+}
+
 void runInEachFolder(const char* const* names, std::size_t count, FolderRun run, AfterNonZero after) {
   if (count == 0) {
     refuseConsoleOnOldFiles();
@@ -73,6 +88,7 @@ void runInEachFolder(const char* const* names, std::size_t count, FolderRun run,
       writeFolderLine(folders[i].name);
     }
     enter(folders[i]);
+    givenFolderName = folders[i].name;
     const int status = runAsOwner(folders[i].name, run);
     if (status != CompleteStatus && after == AfterNonZero::Stop) os::endRun(status);
     if (firstNonZero == CompleteStatus) firstNonZero = status;

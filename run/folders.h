@@ -23,4 +23,11 @@ enum class AfterNonZero { Stop, GoOn };
 // character shown as "?"), and an empty line separates the runs.
 [[noreturn]] void runInEachFolder(const char* const* names, std::size_t count, FolderRun run, AfterNonZero after);
 
+// The folder of the run as the user knows it: its name on the command line, or, where none was
+// given, the path of the current folder (never ".").
+const char* runFolderName();
+// Takes the run lock of the working directory; held by another run, the program ends with 103,
+// the failure report naming the folder.
+void lockRunFolder();
+
 }  // namespace velt

@@ -62,6 +62,16 @@ void failOnFolder(const char* name, const os::Error& error) {
   os::endWithReport(first, second, error.number);
 }
 
+void failOnRunFolder(const char* path, const os::Error& error, CheckSite site) {
+  char first[ReportLineRoom];
+  formatFailureReport(first, error.number, site);
+  char shown[FolderPathRoom];
+  copyShownName(shown, sizeof shown, path);
+  static char second[FolderLineRoom];
+  formatFolderPathCause(second, shown, error);
+  os::endWithReport(first, second, error.number);
+}
+
 void refuseAnswer(const os::Error& error) {
   PendingFailure failure;
   failure.error = error;

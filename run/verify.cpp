@@ -8,6 +8,7 @@
 #include "files/io_failure.h"
 #include "files/record_file.h"
 #include "os/os.h"
+#include "run/folders.h"
 #include "run/step_frame.h"
 #include "run/steps.h"
 
@@ -15,7 +16,6 @@ namespace velt {
 
 namespace {
 
-constexpr const char* WorkingDirectory = ".";
 
 // The old records are read and converted through the step frame's buffers, as in the
 // conversion; the new file's bytes, which the conversion never reads, need a buffer of the same
@@ -234,7 +234,7 @@ Finding verifyStep(const ConversionStep& step) {
 
 int verifyFolder() {
   // Under the run lock, so that no conversion writes the files while they are compared.
-  endOnFailure(WorkingDirectory, os::lockDirectory(), CheckSite::LockDirectory);
+  lockRunFolder();
   int missing = 0;
   int differing = 0;
   for (const ConversionStep& step : conversionSteps()) {

@@ -57,12 +57,34 @@ TEST(Folders, FolderLineComesBeforeTheLock) {
   const auto outcome = program::run(start.directory.path(), options);
   const auto released = held_run::release(other);
   EXPECT_EQ(outcome.out, runOf("a", report) + "\nOrdner: b\n");
-  EXPECT_EQ(outcome.err, expected::failureReport(103, "0402", ".", expected::HeldByAnotherRun));
+  // The folder as it was named.
+  EXPECT_EQ(outcome.err, expected::failureReport(103, "0402", "b", expected::HeldByAnotherRun));
   EXPECT_EQ(outcome.status, 103);
   EXPECT_EQ(released.outcome.status, 0) << released.outcome.err;
   EXPECT_TRUE(start.converted("a"));
   EXPECT_TRUE(start.converted("b")) << "the other run's folder";
   EXPECT_EQ(start.snapshots().at("c"), before.at("c")) << "c was touched";
+}
+
+// A held folder of a long name is named whole, far beyond a file's name, a control character in
+// it shown as "?".
+TEST(Folders, HeldFolderIsNamedWhole) {
+  program::TempDir directory;
+  std::string name = "Archiv\tKopie";
+  for (int level = 0; level < 5; ++level) name += "/" + std::string(200, static_cast<char>('a' + level));
+  fs::create_directories(directory / name);
+  sample::writeOldFiles(directory / name, sample::smallSizes());
+  const std::string report = expected::completeReport(sample::smallSizes());
+  held_run::Held other = held_run::holdAt(directory / name, expected::firstLines(report, 10).size());
+  program::Options options;
+  options.arguments = {name};
+  const auto outcome = program::run(directory.path(), options);
+  const auto released = held_run::release(other);
+  std::string shown = name;
+  shown[6] = '?';
+  EXPECT_EQ(outcome.err, expected::failureReport(103, "0402", shown.c_str(), expected::HeldByAnotherRun));
+  EXPECT_EQ(outcome.status, 103);
+  EXPECT_EQ(released.outcome.status, 0) << released.outcome.err;
 }
 
 // Arguments that end the program before the banner, touching nothing.

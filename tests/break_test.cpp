@@ -140,7 +140,9 @@ TEST(RunLock, SecondRunInTheSameDirectoryIsRefused) {
   const program::Outcome second = program::run(directory.path());
   EXPECT_EQ(second.status, 103);
   EXPECT_EQ(second.out, "");
-  EXPECT_EQ(second.err, expected::failureReport(103, "0402", ".", expected::HeldByAnotherRun));
+  // No folder was named: the report names the current one by its path.
+  EXPECT_EQ(second.err, expected::failureReport(103, "0402", std::filesystem::canonical(directory.path()).c_str(),
+                                                expected::HeldByAnotherRun));
   EXPECT_EQ(program::snapshot(directory.path()), during);
   const Stopped stopped = held_run::release(first);
   EXPECT_EQ(stopped.outcome.status, 0);

@@ -431,7 +431,9 @@ TEST(Check, HeldFolderIs103) {
     const program::Outcome outcome = program::run(directory.path(), withArguments({mode}));
     EXPECT_EQ(outcome.status, 103) << mode;
     EXPECT_EQ(outcome.out, "") << mode;
-    EXPECT_EQ(outcome.err, expected::failureReport(103, "0402", ".", expected::HeldByAnotherRun)) << mode;
+    EXPECT_EQ(outcome.err, expected::failureReport(103, "0402", fs::canonical(directory.path()).c_str(),
+                                                   expected::HeldByAnotherRun))
+        << mode;
   }
   EXPECT_EQ(held_run::release(held).outcome.status, 0);
 }

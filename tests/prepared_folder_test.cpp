@@ -446,7 +446,7 @@ TEST(RunLock, SecondRunInAFolderThatCannotBeListed) {
   const auto released = held_run::release(first);
   chmodPath(archive, 0700);
   EXPECT_EQ(second.status, 103);
-  EXPECT_EQ(second.err, expected::failureReport(103, "0402", ".", expected::HeldByAnotherRun));
+  EXPECT_EQ(second.err, expected::failureReport(103, "0402", fs::canonical(archive).c_str(), expected::HeldByAnotherRun));
   EXPECT_EQ(second.out, "");
   EXPECT_EQ(released.outcome.status, 0) << released.outcome.err;
   EXPECT_EQ(released.out, report);

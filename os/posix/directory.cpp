@@ -70,6 +70,11 @@ Error lockDirectory() {
   return {};
 }
 
+void currentFolderPath(char* text, std::size_t room) {
+  if (room == 0) return;
+  if (::getcwd(text, room) == nullptr) std::snprintf(text, room, ".");
+}
+
 Error takeOnDirectoryOwner() {
   if (::geteuid() != 0) return {};
   // A directory whose owner cannot be learnt is worked in as it is, like one that cannot be

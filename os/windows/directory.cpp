@@ -3,7 +3,10 @@
 // case.
 #include <windows.h>
 
+#include <cstdio>
+#include <cstring>
 #include <cwchar>
+#include <string>
 
 #include "os/os.h"
 #include "os/windows/host.h"
@@ -35,6 +38,27 @@ Error lockDirectory() {
     return {HeldByAnotherRun, 0};
   }
   return {};
+}
+
+void currentFolderPath(char* text, std::size_t room) {
+  if (room == 0) return;
+  std::snprintf(text, room, ".");
+  wchar_t path[32768];
+  const DWORD length = GetCurrentDirectoryW(sizeof path / sizeof path[0], path);
+  if (length == 0 || length >= sizeof path / sizeof path[0]) return;
+  // The prefix of a long path is the system's, not a name the user gave.
+  const wchar_t* shown = std::wcsncmp(path, L"\\\\?\\", 4) == 0 ? path + 4 : path;
+  const int written = WideCharToMultiByte(CP_UTF8, 0, shown, -1, text, static_cast<int>(room), nullptr, nullptr);
+  // Too long for the room: as much as fits, cut before a character.
+  if (written == 0) {
+    const int needed = WideCharToMultiByte(CP_UTF8, 0, shown, -1, nullptr, 0, nullptr, nullptr);
+    std::string whole(static_cast<std::size_t>(needed > 0 ? needed : 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, shown, -1, whole.data(), needed, nullptr, nullptr);
+    std::size_t cut = room - 1;
+    while (cut > 0 && (static_cast<unsigned char>(whole[cut]) & 0xC0) == 0x80) --cut;
+    std::memcpy(text, whole.data(), cut);
+    text[cut] = '\0';
+  }
 }
 
 // Windows has no identity to take on: a program runs with the rights of whoever started it.

@@ -188,7 +188,10 @@ TEST(WineRunLock, SecondRunInTheSameDirectoryIsRefused) {
   const program::Outcome second = program::run(directory.path());
   EXPECT_EQ(second.status, 103);
   EXPECT_EQ(second.out, "");
-  EXPECT_EQ(second.err, fromLinux(expected::failureReport(103, "0402", ".", expected::HeldByAnotherRun)));
+  // No folder was named: the report names the current one by its path, as wine shows it.
+  std::string shown = "Z:" + std::filesystem::canonical(directory.path()).string();
+  for (char& c : shown) c = c == '/' ? '\\' : c;
+  EXPECT_EQ(second.err, fromLinux(expected::failureReport(103, "0402", shown.c_str(), expected::HeldByAnotherRun)));
   EXPECT_EQ(program::snapshot(directory.path()), during);
   const auto [out, outcome] = held_run::release(first);
   EXPECT_EQ(outcome.status, 0);
