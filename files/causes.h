@@ -1,6 +1,6 @@
-// The causes of failures in German words, in one table keyed by error number and situation: the
-// same number reads differently for a file, for a folder named on the command line, or for a
-// name of several letter cases. Used by the failure report, the refused command line, the check
+// The causes of failures in German words, and what a person can do about them, in one table keyed
+// by error number and situation: the same number reads differently for a file, for a folder named
+// on the command line, or for a name of several letter cases. Used by the failure report, the refused command line, the check
 // and the verification, on every host.
 #pragma once
 
@@ -34,6 +34,10 @@ inline constexpr std::size_t ReportLineRoom = 224;
 // otherName is the old file's name for SameAsOldFile.
 void formatCause(char* text, const char* name, const os::Error& error, CauseSituation situation,
                  const char* otherName = "");
+
+// The line saying what a person can do about a failure, after the report's two lines; none
+// (nullptr) where there is nothing to say.
+const char* adviceFor(const os::Error& error, CauseSituation situation);
 
 // The longest folder path the report shows whole, and a line that holds it with its cause.
 inline constexpr std::size_t FolderPathRoom = 4096 + 1;

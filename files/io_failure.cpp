@@ -52,7 +52,7 @@ void reportIoFailure(const PendingFailure& failure, CheckSite site) {
   char second[ReportLineRoom];
   formatFailureReport(first, failure.error.number, site);
   formatFailureCause(second, failure);
-  os::endWithReport(first, second, failure.error.number);
+  os::endWithReport(first, second, failure.error.number, adviceFor(failure.error, situationOf(failure)));
 }
 
 void endOnFailure(const PendingFailure& failure, CheckSite site) {

@@ -206,10 +206,14 @@ bool breakPending();
 // standard error is muted) and, where a person
 // watches, shows the report until the user dismisses it (a break, a hang-up or the console
 // closing dismisses it too); then ends with the status.
-[[noreturn]] void endWithReport(const char* firstLine, const char* secondLine, int status);
+// Where a person reads it, the advice (a line saying what to do, or nullptr) follows the two lines.
+[[noreturn]] void endWithReport(const char* firstLine, const char* secondLine, int status, const char* advice = nullptr);
 // The end by a refused command line: the report's two lines on standard error, then the end with
 // the status at once. Only a console window of the program's own (a folder dropped on it)
 // shows the report until the user dismisses it.
-[[noreturn]] void endWithRefusal(const char* firstLine, const char* secondLine, int status);
+[[noreturn]] void endWithRefusal(const char* firstLine, const char* secondLine, int status, const char* advice = nullptr);
+// A line on standard error for a person who reads it (standard error a terminal or a console);
+// scripts get nothing.
+void writeForPerson(const char* line);
 
 }  // namespace velt::os

@@ -10,10 +10,10 @@ namespace {
 
 constexpr const char* StandardOutputName = "Standardausgabe";
 
-[[noreturn]] void refuse(int number, CheckSite site, const char* secondLine) {
+[[noreturn]] void refuse(const os::Error& error, CheckSite site, const char* secondLine, const char* advice) {
   char first[ReportLineRoom];
-  formatFailureReport(first, number, site);
-  os::endWithRefusal(first, secondLine, number);
+  formatFailureReport(first, error.number, site);
+  os::endWithRefusal(first, secondLine, error.number, advice);
 }
 
 }  // namespace
@@ -39,19 +39,21 @@ void refuseOption(const char* option) {
   copyShownName(shown, sizeof shown, option);
   char second[ReportLineRoom];
   formatCause(second, shown, os::Error{InvalidArgument, 0}, CauseSituation::UnknownOption);
-  refuse(InvalidArgument, CheckSite::ReadArguments, second);
+  const os::Error error{InvalidArgument, 0};
+  refuse(error, CheckSite::ReadArguments, second, adviceFor(error, CauseSituation::UnknownOption));
 }
 
 void refuseModes() {
   char second[ReportLineRoom];
   formatCause(second, "--verify", os::Error{InvalidArgument, 0}, CauseSituation::SecondMode);
-  refuse(InvalidArgument, CheckSite::ReadArguments, second);
+  const os::Error error{InvalidArgument, 0};
+  refuse(error, CheckSite::ReadArguments, second, adviceFor(error, CauseSituation::SecondMode));
 }
 
 void refuseFolder(const char* name, const os::Error& error) {
   char second[ReportLineRoom];
   formatFolderCause(second, name, error);
-  refuse(error.number, CheckSite::EnterDirectory, second);
+  refuse(error, CheckSite::EnterDirectory, second, adviceFor(error, CauseSituation::Folder));
 }
 
 void failOnFolder(const char* name, const os::Error& error) {
@@ -59,7 +61,7 @@ void failOnFolder(const char* name, const os::Error& error) {
   char second[ReportLineRoom];
   formatFailureReport(first, error.number, CheckSite::EnterDirectory);
   formatFolderCause(second, name, error);
-  os::endWithReport(first, second, error.number);
+  os::endWithReport(first, second, error.number, adviceFor(error, CauseSituation::Folder));
 }
 
 void failOnRunFolder(const char* path, const os::Error& error, CheckSite site) {
@@ -69,7 +71,7 @@ void failOnRunFolder(const char* path, const os::Error& error, CheckSite site) {
   copyShownName(shown, sizeof shown, path);
   static char second[FolderLineRoom];
   formatFolderPathCause(second, shown, error);
-  os::endWithReport(first, second, error.number);
+  os::endWithReport(first, second, error.number, adviceFor(error, CauseSituation::File));
 }
 
 void refuseAnswer(const os::Error& error) {
@@ -78,7 +80,8 @@ void refuseAnswer(const os::Error& error) {
   std::snprintf(failure.name, sizeof failure.name, "%s", StandardOutputName);
   char second[ReportLineRoom];
   formatFailureCause(second, failure);
-  refuse(error.number, CheckSite::WriteAnswer, second);
+  // The help or the version that cannot be written needs no advice: it asked for nothing.
+  refuse(error, CheckSite::WriteAnswer, second, nullptr);
 }
 
 }  // namespace velt

@@ -1,10 +1,14 @@
 #include "run/steps.h"
 
+#include <cstdio>
+
 #include "console/console.h"
+#include "files/causes.h"
 #include "convert/records.h"
 #include "files/record_file.h"
 #include "os/os.h"
 #include "run/folders.h"
+#include "run/refusal.h"
 #include "run/step_frame.h"
 
 namespace velt {
@@ -19,6 +23,8 @@ constexpr const char* ConvertedLine = "  Daten konvertiert";
 constexpr const char* ClosedLine = "  Dateien geschlossen";
 constexpr const char* AbortLines[] = {"  FEHLER!", "  Datei nicht gefunden", "Konversion wird abgebrochen"};
 constexpr const char* EndLine = "Konversion abgeschlossen";
+// For a person, after the abort lines: which file of which folder, and where to learn more.
+constexpr const char* AbortAdvice[] = {"  Im Ordner ", " fehlt D-VELT.INX oder ist nicht lesbar. veltconv --check zeigt jede Datei."};
 constexpr const char* WorkingDirectory = ".";
 
 constexpr ConversionStep Steps[] = {
@@ -46,6 +52,14 @@ constexpr ConversionStep Steps[] = {
      .completionLine = "  Registerdatei kopiert"},
 };
 
+void writeAbortAdvice() {
+  static char shown[FolderPathRoom];
+  copyShownName(shown, sizeof shown, runFolderName());
+  static char line[FolderLineRoom];
+  std::snprintf(line, sizeof line, "%s%s%s", AbortAdvice[0], shown, AbortAdvice[1]);
+  os::writeForPerson(line);
+}
+
 static_assert(sizeof Steps / sizeof Steps[0] == StepCount);
 
 const char* oldNames[StepCount];
@@ -58,6 +72,7 @@ bool openOldRecords(const ConversionStep& step, RecordFile& old) {
   }
   if (!old.tryOpen(step.oldSize).error) return true;
   for (const char* line : AbortLines) console::writeLine(line);
+  writeAbortAdvice();
   return false;
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -245,12 +246,57 @@ TEST(Terminal, FailureReportSaysWhatItWaitsFor) {
   fs::remove(start.directory / "a" / "D-VELT.DAT");
   AtTerminal terminal(start.directory.path(), {"a"});
   const std::string shown = terminal.readUntil(std::string(Prompt) + "\r\n");
-  EXPECT_EQ(shown, "Runtime error 002 at 0001:0101.\r\n  D-VELT.DAT: Datei nicht gefunden\r\n" + std::string(Prompt) + "\r\n");
+  EXPECT_EQ(shown, "Runtime error 002 at 0001:0101.\r\n  D-VELT.DAT: Datei nicht gefunden\r\n" +
+                       std::string(expected::RestoreMissingFile) + "\r\n" + Prompt + "\r\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   int status = 0;
   EXPECT_EQ(waitpid(terminal.child.pid, &status, WNOHANG), 0) << "the program did not wait";
   ASSERT_EQ(write(terminal.master, "\n", 1), 1);
   EXPECT_EQ(program::finish(terminal.child).status, 2);
+}
+
+// A person at the terminal reads what to do next, after the report's two lines (a refusal has no
+// wait); a script, whose standard error is no terminal, gets the two lines alone (every other
+// test of a failure).
+TEST(Terminal, EveryFailureSaysWhatToDo) {
+  struct Row {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::function<void(const fs::path&)> prepare;
+    std::string shown;
+    int status;
+  };
+  const Row rows[] = {
+      {"missing folder", {"a", "nicht-da"}, nullptr,
+       expected::failureReport(2, "0403", "nicht-da", expected::FolderNotFound) + expected::CheckTheFolderName + "\n", 2},
+      {"unknown option", {"-x"}, nullptr,
+       "Runtime error 022 at 0001:0404.\n  -x: unbekannte Option (veltconv --help nennt die g\xC3\xBCltigen)\n" +
+           std::string(expected::OptionLikeFolderName) + "\n",
+       22},
+      {"new name is a directory", {"a"}, [](const fs::path& d) { fs::create_directory(d / "a" / "VELTTEXT.DAT"); },
+       expected::failureReport(21, "0102", "VELTTEXT.DAT", expected::IsADirectory) + expected::MoveTheDirectory + "\n" +
+           Prompt + "\n",
+       21},
+      // The early abort's lines go to standard output; the folder and the check to the person.
+      {"early abort", {"a"}, [](const fs::path& d) { fs::remove(d / "a" / "D-VELT.INX"); },
+       expected::abortAdvice("a") + "\n", 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Start start;
+    if (row.prepare) row.prepare(start.directory.path());
+    AtTerminal terminal(start.directory.path(), row.arguments);
+    std::string wanted;
+    for (char c : row.shown) wanted += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    // Until the prompt where the program waits, else until it has ended and the terminal closed.
+    const bool waits = row.shown.find(Prompt) != std::string::npos;
+    const std::string shown = terminal.readUntil(waits ? std::string(Prompt) + "\r\n" : "\x04");
+    EXPECT_EQ(shown, wanted);
+    if (waits) {
+      ASSERT_EQ(write(terminal.master, "\n", 1), 1);
+    }
+    EXPECT_EQ(program::finish(terminal.child).status, row.status);
+  }
 }
 
 // A refused command line ends at once at a terminal: no prompt, no wait.

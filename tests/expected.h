@@ -60,6 +60,20 @@ inline constexpr const char* HeldByAnotherRun = "wird schon von einer anderen Ko
 // What follows the index step's lines when its old file is missing: the early abort, status 1.
 inline constexpr const char* AbortLines = "  FEHLER!\n  Datei nicht gefunden\nKonversion wird abgebrochen\n";
 
+// The line after the report that says what to do, where a person reads standard error.
+inline constexpr const char* RestoreMissingFile =
+    "  Die fehlende Datei aus der Sicherung zur\xC3\xBC" "ckholen oder in den Ordner kopieren.";
+inline constexpr const char* CheckTheFolderName =
+    "  Den Namen pr\xC3\xBC" "fen; einen Namen mit Leerzeichen in Anf\xC3\xBChrungszeichen setzen.";
+inline constexpr const char* OptionLikeFolderName = "  Einen Ordnernamen, der mit - beginnt, nach -- angeben.";
+inline constexpr const char* MoveTheDirectory =
+    "  Den Ordner dieses Namens umbenennen oder an einen anderen Ort verschieben.";
+inline constexpr const char* WaitForTheOtherRun = "  Warten, bis die andere Konversion fertig ist, und dann neu starten.";
+// After the early abort's lines, on standard error: the folder, the file and the check.
+inline std::string abortAdvice(const std::string& folder) {
+  return "  Im Ordner " + folder + " fehlt D-VELT.INX oder ist nicht lesbar. veltconv --check zeigt jede Datei.";
+}
+
 // The first count lines of a text, and the number of its lines.
 std::string firstLines(const std::string& text, int count);
 int lineCount(const std::string& text);

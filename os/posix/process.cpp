@@ -86,6 +86,13 @@ bool personAtTerminal() {
   return foreground == -1 || foreground == ::getpgrp();
 }
 
+// Standard error is read by a person: a terminal, and not muted.
+bool personReadsErrors() { return !muted[1] && ::isatty(STDERR_FILENO); }
+
+void writeAdvice(const char* advice) {
+  if (advice != nullptr && personReadsErrors()) writeLine(Stream::Error, advice, std::strlen(advice));
+}
+
 constexpr char EnterPrompt[] = "  Zum Beenden die Eingabetaste dr\xC3\xBC" "cken";
 
 void waitForEnter() {
@@ -184,10 +191,13 @@ void endRun(int status) {
   std::exit(status);
 }
 
-void endWithReport(const char* firstLine, const char* secondLine, int status) {
+void writeForPerson(const char* line) { writeAdvice(line); }
+
+void endWithReport(const char* firstLine, const char* secondLine, int status, const char* advice) {
   const Stream stream = muted[1] ? Stream::Output : Stream::Error;
   writeLine(stream, firstLine, std::strlen(firstLine));
   writeLine(stream, secondLine, std::strlen(secondLine));
+  writeAdvice(advice);
   if (personAtTerminal()) {
     reportStatus = status;
     reportWaiting = 1;
@@ -200,9 +210,10 @@ void endWithReport(const char* firstLine, const char* secondLine, int status) {
   std::exit(status);
 }
 
-void endWithRefusal(const char* firstLine, const char* secondLine, int status) {
+void endWithRefusal(const char* firstLine, const char* secondLine, int status, const char* advice) {
   writeLine(Stream::Error, firstLine, std::strlen(firstLine));
   writeLine(Stream::Error, secondLine, std::strlen(secondLine));
+  writeAdvice(advice);
   std::exit(status);
 }
 

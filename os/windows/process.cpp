@@ -71,6 +71,18 @@ std::string narrow(const wchar_t* text) {
   return converted;
 }
 
+// Standard error is a console, which a person reads; a file or a pipe is a script's.
+bool personReadsErrors() {
+  return !windows::streamMuted(Stream::Error) && isConsole(GetStdHandle(STD_ERROR_HANDLE));
+}
+
+// The report's lines in the box, the advice after an empty line.
+std::wstring boxText(const char* firstLine, const char* secondLine, const char* advice) {
+  std::wstring text = windows::wide(firstLine) + L"\n" + windows::wide(secondLine);
+  if (advice != nullptr) text += L"\n\n" + windows::wide(advice);
+  return text;
+}
+
 bool isModifierKey(WORD key) { return key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU; }
 
 void waitForKey() {
@@ -145,31 +157,35 @@ void endRun(int status) {
   std::exit(status);
 }
 
-void endWithReport(const char* firstLine, const char* secondLine, int status) {
+void writeForPerson(const char* line) {
+  if (personReadsErrors()) writeLine(Stream::Error, line, std::strlen(line));
+}
+
+void endWithReport(const char* firstLine, const char* secondLine, int status, const char* advice) {
   const Stream stream = windows::streamMuted(Stream::Error) ? Stream::Output : Stream::Error;
   writeLine(stream, firstLine, std::strlen(firstLine));
   writeLine(stream, secondLine, std::strlen(secondLine));
+  if (advice != nullptr) writeForPerson(advice);
   // Interactive: a person at the console sees the report in a box as well. A box that cannot be
   // shown (no desktop) counts as dismissed.
   if (isConsole(GetStdHandle(STD_INPUT_HANDLE)) && isConsole(GetStdHandle(STD_ERROR_HANDLE))) {
     lastWaitStatus = status;
     if (!breakPending()) {
-      const std::wstring text = windows::wide(firstLine) + L"\n" + windows::wide(secondLine);
-      MessageBoxW(nullptr, text.c_str(), nullptr, MB_SYSTEMMODAL | MB_ICONSTOP | MB_OK);
+      MessageBoxW(nullptr, boxText(firstLine, secondLine, advice).c_str(), nullptr, MB_SYSTEMMODAL | MB_ICONSTOP | MB_OK);
     }
   }
   std::exit(status);
 }
 
-void endWithRefusal(const char* firstLine, const char* secondLine, int status) {
+void endWithRefusal(const char* firstLine, const char* secondLine, int status, const char* advice) {
   writeLine(Stream::Error, firstLine, std::strlen(firstLine));
   writeLine(Stream::Error, secondLine, std::strlen(secondLine));
+  if (advice != nullptr) writeForPerson(advice);
   // Only a window of the program's own would vanish before the report could be read.
   if (ownsWindow) {
     lastWaitStatus = status;
     if (!breakPending()) {
-      const std::wstring text = windows::wide(firstLine) + L"\n" + windows::wide(secondLine);
-      MessageBoxW(nullptr, text.c_str(), nullptr, MB_SYSTEMMODAL | MB_ICONSTOP | MB_OK);
+      MessageBoxW(nullptr, boxText(firstLine, secondLine, advice).c_str(), nullptr, MB_SYSTEMMODAL | MB_ICONSTOP | MB_OK);
     }
   }
   std::exit(status);
