@@ -1,5 +1,6 @@
-# Both manual pages render without a single warning and within 80 columns: by groff as the
-# page's tables need it (plain characters, no bold or underline), and by man where it is
+# Both manual pages render without a single warning and within 80 columns, and no word is
+# hyphenated at a line's end (a name like VELTDATA.DAT or a command would read wrong): by groff
+# as the page's tables need it (plain characters, no bold or underline), and by man where it is
 # installed.
 #   -DGROFF=path  -DMAN=path or empty  -DPAGES=the pages, separated by ";"
 foreach(page IN LISTS PAGES)
@@ -26,6 +27,11 @@ foreach(page IN LISTS PAGES)
     string(REGEX MATCH "^[0-9]+" widest "${widest}")
     if(widest GREATER 80)
       message(FATAL_ERROR "${page} (${text}): a line of ${widest} columns, see ${rendered}")
+    endif()
+    # groff's hyphen (U+2010) ends a line only where it broke a word.
+    string(REGEX MATCH "[^\n ]‐\n" hyphenated "${${text}}")
+    if(hyphenated)
+      message(FATAL_ERROR "${page} (${text}): a word is hyphenated at a line's end, see ${rendered}")
     endif()
   endforeach()
 endforeach()
