@@ -15,6 +15,12 @@ install(CODE "
                             \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/veltconv\"
                     COMMAND_ERROR_IS_FATAL ANY)
   endif()")
+# The keeper's texts, German and English, in every package's documentation folder, with the
+# project's version put in.
+foreach(text LIESMICH.txt README.txt)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/linux/${text} ${CMAKE_CURRENT_BINARY_DIR}/keeper/${text} @ONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/keeper/${text} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endforeach()
 # The licence and the manual page as they are; the .deb has its own forms (debian.cmake).
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT plain-docs)
 install(FILES ${VELT_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT plain-docs)
@@ -26,8 +32,9 @@ set(CPACK_PACKAGE_CONTACT "veltconv maintainers <maintainers@veltconv.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 # The extended description of the .deb: lines within 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION [[
-Converts the nine data files of a Velt archive in the current directory into
-the files that release 5.1 of Velt reads. The old files are only read.]])
+Converts the nine data files of a Velt archive, in each folder named or in
+the current one, into the files that release 5.1 of Velt reads. The old
+files are only read.]])
 set(CPACK_GENERATOR TGZ DEB)
 set(CPACK_PACKAGE_FILE_NAME "veltconv-${PROJECT_VERSION}-${CMAKE_SYSTEM_PROCESSOR}")
 set(CPACK_STRIP_FILES ON)
