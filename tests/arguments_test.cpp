@@ -132,6 +132,86 @@ const AnswerCase AnswerCases[] = {
     {"GermanVersion", {"--version"}, {"LC_ALL=de_CH.UTF-8"}, GermanVersion + "Lizenz MIT", "", 0},
 };
 
+// The usage texts and the version, whole, in both languages: every word as a keeper reads it.
+const std::string GermanHelpText =
+    "Aufruf: veltconv [--] [ORDNER...]\n"
+    "        veltconv --help | -h\n"
+    "        veltconv --check | --verify [--] [ORDNER...]\n"
+    "        veltconv --version\n"
+    "\n"
+    "Konvertiert die neun Datendateien eines Velt-Archivs (D-VELT.INX, D-VELT.DAT\n"
+    "und die \xC3\xBC" "brigen) in die neun Dateien, die Version 5.1 von Velt liest\n"
+    "(VELTINX.DAT und die \xC3\xBC" "brigen): in jedem angegebenen ORDNER nacheinander,\n"
+    "sonst im aktuellen Ordner. Am besten in einer Kopie des Archivordners\n"
+    "arbeiten. Alte Namen werden in jeder Gro\xC3\x9F- und Kleinschreibung gefunden. Die\n"
+    "alten Dateien werden nur gelesen; neue Dateien gleichen Namens werden ohne\n"
+    "R\xC3\xBC" "ckfrage \xC3\xBC" "berschrieben. Jeder Schritt wird auf der Konsole gemeldet.\n"
+    "\n"
+    "  ORDNER      ein Archivordner; alle Ordner werden gepr\xC3\xBC" "ft, bevor der erste\n"
+    "              konvertiert wird, und ein Name, der zu keinem Ordner f\xC3\xBChrt,\n"
+    "              beendet das Programm sofort, ohne etwas zu ver\xC3\xA4ndern\n"
+    "  --          jedes Argument danach ist ein Ordner, auch eines, das mit -\n"
+    "              beginnt\n"
+    "  --check     jede Datei pr\xC3\xBC" "fen und sagen, ob die Konversion gel\xC3\xA4nge oder mit\n"
+    "              welcher Fehlernummer sie abbrechen w\xC3\xBCrde; \xC3\xA4ndert keine Datei\n"
+    "  --verify    die neuen Dateien mit dem vergleichen, was die alten ergeben:\n"
+    "              0, wenn alle neun stimmen, 104, wenn eine fehlt oder abweicht;\n"
+    "              schreibt nichts\n"
+    "  --help, -h  diesen Text zeigen; \xC3\xA4ndert keine Datei\n"
+    "  --version   die Version zeigen; \xC3\xA4ndert keine Datei\n"
+    "\n"
+    "Alles Weitere steht in der Handbuchseite: man veltconv\n";
+const std::string EnglishHelpText =
+    "Usage: veltconv [--] [FOLDER...]\n"
+    "       veltconv --help | -h\n"
+    "       veltconv --check | --verify [--] [FOLDER...]\n"
+    "       veltconv --version\n"
+    "\n"
+    "Converts the nine data files of a Velt archive (D-VELT.INX, D-VELT.DAT and the\n"
+    "others) into the nine files that release 5.1 of Velt reads (VELTINX.DAT and the\n"
+    "others): in each FOLDER in turn, or in the current folder when none is given.\n"
+    "Work in a copy of the archive folder. Old names are found in any letter case.\n"
+    "The old files are only read; new files of the same names are overwritten\n"
+    "without asking. Every stage is reported on the console.\n"
+    "\n"
+    "  FOLDER      an archive folder; all folders are checked before the first is\n"
+    "              converted, and a name that leads to no folder ends the program\n"
+    "              at once, touching nothing\n"
+    "  --          every argument after it is a folder, even one that begins with -\n"
+    "  --check     check every file and say whether the conversion would succeed or\n"
+    "              with which error number it would stop; changes no file\n"
+    "  --verify    compare the new files with what the old files give: 0 when all\n"
+    "              nine agree, 104 when one is missing or differs; writes nothing\n"
+    "  --help, -h  show this text; changes no file\n"
+    "  --version   show the version; changes no file\n"
+    "\n"
+    "The manual page tells all: man veltconv\n";
+const std::string EnglishVersionText = Version +
+                                       "Licence MIT <https://opensource.org/licenses/MIT>: free software.\n"
+                                       "There is NO WARRANTY, to the extent permitted by law.\n";
+const std::string GermanVersionText = GermanVersion +
+                                      "Lizenz MIT <https://opensource.org/licenses/MIT>: freie Software.\n"
+                                      "Es gibt KEINE GARANTIE, soweit das Gesetz es zul\xC3\xA4sst.\n";
+
+TEST(Answers, HelpAndVersionWholeInBothLanguages) {
+  const std::vector<std::string> german = {"LC_ALL=de_DE.UTF-8"};
+  const std::pair<std::vector<std::string>, std::pair<std::vector<std::string>, const std::string*>> rows[] = {
+      {{"--help"}, {german, &GermanHelpText}},
+      {{"--help"}, {EnglishLocale, &EnglishHelpText}},
+      {{"--version"}, {german, &GermanVersionText}},
+      {{"--version"}, {EnglishLocale, &EnglishVersionText}},
+  };
+  Start start;
+  for (const auto& [arguments, row] : rows) {
+    program::Options options;
+    options.arguments = arguments;
+    options.environment = row.first;
+    const auto outcome = program::run(start.directory.path(), options);
+    EXPECT_EQ(outcome.out, *row.second) << row.first[0];
+    EXPECT_EQ(outcome.status, 0);
+  }
+}
+
 class AnswerTest : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(AnswerTest, EndsBeforeTheBannerTouchingNothing) {
