@@ -83,10 +83,6 @@ void openFile(RecordFile& f, std::size_t size) {
   }
 }
 
-bool samePlan(const os::NewNamePlan& a, const os::NewNamePlan& b) {
-  return a.action == b.action && (a.action == os::NewNameAction::Create || os::sameFile(a.seen, b.seen));
-}
-
 void createFile(RecordFile& f, std::size_t size, os::File like) {
   f.recordSize = size;
   const NewFilePlan plan = planNewFile(f.name, like);
@@ -118,10 +114,11 @@ void createFile(RecordFile& f, std::size_t size, os::File like) {
     }
   }
   f.onDisk = identity.onDisk;
-  // Where the open met another file than the plan saw (the name changed in between), the plan
-  // made again from the open handle is carried out: once, as a name that changes again before
-  // a replacement is refused with 13 there.
-  if (!error) error = os::prepareNewFile(f.name, like, samePlan(plan.host, opened) ? plan.host : opened, f.file);
+  // What is carried out is the plan made again from the open handle: the plan by the name where
+  // the name led to the file that was opened, else (the name changed in between) the one for
+  // what was opened, made once; a name that changes again before its replacement is refused
+  // with 13 there.
+  if (!error) error = os::prepareNewFile(f.name, like, opened, f.file);
   if (error) {
     // The first failure is the one reported.
     (void)os::close(f.file);

@@ -145,17 +145,20 @@ void lookThroughHandle(HANDLE handle, Look& look) {
 }
 
 Error lookAtName(const std::wstring& name, Look& look) {
-  const DWORD attributes = GetFileAttributesW(name.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const Error error = lastError();
-    return error.number == NoSuchFile ? Error{} : error;
-  }
   const HANDLE handle = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle != INVALID_HANDLE_VALUE) {
     lookThroughHandle(handle, look);
     CloseHandle(handle);
-  } else {
+  }
+  // A device has no attributes to show (wine: invalid parameter); what its handle showed counts.
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (look.exists) return {};
+    const Error error = lastError();
+    return error.number == NoSuchFile ? Error{} : error;
+  }
+  if (!look.exists) {
     look.exists = true;
     look.identity.onDisk = true;
   }
