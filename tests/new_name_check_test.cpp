@@ -101,7 +101,7 @@ TEST_F(NewNamePlan, EachPreparedNameGetsItsPlanAndNothingIsTouched) {
   const os::File like{privateOld};
   const auto before = entries(directory);
 
-  const std::string link = "ist eine symbolische Verkn\xC3\xBCpfung";
+  const std::string link = "ist eine symbolische Verknüpfung";
   const bool root = geteuid() == 0;
   struct Row {
     const char* newName;
