@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "console/texts.h"
+
 namespace velt {
 
 namespace {
@@ -14,62 +16,34 @@ struct Cause {
   const char* advice;
 };
 
-#ifdef _WIN32
-// A file that another program holds open is refused as no access, too.
-constexpr const char* NoAccessAdvice = "  Das Programm schlie\xC3\x9F" "en, das die Datei offen h\xC3\xA4lt, oder um das Recht bitten.";
-#else
-constexpr const char* NoAccessAdvice = "  Den Besitzer der Datei um das Recht bitten, sie zu lesen und zu schreiben.";
-#endif
-constexpr const char* DiskFullAdvice = "  Platz auf dem Datentr\xC3\xA4ger schaffen und die Konversion neu starten.";
-constexpr const char* InputOutputAdvice = "  Den Datentr\xC3\xA4ger pr\xC3\xBC" "fen lassen oder den Ordner auf einen anderen kopieren.";
-
-// UTF-8, like every text of the program. A number a situation has no row for reads as for a file.
+// A number a situation has no row for reads as for a file.
 constexpr Cause Causes[] = {
-    {NoSuchFile, CauseSituation::File, "Datei nicht gefunden",
-     "  Die fehlende Datei aus der Sicherung zur\xC3\xBC" "ckholen oder in den Ordner kopieren."},
-    {NoSuchFile, CauseSituation::Folder, "Ordner nicht gefunden",
-     "  Den Namen pr\xC3\xBC" "fen; einen Namen mit Leerzeichen in Anf\xC3\xBChrungszeichen setzen."},
-    {NoSuchFile, CauseSituation::SeveralLetterCases, "Name nicht eindeutig (mehrere Schreibweisen)",
-     "  Nur eine Schreibweise im Ordner lassen und die anderen Dateien umbenennen."},
-    {InputOutputError, CauseSituation::File, "Ein-/Ausgabefehler", InputOutputAdvice},
-    {AccessDenied, CauseSituation::File, "Zugriff verweigert", NoAccessAdvice},
-    {AccessDenied, CauseSituation::Folder, "Zugriff verweigert",
-     "  Den Besitzer des Ordners um das Recht bitten, ihn zu \xC3\xB6" "ffnen."},
-    {AccessDenied, CauseSituation::FolderNotWritable, "Ordner nicht beschreibbar",
-     "  Den Besitzer des Ordners um das Schreibrecht bitten oder eine Kopie nehmen."},
-    {NotADirectory, CauseSituation::File, "ist kein Ordner", "  Den Namen eines Ordners angeben, nicht den einer Datei."},
-    {IsADirectory, CauseSituation::File, "ist ein Ordner",
-     "  Den Ordner dieses Namens umbenennen oder an einen anderen Ort verschieben."},
+    {NoSuchFile, CauseSituation::File, texts::FileNotFoundCause, texts::RestoreFileAdvice},
+    {NoSuchFile, CauseSituation::Folder, texts::FolderNotFoundCause, texts::CheckFolderNameAdvice},
+    {NoSuchFile, CauseSituation::SeveralLetterCases, texts::SeveralLetterCasesCause, texts::OneLetterCaseAdvice},
+    {InputOutputError, CauseSituation::File, texts::InputOutputCause, texts::CheckDiskAdvice},
+    {AccessDenied, CauseSituation::File, texts::AccessDeniedCause, texts::NoAccessAdvice},
+    {AccessDenied, CauseSituation::Folder, texts::AccessDeniedCause, texts::OpenFolderAdvice},
+    {AccessDenied, CauseSituation::FolderNotWritable, texts::FolderNotWritableCause, texts::WriteFolderAdvice},
+    {NotADirectory, CauseSituation::File, texts::NotADirectoryCause, texts::NameAFolderAdvice},
+    {NotADirectory, CauseSituation::Folder, texts::NotAFolderCause, texts::NameAFolderAdvice},
+    {IsADirectory, CauseSituation::File, texts::IsADirectoryCause, texts::MoveFolderAdvice},
     // 22 from a file call has no words of its own: only the command line's are known.
-    {InvalidArgument, CauseSituation::UnknownOption, "unbekannte Option (veltconv --help nennt die g\xC3\xBCltigen)",
-     "  Einen Ordnernamen, der mit - beginnt, nach -- angeben."},
-    {InvalidArgument, CauseSituation::SecondMode, "nicht zusammen mit --check",
-     "  Zuerst --check aufrufen und erst nach der Konversion --verify."},
-    {FileTooLarge, CauseSituation::File, "Datei zu gro\xC3\x9F",
-     "  Die Grenze der Dateigr\xC3\xB6\xC3\x9F" "e aufheben (ulimit -f unlimited) und neu starten."},
-    {DiskFull, CauseSituation::File, "Datentr\xC3\xA4ger voll", DiskFullAdvice},
-    {WriteProtected, CauseSituation::File, "Datentr\xC3\xA4ger schreibgesch\xC3\xBCtzt",
-     "  Den Schreibschutz aufheben oder den Ordner auf ein anderes Laufwerk kopieren."},
-    {ShortRead, CauseSituation::File, "Datei endet mit einem unvollst\xC3\xA4ndigen Datensatz",
-     "  Die Datei aus der Sicherung zur\xC3\xBC" "ckholen und die Konversion neu starten."},
-    {ShortWrite, CauseSituation::File, "unvollst\xC3\xA4ndig geschrieben", DiskFullAdvice},
-    {SameFile, CauseSituation::File, "ist eine alte Datei oder die Konsolenausgabe", nullptr},
-    {SameFile, CauseSituation::SameAsOldFile, "ist dieselbe Datei wie",
-     "  Die neue Datei entfernen oder umbenennen; die alte bleibt, wie sie ist."},
-    {SameFile, CauseSituation::SameAsConsoleOutput, "ist die Datei der Konsolenausgabe",
-     "  Die Ausgabe in eine andere Datei umleiten."},
-    {SameFile, CauseSituation::SameAsSymbolicLink, "ist eine symbolische Verkn\xC3\xBCpfung",
-     "  Die Verkn\xC3\xBCpfung entfernen; die Konversion legt dann eine eigene Datei an."},
-    {HeldByAnotherRun, CauseSituation::File, "wird schon von einer anderen Konversion bearbeitet",
-     "  Warten, bis die andere Konversion fertig ist, und dann neu starten."},
-    {ChangedDuringStep, CauseSituation::File, "wurde w\xC3\xA4hrend der Konversion ver\xC3\xA4ndert",
-     "  Das Programm beenden, das die alten Dateien \xC3\xA4ndert, und dann neu starten."},
-    {QuotaExceeded, CauseSituation::File, "Speicherkontingent \xC3\xBC" "berschritten",
-     "  Platz im Speicherkontingent schaffen und die Konversion neu starten."},
+    {InvalidArgument, CauseSituation::UnknownOption, texts::UnknownOptionCause, texts::OptionLikeFolderAdvice},
+    {InvalidArgument, CauseSituation::SecondMode, texts::SecondModeCause, texts::ModesInTurnAdvice},
+    {FileTooLarge, CauseSituation::File, texts::FileTooLargeCause, texts::FileSizeLimitAdvice},
+    {DiskFull, CauseSituation::File, texts::DiskFullCause, texts::FreeSpaceAdvice},
+    {WriteProtected, CauseSituation::File, texts::WriteProtectedCause, texts::WriteProtectionAdvice},
+    {ShortRead, CauseSituation::File, texts::PartRecordCause, texts::RestorePartRecordAdvice},
+    {ShortWrite, CauseSituation::File, texts::ShortWriteCause, texts::FreeSpaceAdvice},
+    {SameFile, CauseSituation::File, texts::SameFileCause, nullptr},
+    {SameFile, CauseSituation::SameAsOldFile, texts::SameAsOldFileCause, texts::RemoveNewNameAdvice},
+    {SameFile, CauseSituation::SameAsConsoleOutput, texts::SameAsConsoleOutputCause, texts::RedirectOutputAdvice},
+    {SameFile, CauseSituation::SameAsSymbolicLink, texts::SameAsSymbolicLinkCause, texts::RemoveLinkAdvice},
+    {HeldByAnotherRun, CauseSituation::File, texts::HeldByAnotherRunCause, texts::WaitForOtherRunAdvice},
+    {ChangedDuringStep, CauseSituation::File, texts::ChangedDuringStepCause, texts::StopChangingAdvice},
+    {QuotaExceeded, CauseSituation::File, texts::QuotaExceededCause, texts::FreeQuotaAdvice},
 };
-
-// The words of a host code that maps to no number of its own (the number is then 5).
-constexpr const char* HostCodeCause = "Windows-Fehler";
 
 const Cause* causeOf(int number, CauseSituation situation) {
   for (const Cause& cause : Causes)
@@ -94,11 +68,11 @@ const char* adviceFor(const os::Error& error, CauseSituation situation) {
 void formatFolderPathCause(char* text, const char* path, const os::Error& error) {
   const char* cause = causeText(error.number, CauseSituation::File);
   if (error.hostCode != 0) {
-    std::snprintf(text, FolderLineRoom, "  %s: %s %lu", path, HostCodeCause, static_cast<unsigned long>(error.hostCode));
+    std::snprintf(text, FolderLineRoom, texts::HostCodeCauseLine, path, static_cast<unsigned long>(error.hostCode));
   } else if (cause == nullptr) {
-    std::snprintf(text, FolderLineRoom, "  %s: Fehler %d", path, error.number);
+    std::snprintf(text, FolderLineRoom, texts::NumberCauseLine, path, error.number);
   } else {
-    std::snprintf(text, FolderLineRoom, "  %s: %s", path, cause);
+    std::snprintf(text, FolderLineRoom, texts::CauseLine, path, cause);
   }
 }
 
@@ -106,16 +80,16 @@ void formatCause(char* text, const char* name, const os::Error& error, CauseSitu
                  const char* otherName) {
   const bool plainSituation = situation == CauseSituation::File || situation == CauseSituation::Folder;
   if (error.hostCode != 0 && plainSituation) {
-    std::snprintf(text, ReportLineRoom, "  %s: %s %lu", name, HostCodeCause, static_cast<unsigned long>(error.hostCode));
+    std::snprintf(text, ReportLineRoom, texts::HostCodeCauseLine, name, static_cast<unsigned long>(error.hostCode));
     return;
   }
   const char* cause = causeText(error.number, situation);
   if (cause == nullptr) {
-    std::snprintf(text, ReportLineRoom, "  %s: Fehler %d", name, error.number);
+    std::snprintf(text, ReportLineRoom, texts::NumberCauseLine, name, error.number);
   } else if (situation == CauseSituation::SameAsOldFile) {
-    std::snprintf(text, ReportLineRoom, "  %s: %s %s", name, cause, otherName);
+    std::snprintf(text, ReportLineRoom, texts::CauseWithOtherNameLine, name, cause, otherName);
   } else {
-    std::snprintf(text, ReportLineRoom, "  %s: %s", name, cause);
+    std::snprintf(text, ReportLineRoom, texts::CauseLine, name, cause);
   }
 }
 

@@ -1,6 +1,7 @@
-// The causes of failures in German words, and what a person can do about them, in one table keyed
-// by error number and situation: the same number reads differently for a file, for a folder named
-// on the command line, or for a name of several letter cases. Used by the failure report, the refused command line, the check
+// The causes of failures, and what a person can do about them, in one table keyed by error
+// number and situation (their German words are in console/texts.h): the
+// same number reads differently for a file, for a folder named on the command line, or for a
+// name of several letter cases. Used by the failure report, the refused command line, the check
 // and the verification, on every host.
 #pragma once
 

@@ -3,98 +3,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/texts.h"
 #include "os/os.h"
 #include "run/refusal.h"
 
 namespace velt {
 
 namespace {
-
-// The texts are UTF-8; the console seam writes them as the host's reader expects.
-constexpr const char* EnglishHelp[] = {
-    "Usage: veltconv [--] [FOLDER...]",
-#ifdef _WIN32
-    "       veltconv --help | -h | /?",
-#else
-    "       veltconv --help | -h",
-#endif
-    "       veltconv --check | --verify [--] [FOLDER...]",
-    "       veltconv --version",
-    "",
-    "Converts the nine data files of a Velt archive (D-VELT.INX, D-VELT.DAT and the",
-    "others) into the nine files that release 5.1 of Velt reads (VELTINX.DAT and the",
-    "others): in each FOLDER in turn, or in the current folder when none is given.",
-    "Work in a copy of the archive folder. Old names are found in any letter case.",
-    "The old files are only read; new files of the same names are overwritten",
-    "without asking. Every stage is reported on the console.",
-    "",
-    "  FOLDER      an archive folder; all folders are checked before the first is",
-    "              converted, and a name that leads to no folder ends the program",
-    "              at once, touching nothing",
-    "  --          every argument after it is a folder, even one that begins with -",
-    "  --check     check every file and say whether the conversion would succeed or",
-    "              with which error number it would stop; changes no file",
-    "  --verify    compare the new files with what the old files give: 0 when all",
-    "              nine agree, 104 when one is missing or differs; writes nothing",
-    "  --help, -h  show this text; changes no file",
-    "  --version   show the version; changes no file",
-    "",
-#ifdef _WIN32
-    "README.txt beside the program tells all (in German: LIESMICH.txt).",
-#else
-    "The manual page tells all: man veltconv",
-#endif
-};
-
-constexpr const char* GermanHelp[] = {
-    "Aufruf: veltconv [--] [ORDNER...]",
-#ifdef _WIN32
-    "        veltconv --help | -h | /?",
-#else
-    "        veltconv --help | -h",
-#endif
-    "        veltconv --check | --verify [--] [ORDNER...]",
-    "        veltconv --version",
-    "",
-    "Konvertiert die neun Datendateien eines Velt-Archivs (D-VELT.INX, D-VELT.DAT",
-    "und die übrigen) in die neun Dateien, die Version 5.1 von Velt liest",
-    "(VELTINX.DAT und die übrigen): in jedem angegebenen ORDNER nacheinander,",
-    "sonst im aktuellen Ordner. Am besten in einer Kopie des Archivordners",
-    "arbeiten. Alte Namen werden in jeder Groß- und Kleinschreibung gefunden. Die",
-    "alten Dateien werden nur gelesen; neue Dateien gleichen Namens werden ohne",
-    "Rückfrage überschrieben. Jeder Schritt wird auf der Konsole gemeldet.",
-    "",
-    "  ORDNER      ein Archivordner; alle Ordner werden geprüft, bevor der erste",
-    "              konvertiert wird, und ein Name, der zu keinem Ordner führt,",
-    "              beendet das Programm sofort, ohne etwas zu verändern",
-    "  --          jedes Argument danach ist ein Ordner, auch eines, das mit -",
-    "              beginnt",
-    "  --check     jede Datei prüfen und sagen, ob die Konversion gelänge oder mit",
-    "              welcher Fehlernummer sie abbrechen würde; ändert keine Datei",
-    "  --verify    die neuen Dateien mit dem vergleichen, was die alten ergeben:",
-    "              0, wenn alle neun stimmen, 104, wenn eine fehlt oder abweicht;",
-    "              schreibt nichts",
-    "  --help, -h  diesen Text zeigen; ändert keine Datei",
-    "  --version   die Version zeigen; ändert keine Datei",
-    "",
-#ifdef _WIN32
-    "Alles Weitere steht in LIESMICH.txt neben dem Programm (englisch: README.txt).",
-#else
-    "Alles Weitere steht in der Handbuchseite: man veltconv",
-#endif
-};
-
-constexpr const char* VersionLine = "veltconv " VELTCONV_VERSION;
-constexpr const char* EnglishCopyright = "Copyright 2026 the veltconv authors";
-constexpr const char* GermanCopyright = "Copyright 2026 die Autoren von veltconv";
-constexpr const char* EnglishLicence[] = {
-    "Licence MIT <https://opensource.org/licenses/MIT>: free software.",
-    "There is NO WARRANTY, to the extent permitted by law.",
-};
-constexpr const char* GermanLicence[] = {
-    "Lizenz MIT <https://opensource.org/licenses/MIT>: freie Software.",
-    "Es gibt KEINE GARANTIE, soweit das Gesetz es zul\xC3\xA4sst.",
-};
 
 bool isHelp(std::string_view argument) {
 #ifdef _WIN32
@@ -168,21 +83,21 @@ Arguments readArguments(int argc, const char* const argv[]) {
 
 void showHelp() {
   if (os::userReadsGerman()) {
-    writeAnswer(GermanHelp);
+    writeAnswer(texts::GermanHelp);
   } else {
-    writeAnswer(EnglishHelp);
+    writeAnswer(texts::EnglishHelp);
   }
   endAnswer();
 }
 
 void showVersion() {
-  writeAnswer(VersionLine);
+  writeAnswer(texts::VersionLine);
   if (os::userReadsGerman()) {
-    writeAnswer(GermanCopyright);
-    writeAnswer(GermanLicence);
+    writeAnswer(texts::GermanCopyrightLine);
+    writeAnswer(texts::GermanLicence);
   } else {
-    writeAnswer(EnglishCopyright);
-    writeAnswer(EnglishLicence);
+    writeAnswer(texts::EnglishCopyrightLine);
+    writeAnswer(texts::EnglishLicence);
   }
   endAnswer();
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "console/texts.h"
 #include "convert/records.h"
 #include "files/io_failure.h"
 #include "files/record_file.h"
@@ -102,39 +103,39 @@ void readWhole(const ConversionStep& step, RecordFile& old, OldFinding& finding)
 // What the conversion does with texts longer than their room, and which records to look at in
 // Velt afterwards: lines of their own, so that each fits 80 columns whatever the numbers.
 void writeMendedLines(const OldFinding& finding) {
-  console::writeText("    ");
+  console::writeText(texts::OverlongTextsStart);
   console::writeNumber(finding.mended);
-  console::writeLine(" davon mit zu langem Text: die Konversion k\xC3\xBCrzt ihn auf seinen Platz.");
-  console::writeLine("    Diese Datens\xC3\xA4tze nach der Konversion in Velt ansehen:");
-  console::writeText("    Nr. ");
+  console::writeLine(texts::OverlongTextsEnd);
+  console::writeLine(texts::OverlongTextsLookLine);
+  console::writeText(texts::OverlongNumbersStart);
   const auto shown = static_cast<std::int64_t>(ShownMended);
   for (std::int64_t i = 0; i < finding.mended && i < shown; ++i) {
-    if (i > 0) console::writeText(", ");
+    if (i > 0) console::writeText(texts::ListSeparator);
     console::writeNumber(finding.firstMended[i]);
   }
   if (finding.mended > shown) {
-    console::writeText(" und ");
+    console::writeText(texts::OverlongNumbersMoreStart);
     console::writeNumber(finding.mended - shown);
-    console::writeText(" weitere");
+    console::writeText(texts::OverlongNumbersMoreEnd);
   }
   console::endLine();
 }
 
 void writeOldLine(const ConversionStep& step, const OldFinding& finding) {
-  console::writeText("  ");
+  console::writeText(texts::Indent);
   console::writeText(finding.name);
-  console::writeText(": ");
+  console::writeText(texts::NameEnd);
   if (isCopy(step)) {
-    writeCount(finding.records, " Byte", " Bytes");
+    writeCount(finding.records, texts::OneByte, texts::ManyBytes);
     return console::endLine();
   }
   writeCount(finding.records * static_cast<std::int64_t>(step.oldSize) + static_cast<std::int64_t>(finding.partBytes),
-             " Byte, ", " Bytes, ");
-  writeCount(finding.records, " Datensatz", " Datens\xC3\xA4tze");
+             texts::OneByteAndMore, texts::ManyBytesAndMore);
+  writeCount(finding.records, texts::OneRecord, texts::ManyRecords);
   if (finding.partBytes != 0) {
-    console::writeText(", dahinter ");
-    writeCount(static_cast<std::int64_t>(finding.partBytes), " Byte", " Bytes");
-    console::writeText(" eines unvollst\xC3\xA4ndigen Datensatzes");
+    console::writeText(texts::PartRecordStart);
+    writeCount(static_cast<std::int64_t>(finding.partBytes), texts::OneByte, texts::ManyBytes);
+    console::writeText(texts::PartRecordEnd);
   }
   console::endLine();
   if (finding.mended != 0) writeMendedLines(finding);
@@ -147,9 +148,9 @@ OldFinding checkOldFile(const ConversionStep& step, RecordFile& old) {
   OldFinding finding;
   if (oldFileKind(step.oldName, finding.name) == os::FileKind::Other) {
     // A FIFO's data would be gone for the conversion; a device may never end.
-    console::writeText("  ");
+    console::writeText(texts::Indent);
     console::writeText(finding.name);
-    console::writeLine(": keine gew\xC3\xB6hnliche Datei (FIFO oder Ger\xC3\xA4t), nicht gelesen");
+    console::writeLine(texts::OldFileNotReadEnd);
     return finding;
   }
   old.bind(step.oldName);
@@ -170,9 +171,9 @@ OldFinding checkOldFile(const ConversionStep& step, RecordFile& old) {
 }
 
 void writeNewLine(const char* name, const char* text) {
-  console::writeText("  ");
+  console::writeText(texts::Indent);
   console::writeText(name);
-  console::writeText(": ");
+  console::writeText(texts::NameEnd);
   console::writeLine(text);
 }
 
@@ -187,16 +188,15 @@ std::uint64_t newBytes(const ConversionStep& step, const OldFinding& old) {
 // its zero records; an old file that is not read (a FIFO) is taken to deliver data.
 bool writesAnything(const ConversionStep& step, const OldFinding& old) { return !old.read || newBytes(step, old) > 0; }
 
-// What the create of a new name would meet, judged by the create's own rules (the refusal that
-// refusalOfNewName() finds) and shown under the name the create would write, with its cause as
-// the failure report's second line would give it. Where the create goes ahead, what the name
-// leads to: nothing yet, a file that is emptied or replaced, or a device or FIFO written as it
-// is (the full device ends the step at its first write with 28). An I/O error ends the program
-// with the failure report at the create's place.
+// What the create of a new name does, by the plan the conversion carries out (planNewFile()),
+// shown under the name the create writes: its refusal, with its cause as the failure report's
+// second line would give it, or what the name leads to: nothing yet, a file that is emptied or
+// replaced, or a device or FIFO written as it is (the full device ends the step at its first
+// write with 28). An I/O error ends the program with the failure report at the create's place.
 NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const RecordFile& oldFile) {
   NewFinding finding;
-  const PendingFailure refusal = refusalOfNewName(step.newName, oldFile.file);
-  const char* name = refusal.name;
+  const NewFilePlan plan = planNewFile(step.newName, oldFile.file);
+  const char* name = plan.name;
   const CheckSite createSite = isCopy(step) ? CheckSite::CreateCopyTarget : CheckSite::CreateNewRecords;
   const auto refuse = [&](const PendingFailure& failure) {
     endOnFailure(name, failure.error.number == InputOutputError ? failure.error : os::Error{}, createSite);
@@ -212,16 +212,13 @@ NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const
     std::snprintf(failure.name, sizeof failure.name, "%s", name);
     return refuse(failure);
   };
-  if (refusal.error) return refuse(refusal);
-  os::FileKind kind = os::FileKind::Missing;
-  if (const os::Error error = os::kindOfName(name, kind)) return refuseWith(error);
-  switch (kind) {
-    case os::FileKind::Missing:
-      writeNewLine(name, "wird angelegt");
+  switch (plan.host.action) {
+    case os::NewNameAction::Refuse:
+      return refuse(plan.refusal);
+    case os::NewNameAction::Create:
+      writeNewLine(name, texts::NewFileCreated);
       return finding;
-    case os::FileKind::Directory:
-      return refuseWith(os::Error{IsADirectory, 0});
-    case os::FileKind::Other: {
+    case os::NewNameAction::WriteAsItIs: {
       finding.takesNoSpace = true;
       bool full = false;
       if (const os::Error error = os::leadsToFullDevice(name, full)) return refuseWith(error);
@@ -231,18 +228,19 @@ NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const
         finding.status = DiskFull;
         return finding;
       }
-      writeNewLine(name, "keine gew\xC3\xB6hnliche Datei, wird beschrieben, wie sie ist");
+      writeNewLine(name, texts::NewFileWrittenAsItIs);
       return finding;
     }
-    case os::FileKind::Regular:
+    case os::NewNameAction::CutInPlace:
+    case os::NewNameAction::Replace:
       break;
   }
-  // Emptied in place or replaced by a fresh file (it has other names, another owner or wider
-  // read access): either way, a file of this name alone frees its blocks before the new one is
-  // written, and one with other names keeps them for those names.
+  // Emptied in place or replaced by a fresh file: either way, a file of this name alone frees
+  // its blocks before the new one is written, and one with other names keeps them for those
+  // names.
   os::Stored stored;
   if (!os::storedSize(name, stored) && stored.soleName) finding.reusableBytes = stored.bytes;
-  writeNewLine(name, "wird \xC3\xBC" "berschrieben");
+  writeNewLine(name, texts::NewFileOverwritten);
   return finding;
 }
 
@@ -252,7 +250,7 @@ NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const
 int checkSpace(const OldFinding (&old)[StepCount], const NewFinding (&created)[StepCount], std::size_t reached) {
   os::Space space;
   if (const os::Error error = os::freeSpace(space)) {
-    writeCause("Speicherplatz", error);
+    writeCause(texts::SpaceName, error);
     return CompleteStatus;
   }
   std::uint64_t needed = 0, available = space.freeBlocks;
@@ -262,31 +260,30 @@ int checkSpace(const OldFinding (&old)[StepCount], const NewFinding (&created)[S
     available += created[i].reusableBytes / space.blockBytes;
   }
   char amount[32];
-  console::writeText("Speicherplatz: ");
+  console::writeText(texts::SpaceLineStart);
   formatStorage(amount, sizeof amount, needed * space.blockBytes, true);
   console::writeText(amount);
-  console::writeText(needed > available ? " n\xC3\xB6tig, nur " : " n\xC3\xB6tig, ");
+  console::writeText(needed > available ? texts::SpaceTooLittle : texts::SpaceEnough);
   formatStorage(amount, sizeof amount, available * space.blockBytes, false);
   console::writeText(amount);
-  console::writeText(" frei");
+  console::writeText(texts::SpaceLineEnd);
   console::endLine();
   return needed > available ? DiskFull : CompleteStatus;
 }
 
 void writeVerdict(int status) {
-  if (status == CompleteStatus) return console::writeLine("Konversion m\xC3\xB6glich");
-  if (status == AbortStatus) return console::writeLine("Konversion w\xC3\xBCrde abbrechen");
-  console::writeText("Konversion w\xC3\xBCrde mit Fehlernummer ");
+  if (status == CompleteStatus) return console::writeLine(texts::ConversionPossibleLine);
+  if (status == AbortStatus) return console::writeLine(texts::ConversionWouldAbortLine);
+  console::writeText(texts::ConversionWouldFailStart);
   console::writeNumber(status);
-  console::writeText(" scheitern");
+  console::writeText(texts::ConversionWouldFailEnd);
   console::endLine();
 }
 
 }  // namespace
 
 void formatStorage(char* text, std::size_t room, std::uint64_t bytes, bool roundUp) {
-  constexpr const char* Units[] = {"Bytes", "KiB", "MiB", "GiB"};
-  constexpr std::size_t LastUnit = sizeof Units / sizeof Units[0] - 1;
+  constexpr std::size_t LastUnit = sizeof texts::StorageUnits / sizeof texts::StorageUnits[0] - 1;
   std::size_t unit = 0;
   std::uint64_t unitBytes = 1;
   while (unit < LastUnit && bytes / unitBytes >= 1024) {
@@ -299,7 +296,8 @@ void formatStorage(char* text, std::size_t room, std::uint64_t bytes, bool round
     amount = 1;
     ++unit;
   }
-  std::snprintf(text, room, "%llu %s", static_cast<unsigned long long>(amount), amount == 1 && unit == 0 ? "Byte" : Units[unit]);
+  std::snprintf(text, room, texts::StorageAmount, static_cast<unsigned long long>(amount),
+                amount == 1 && unit == 0 ? texts::OneStorageByte : texts::StorageUnits[unit]);
 }
 
 int checkFolder() {
@@ -310,10 +308,10 @@ int checkFolder() {
 
   OldFinding old[StepCount];
   NewFinding created[StepCount];
-  console::writeLine("Alte Dateien:");
+  console::writeLine(texts::OldFilesLine);
   RecordFile oldFiles[StepCount];
   for (std::size_t i = 0; i < StepCount; ++i) old[i] = checkOldFile(steps[i], oldFiles[i]);
-  console::writeLine("Neue Dateien:");
+  console::writeLine(texts::NewFilesLine);
   // The status the conversion would end with: the first in its order. The new names of the
   // steps after it, and of its own step where its old file fails, are never reached.
   int status = CompleteStatus;
@@ -321,7 +319,7 @@ int checkFolder() {
   for (std::size_t i = 0; i < StepCount; ++i) {
     if (status == CompleteStatus && old[i].status != CompleteStatus) status = old[i].status;
     if (status != CompleteStatus) {
-      writeNewLine(steps[i].newName, "wird nicht erreicht");
+      writeNewLine(steps[i].newName, texts::NewFileNotReached);
       continue;
     }
     created[i] = checkNewName(steps[i], old[i], oldFiles[i]);

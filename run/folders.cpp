@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/texts.h"
 #include "os/os.h"
 #include "files/causes.h"
 #include "run/refusal.h"
@@ -10,8 +11,6 @@
 namespace velt {
 
 namespace {
-
-constexpr const char* FolderLineStart = "Ordner: ";
 
 // The name given for the folder of the current run; none for the current folder.
 const char* givenFolderName = nullptr;
@@ -38,7 +37,7 @@ std::vector<NamedFolder> checkFolders(const char* const* names, std::size_t coun
 void writeFolderLine(const char* name) {
   char shown[256];
   copyShownName(shown, sizeof shown, name);
-  console::writeText(FolderLineStart);
+  console::writeText(texts::FolderLineStart);
   console::writeText(shown);
   console::endLine();
 }

@@ -2,13 +2,12 @@
 
 #include <cstdio>
 
+#include "console/texts.h"
 #include "files/io_failure.h"
 
 namespace velt {
 
 namespace {
-
-constexpr const char* StandardOutputName = "Standardausgabe";
 
 [[noreturn]] void refuse(const os::Error& error, CheckSite site, const char* secondLine, const char* advice) {
   char first[ReportLineRoom];
@@ -77,7 +76,7 @@ void failOnRunFolder(const char* path, const os::Error& error, CheckSite site) {
 void refuseAnswer(const os::Error& error) {
   PendingFailure failure;
   failure.error = error;
-  std::snprintf(failure.name, sizeof failure.name, "%s", StandardOutputName);
+  std::snprintf(failure.name, sizeof failure.name, "%s", texts::StandardOutputName);
   char second[ReportLineRoom];
   formatFailureCause(second, failure);
   // The help or the version that cannot be written needs no advice: it asked for nothing.

@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "console/texts.h"
 #include "files/causes.h"
 #include "convert/records.h"
+#include "files/protected_files.h"
 #include "files/record_file.h"
 #include "os/os.h"
 #include "run/folders.h"
@@ -15,54 +17,43 @@ namespace velt {
 
 namespace {
 
-constexpr const char* BannerLine = "Velt 5.1 - Daten-Konversionsprogramm";
-constexpr const char* MakerLine = "Archivdaten in das Format der Version 5.1";
-constexpr const char* NamesBoundLine = "  Dateinamen zugewiesen";
-constexpr const char* OpenedLine = "  Dateien ge\xC3\xB6" "ffnet";
-constexpr const char* ConvertedLine = "  Daten konvertiert";
-constexpr const char* ClosedLine = "  Dateien geschlossen";
-constexpr const char* AbortLines[] = {"  FEHLER!", "  Datei nicht gefunden", "Konversion wird abgebrochen"};
-constexpr const char* EndLine = "Konversion abgeschlossen";
-// For a person, after the abort lines: which file of which folder, and where to learn more.
-constexpr const char* AbortAdvice[] = {"  Im Ordner ", " fehlt D-VELT.INX oder ist nicht lesbar. veltconv --check zeigt jede Datei."};
 constexpr const char* WorkingDirectory = ".";
 
 constexpr ConversionStep Steps[] = {
     {.kind = StepKind::RecordConversion, .oldName = "D-VELT.INX", .newName = "VELTINX.DAT",
-     .headerLine = "Konvertiere Index-Datei", .oldSize = OldIndexSize, .newSize = NewIndexSize,
+     .headerLine = texts::IndexHeaderLine, .oldSize = OldIndexSize, .newSize = NewIndexSize,
      .convert = convertIndexRecords, .missingOldFileAborts = true},
     {.kind = StepKind::RecordConversion, .oldName = "D-VELT.DAT", .newName = "VELTDATA.DAT",
-     .headerLine = "Konvertiere Eintrags-Datei", .oldSize = OldEntrySize, .newSize = NewEntrySize,
+     .headerLine = texts::EntryHeaderLine, .oldSize = OldEntrySize, .newSize = NewEntrySize,
      .convert = convertEntryRecords},
     {.kind = StepKind::RecordConversion, .oldName = "D-VELT.TEX", .newName = "VELTTEXT.DAT",
-     .headerLine = "Konvertiere Notiz-Datei", .oldSize = OldNoteSize, .newSize = NewNoteSize,
+     .headerLine = texts::NoteHeaderLine, .oldSize = OldNoteSize, .newSize = NewNoteSize,
      .convert = convertNoteRecords},
     {.kind = StepKind::RecordConversion, .oldName = "D-VELT.FRE", .newName = "VELTFREE.DAT",
-     .headerLine = "Konvertiere Speicherindex-Datei", .oldSize = OldFreeSize, .newSize = NewFreeSize,
+     .headerLine = texts::FreeHeaderLine, .oldSize = OldFreeSize, .newSize = NewFreeSize,
      .convert = convertFreeRecords},
     {.kind = StepKind::KeywordConversion, .oldName = "D-VELT.FSD", .newName = "VELTFAST.DAT",
-     .headerLine = "Konvertiere Stichwortindex-Datei", .oldSize = KeywordSize, .newSize = KeywordSize},
+     .headerLine = texts::KeywordHeaderLine, .oldSize = KeywordSize, .newSize = KeywordSize},
     {.kind = StepKind::ByteCopy, .oldName = "D-VELT.QEL", .newName = "VELTQUEL.DAT",
-     .completionLine = "  Quellenverzeichnis kopiert"},
+     .completionLine = texts::SourcesCopiedLine},
     {.kind = StepKind::ByteCopy, .oldName = "D-VELT-G.KZL", .newName = "VELTGEO.DAT",
-     .completionLine = "  Geographische Schlagworte kopiert"},
+     .completionLine = texts::GeographicCopiedLine},
     {.kind = StepKind::ByteCopy, .oldName = "D-VELT-I.KZL", .newName = "VELTINH.DAT",
-     .completionLine = "  Inhaltliche Schlagworte kopiert"},
+     .completionLine = texts::TopicCopiedLine},
     {.kind = StepKind::ByteCopy, .oldName = "D-VELT.RGS", .newName = "VELTREGS.DAT",
-     .completionLine = "  Registerdatei kopiert"},
+     .completionLine = texts::RegisterCopiedLine},
 };
 
+// For a person, after the abort lines: which file of which folder, and where to learn more.
 void writeAbortAdvice() {
   static char shown[FolderPathRoom];
   copyShownName(shown, sizeof shown, runFolderName());
   static char line[FolderLineRoom];
-  std::snprintf(line, sizeof line, "%s%s%s", AbortAdvice[0], shown, AbortAdvice[1]);
+  std::snprintf(line, sizeof line, "%s%s%s", texts::AbortAdviceStart, shown, texts::AbortAdviceEnd);
   os::writeForPerson(line);
 }
 
 static_assert(sizeof Steps / sizeof Steps[0] == StepCount);
-
-const char* oldNames[StepCount];
 
 // False for the early abort: the folder holds no archive.
 bool openOldRecords(const ConversionStep& step, RecordFile& old) {
@@ -71,7 +62,7 @@ bool openOldRecords(const ConversionStep& step, RecordFile& old) {
     return true;
   }
   if (!old.tryOpen(step.oldSize).error) return true;
-  for (const char* line : AbortLines) console::writeLine(line);
+  for (const char* line : texts::AbortLines) console::writeLine(line);
   writeAbortAdvice();
   return false;
 }
@@ -82,10 +73,10 @@ bool runRecordStep(const ConversionStep& step) {
   old.bind(step.oldName);
   out.bind(step.newName);
   console::writeLine(step.headerLine);
-  console::writeLine(NamesBoundLine);
+  console::writeLine(texts::NamesBoundLine);
   if (!openOldRecords(step, old)) return false;
   out.create(step.newSize, CheckSite::CreateNewRecords, old.file);
-  console::writeLine(OpenedLine);
+  console::writeLine(texts::OpenedLine);
   if (step.kind == StepKind::KeywordConversion) {
     convertKeywords(old, out);
   } else {
@@ -93,10 +84,10 @@ bool runRecordStep(const ConversionStep& step) {
   }
   // The converted line means the records are on the disk.
   out.flush(CheckSite::FlushNewRecords);
-  console::writeLine(ConvertedLine);
+  console::writeLine(texts::ConvertedLine);
   old.close(CheckSite::CloseOldRecords);
   out.close(CheckSite::CloseNewRecords);
-  console::writeLine(ClosedLine);
+  console::writeLine(texts::ClosedLine);
   return true;
 }
 
@@ -110,6 +101,7 @@ void runCopyStep(const ConversionStep& step) {
 std::span<const ConversionStep, StepCount> conversionSteps() { return Steps; }
 
 void protectOldFiles() {
+  const char* oldNames[StepCount];
   for (std::size_t i = 0; i < StepCount; ++i) oldNames[i] = Steps[i].oldName;
   protectFiles(oldNames, StepCount);
 }
@@ -124,8 +116,8 @@ int convertWorkingDirectory() {
   lockRunFolder();
   protectOldFiles();
 
-  console::writeLine(BannerLine);
-  console::writeLine(MakerLine);
+  console::writeLine(texts::BannerLine);
+  console::writeLine(texts::MakerLine);
   console::writeLine("");
   for (const ConversionStep& step : Steps) {
     if (step.kind == StepKind::ByteCopy) {
@@ -137,7 +129,7 @@ int convertWorkingDirectory() {
   // The new files' names reach the disk too.
   endOnFailure(WorkingDirectory, os::flushDirectory(Steps[StepCount - 1].newName), CheckSite::FlushDirectory);
   console::writeLine("");
-  console::writeLine(EndLine);
+  console::writeLine(texts::EndLine);
   return CompleteStatus;
 }
 
