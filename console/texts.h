@@ -54,8 +54,8 @@ inline constexpr char FailureReportLine[] = "Runtime error %03d at 0001:%04X.";
 inline constexpr char CauseLine[] = "  %s: %s";
 // A new name that is the same file as an old one: "  VELTDATA.DAT: ist dieselbe Datei wie D-VELT.DAT".
 inline constexpr char CauseWithOtherNameLine[] = "  %s: %s %s";
-// A number without words of its own: "  VELTDATA.DAT: Fehler 71".
-inline constexpr char NumberCauseLine[] = "  %s: Fehler %d";
+// A number without words of its own: "  VELTDATA.DAT: Fehlernummer 71".
+inline constexpr char NumberCauseLine[] = "  %s: Fehlernummer %d";
 // A host code that maps to no number of its own: "  VELTDATA.DAT: Windows-Fehler 1117".
 inline constexpr char HostCodeCauseLine[] = "  %s: Windows-Fehler %lu";
 // The names of what is not a file of the archive.

@@ -31,7 +31,7 @@ enum class CauseSituation {
 inline constexpr std::size_t ReportLineRoom = 224;
 
 // "  NAME: CAUSE" for a name that is already as it can be shown. A host code that maps to no
-// number of its own is shown as the host's number; a number without words as "Fehler N".
+// number of its own is shown as the host's number; a number without words as "Fehlernummer N".
 // otherName is the old file's name for SameAsOldFile.
 void formatCause(char* text, const char* name, const os::Error& error, CauseSituation situation,
                  const char* otherName = "");

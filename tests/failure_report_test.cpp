@@ -46,7 +46,7 @@ TEST(FailureReportText, SecondLineNamesTheFileAndTheCause) {
       {failure("D-VELT.INX", 100), "  D-VELT.INX: Datei endet mit einem unvollst\xC3\xA4ndigen Datensatz"},
       {failure("VELTGEO.DAT", 122), "  VELTGEO.DAT: Speicherkontingent \xC3\xBC" "berschritten"},
       // A number without words of its own is shown as it is.
-      {failure("VELTINH.DAT", 71), "  VELTINH.DAT: Fehler 71"},
+      {failure("VELTINH.DAT", 71), "  VELTINH.DAT: Fehlernummer 71"},
       // A host code that maps to no number of its own travels with 5.
       {failure("VELTINX.DAT", 5, 1117), "  VELTINX.DAT: Windows-Fehler 1117"},
       {failure("D-VELT.DAT", 2, 0, true), "  D-VELT.DAT: Name nicht eindeutig (mehrere Schreibweisen)"},
