@@ -5,7 +5,6 @@
 // devices, symbolic links as links, names told apart by letter case.
 #include <functional>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -345,7 +344,9 @@ TEST(Check, SpaceOfASmallFileSystem) {
   const std::string start = "Speicherplatz: " + std::to_string(neededKiB) + " KiB n\xC3\xB6tig, nur ";
   const std::string& space = lines[lines.size() - 2];
   EXPECT_EQ(space.rfind(start, 0), 0u) << full;
-  EXPECT_TRUE(std::regex_match(space.substr(std::min(start.size(), space.size())), std::regex("[0-9]+ KiB frei"))) << space;
+  const std::string free = space.substr(std::min(start.size(), space.size()));
+  const std::size_t digits = free.find_first_not_of("0123456789");
+  EXPECT_TRUE(digits > 0 && digits != std::string::npos && free.substr(digits) == " KiB frei") << space;
   EXPECT_EQ(lines.back(), endsWith(28));
 }
 
