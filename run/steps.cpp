@@ -1,7 +1,6 @@
 #include "run/steps.h"
 
 #include "console/console.h"
-#include "convert/records.h"
 #include "files/record_file.h"
 #include "os/os.h"
 #include "run/step_frame.h"
@@ -18,75 +17,72 @@ constexpr const char* ConvertedLine = "  Daten konvertiert";
 constexpr const char* ClosedLine = "  Dateien geschlossen";
 constexpr const char* AbortLines[] = {"  FEHLER!", "  Datei nicht gefunden", "Konversion wird abgebrochen"};
 constexpr const char* EndLine = "Konversion abgeschlossen";
-constexpr const char* WorkingDirectory = ".";
+constexpr StepLines recordLines(const char* header) {
+  return {.header = header, .bound = NamesBoundLine, .opened = OpenedLine, .converted = ConvertedLine,
+          .closed = ClosedLine};
+}
+
+constexpr StepLines copyLines(const char* completion) { return {.showsSize = true, .closed = completion}; }
 
 constexpr ConversionStep Steps[] = {
-    {.kind = StepKind::RecordConversion, .oldName = "D-VELT.INX", .newName = "VELTINX.DAT",
-     .headerLine = "Konvertiere Index-Datei", .oldSize = OldIndexSize, .newSize = NewIndexSize,
-     .convert = convertIndexRecords, .missingOldFileAborts = true},
-    {.kind = StepKind::RecordConversion, .oldName = "D-VELT.DAT", .newName = "VELTDATA.DAT",
-     .headerLine = "Konvertiere Eintrags-Datei", .oldSize = OldEntrySize, .newSize = NewEntrySize,
-     .convert = convertEntryRecords},
-    {.kind = StepKind::RecordConversion, .oldName = "D-VELT.TEX", .newName = "VELTTEXT.DAT",
-     .headerLine = "Konvertiere Notiz-Datei", .oldSize = OldNoteSize, .newSize = NewNoteSize,
-     .convert = convertNoteRecords},
-    {.kind = StepKind::RecordConversion, .oldName = "D-VELT.FRE", .newName = "VELTFREE.DAT",
-     .headerLine = "Konvertiere Speicherindex-Datei", .oldSize = OldFreeSize, .newSize = NewFreeSize,
-     .convert = convertFreeRecords},
-    {.kind = StepKind::KeywordConversion, .oldName = "D-VELT.FSD", .newName = "VELTFAST.DAT",
-     .headerLine = "Konvertiere Stichwortindex-Datei", .oldSize = KeywordSize, .newSize = KeywordSize},
-    {.kind = StepKind::ByteCopy, .oldName = "D-VELT.QEL", .newName = "VELTQUEL.DAT",
-     .completionLine = "  Quellenverzeichnis kopiert"},
-    {.kind = StepKind::ByteCopy, .oldName = "D-VELT-G.KZL", .newName = "VELTGEO.DAT",
-     .completionLine = "  Geographische Schlagworte kopiert"},
-    {.kind = StepKind::ByteCopy, .oldName = "D-VELT-I.KZL", .newName = "VELTINH.DAT",
-     .completionLine = "  Inhaltliche Schlagworte kopiert"},
-    {.kind = StepKind::ByteCopy, .oldName = "D-VELT.RGS", .newName = "VELTREGS.DAT",
-     .completionLine = "  Registerdatei kopiert"},
+    {"D-VELT.INX", "VELTINX.DAT", &IndexRecords, recordLines("Konvertiere Index-Datei"), RecordPlaces, true},
+    {"D-VELT.DAT", "VELTDATA.DAT", &EntryRecords, recordLines("Konvertiere Eintrags-Datei"), RecordPlaces},
+    {"D-VELT.TEX", "VELTTEXT.DAT", &NoteRecords, recordLines("Konvertiere Notiz-Datei"), RecordPlaces},
+    {"D-VELT.FRE", "VELTFREE.DAT", &FreeRecords, recordLines("Konvertiere Speicherindex-Datei"), RecordPlaces},
+    {"D-VELT.FSD", "VELTFAST.DAT", &KeywordRecords, recordLines("Konvertiere Stichwortindex-Datei"), RecordPlaces},
+    {"D-VELT.QEL", "VELTQUEL.DAT", nullptr, copyLines("  Quellenverzeichnis kopiert"), CopyPlaces},
+    {"D-VELT-G.KZL", "VELTGEO.DAT", nullptr, copyLines("  Geographische Schlagworte kopiert"), CopyPlaces},
+    {"D-VELT-I.KZL", "VELTINH.DAT", nullptr, copyLines("  Inhaltliche Schlagworte kopiert"), CopyPlaces},
+    {"D-VELT.RGS", "VELTREGS.DAT", nullptr, copyLines("  Registerdatei kopiert"), CopyPlaces},
 };
 
 static_assert(sizeof Steps / sizeof Steps[0] == StepCount);
 
 const char* oldNames[StepCount];
 
+void writeLineIfAny(const char* line) {
+  if (line != nullptr) console::writeLine(line);
+}
+
 // False for the early abort: the folder holds no archive.
-bool openOldRecords(const ConversionStep& step, RecordFile& old) {
+bool openOldFile(const ConversionStep& step, RecordFile& old) {
   if (!step.missingOldFileAborts) {
-    old.open(step.oldSize, CheckSite::OpenOldRecords);
+    old.open(oldRecordSize(step), step.places.openOld);
     return true;
   }
-  if (!old.tryOpen(step.oldSize).error) return true;
+  if (!old.tryOpen(oldRecordSize(step)).error) return true;
   for (const char* line : AbortLines) console::writeLine(line);
   return false;
 }
 
-bool runRecordStep(const ConversionStep& step) {
+// The copy's line, with the old file's true size.
+void writeCopySize(RecordFile& old, const ConversionStep& step) {
+  const std::int64_t bytes = old.size(step.places.querySize);
+  console::writeText("Kopiere ");
+  console::writeNumber(bytes);
+  console::writeText(" Bytes ...");
+  console::endLine();
+}
+
+bool runStep(const ConversionStep& step) {
   RecordFile old;
   RecordFile out;
   old.bind(step.oldName);
   out.bind(step.newName);
-  console::writeLine(step.headerLine);
-  console::writeLine(NamesBoundLine);
-  if (!openOldRecords(step, old)) return false;
-  out.create(step.newSize, CheckSite::CreateNewRecords, old.file);
-  console::writeLine(OpenedLine);
-  if (step.kind == StepKind::KeywordConversion) {
-    convertKeywords(old, out);
-  } else {
-    convertAllRecords(old, out, step.convert);
-  }
-  // The converted line means the records are on the disk.
-  out.flush(CheckSite::FlushNewRecords);
-  console::writeLine(ConvertedLine);
-  old.close(CheckSite::CloseOldRecords);
-  out.close(CheckSite::CloseNewRecords);
-  console::writeLine(ClosedLine);
+  writeLineIfAny(step.lines.header);
+  writeLineIfAny(step.lines.bound);
+  if (!openOldFile(step, old)) return false;
+  out.create(newRecordSize(step), step.places.createNew, old.file);
+  if (step.lines.showsSize) writeCopySize(old, step);
+  writeLineIfAny(step.lines.opened);
+  moveStepData(step, old, out);
+  // The line after the flush means the new file is on the disk.
+  out.flush(step.places.flush);
+  writeLineIfAny(step.lines.converted);
+  old.close(step.places.closeOld);
+  out.close(step.places.closeNew);
+  writeLineIfAny(step.lines.closed);
   return true;
-}
-
-void runCopyStep(const ConversionStep& step) {
-  copyFile(step.oldName, step.newName);
-  console::writeLine(step.completionLine);
 }
 
 }  // namespace
@@ -111,13 +107,8 @@ int convertWorkingDirectory() {
   console::writeLine(BannerLine);
   console::writeLine(MakerLine);
   console::writeLine("");
-  for (const ConversionStep& step : Steps) {
-    if (step.kind == StepKind::ByteCopy) {
-      runCopyStep(step);
-    } else if (!runRecordStep(step)) {
-      return AbortStatus;
-    }
-  }
+  for (const ConversionStep& step : Steps)
+    if (!runStep(step)) return AbortStatus;
   // The new files' names reach the disk too.
   endOnFailure(WorkingDirectory, os::flushDirectory(Steps[StepCount - 1].newName), CheckSite::FlushDirectory);
   console::writeLine("");
