@@ -17,6 +17,7 @@ constexpr const char* ConvertedLine = "  Daten konvertiert";
 constexpr const char* ClosedLine = "  Dateien geschlossen";
 constexpr const char* AbortLines[] = {"  FEHLER!", "  Datei nicht gefunden", "Konversion wird abgebrochen"};
 constexpr const char* EndLine = "Konversion abgeschlossen";
+
 constexpr StepLines recordLines(const char* header) {
   return {.header = header, .bound = NamesBoundLine, .opened = OpenedLine, .converted = ConvertedLine,
           .closed = ClosedLine};

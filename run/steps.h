@@ -13,7 +13,8 @@ namespace velt {
 // The name under which the working directory's own operations are reported.
 inline constexpr const char* WorkingDirectory = ".";
 
-// The report places of a step's file operations.
+// The report places of a step's file operations. The zero records' places matter only for a
+// kind that has them; the size query only for a copy, whose line shows its size.
 struct StepPlaces {
   CheckSite openOld;
   CheckSite createNew;
