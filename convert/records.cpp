@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "convert/little_endian.h"
 
@@ -9,35 +10,45 @@ namespace velt {
 
 namespace {
 
-// Stores a text of the old record into the new one: at most `limit` characters and never more
-// than the old room holds; the new room's bytes behind the text become zero.
-void storeText(const TextField& text, const Byte* old, Byte* out) {
-  const std::size_t commonRoom = std::min(text.oldRoom, text.newRoom);
+// Stores the kind's text number I of the old record into the new one: at most `limit`
+// characters and never more than the old room holds; the new room's bytes behind the text become
+// zero. Every field is a constant here, so the copy has a fixed length.
+template <const RecordKind& Kind, std::size_t I>
+void storeText(const Byte* old, Byte* out) {
+  constexpr TextField text = Kind.texts[I];
+  constexpr std::size_t commonRoom = std::min(text.oldRoom, text.newRoom);
   const std::size_t length = std::min({static_cast<std::size_t>(old[text.offset]), text.limit, commonRoom});
   out[text.offset] = static_cast<Byte>(length);
   std::memcpy(out + text.offset + 1, old + text.offset + 1, commonRoom);
   std::memset(out + text.offset + 1 + length, 0, text.newRoom - length);
 }
 
-void storeNumber(const NumberField& number, const Byte* old, Byte* out) {
+template <const RecordKind& Kind, std::size_t I>
+void storeNumber(const Byte* old, Byte* out) {
+  constexpr NumberField number = Kind.numbers[I];
   const std::uint16_t value = decodeU16(old + number.oldOffset);
-  switch (number.rule) {
-    case Widening::Marked:
-      return encodeI32(out + number.newOffset, widenMarked(value));
-    case Widening::Plain:
-      return encodeI32(out + number.newOffset, widenPlain(value));
-    case Widening::Carried:
-      return encodeU16(out + number.newOffset, value);
+  if constexpr (number.rule == Widening::Marked) {
+    encodeI32(out + number.newOffset, widenMarked(value));
+  } else if constexpr (number.rule == Widening::Plain) {
+    encodeI32(out + number.newOffset, widenPlain(value));
+  } else {
+    encodeU16(out + number.newOffset, value);
   }
 }
 
-// One new record of the kind from one old record, field by field as the kind describes it. The
-// kind is a constant here, so every loop has a fixed count and every copy a fixed length.
+template <const RecordKind& Kind, std::size_t... Texts, std::size_t... Numbers>
+void storeFields(const Byte* old, Byte* out, std::index_sequence<Texts...>, std::index_sequence<Numbers...>) {
+  std::memcpy(out, old, Kind.carriedBytes);
+  (storeText<Kind, Texts>(old, out), ...);
+  (storeNumber<Kind, Numbers>(old, out), ...);
+}
+
+// One new record of the kind from one old record, field by field as the kind describes it,
+// each field's code made for that field.
 template <const RecordKind& Kind>
 void convertOne(const Byte* old, Byte* out) {
-  std::memcpy(out, old, Kind.carriedBytes);
-  for (const TextField& text : Kind.texts) storeText(text, old, out);
-  for (const NumberField& number : Kind.numbers) storeNumber(number, old, out);
+  storeFields<Kind>(old, out, std::make_index_sequence<Kind.texts.size()>{},
+                    std::make_index_sequence<Kind.numbers.size()>{});
 }
 
 template <const RecordKind& Kind>
