@@ -63,6 +63,7 @@ constexpr StepPlaces CopyStepPlaces{"0301", "0302", "0304", "0305", "0306", "030
 constexpr const char* LeadingZeroRecordPlace = "0201";
 constexpr const char* TrailingZeroRecordPlace = "0202";
 constexpr const char* DirectoryFlushPlace = "0401";
+constexpr const char* QuerySizePlace = "0303";
 
 bool isCopied(const std::string& file) {
   for (const char* name : {"D-VELT.QEL", "D-VELT-G.KZL", "D-VELT-I.KZL", "D-VELT.RGS", "VELTQUEL.DAT", "VELTGEO.DAT",
@@ -167,12 +168,17 @@ class FaultTest : public ::testing::Test {
       if (call.name == "read") return places.read;
       if (call.name == "close") return places.closeOld;
       if (call.name == "fstat" && afterARead) return places.changed;
+      // A copy's size is asked for last before its first read, after the create's calls.
+      const auto firstRead = std::find_if(same.begin(), same.end(), [](const Call* other) { return other->name == "read"; });
+      if (isCopied(file) && call.name == "fstat" && firstRead != same.begin() && firstRead != same.end() &&
+          (*(firstRead - 1))->number == call.number)
+        return QuerySizePlace;
       return "";
     }
-    if (call.name == "open" || call.name == "ftruncate") return places.createNew;
     if (call.name == "fsync") return places.flush;
     if (call.name == "close") return places.closeNew;
-    if (call.name != "write") return "";
+    // Every other call on the new file before its writes belongs to its create.
+    if (call.name != "write") return places.createNew;
     if (file == "VELTFAST.DAT") {
       std::vector<const Call*> writes;
       for (const Call* other : same)
