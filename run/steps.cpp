@@ -1,6 +1,7 @@
 #include "run/steps.h"
 
 #include "console/console.h"
+#include "console/texts.h"
 #include "files/record_file.h"
 #include "os/os.h"
 #include "run/step_frame.h"
@@ -9,32 +10,23 @@ namespace velt {
 
 namespace {
 
-constexpr const char* BannerLine = "Velt 5.1 - Daten-Konversionsprogramm";
-constexpr const char* MakerLine = "Umwandlung der Archivdaten fuer Version 5.1";
-constexpr const char* NamesBoundLine = "  Dateinamen zugewiesen";
-constexpr const char* OpenedLine = "  Dateien ge\xC3\xB6" "ffnet";
-constexpr const char* ConvertedLine = "  Daten konvertiert";
-constexpr const char* ClosedLine = "  Dateien geschlossen";
-constexpr const char* AbortLines[] = {"  FEHLER!", "  Datei nicht gefunden", "Konversion wird abgebrochen"};
-constexpr const char* EndLine = "Konversion abgeschlossen";
-
 constexpr StepLines recordLines(const char* header) {
-  return {.header = header, .bound = NamesBoundLine, .opened = OpenedLine, .converted = ConvertedLine,
-          .closed = ClosedLine};
+  return {.header = header, .bound = texts::NamesBoundLine, .opened = texts::OpenedLine,
+          .converted = texts::ConvertedLine, .closed = texts::ClosedLine};
 }
 
 constexpr StepLines copyLines(const char* completion) { return {.showsSize = true, .closed = completion}; }
 
 constexpr ConversionStep Steps[] = {
-    {"D-VELT.INX", "VELTINX.DAT", &IndexRecords, recordLines("Konvertiere Index-Datei"), RecordPlaces, true},
-    {"D-VELT.DAT", "VELTDATA.DAT", &EntryRecords, recordLines("Konvertiere Eintrags-Datei"), RecordPlaces},
-    {"D-VELT.TEX", "VELTTEXT.DAT", &NoteRecords, recordLines("Konvertiere Notiz-Datei"), RecordPlaces},
-    {"D-VELT.FRE", "VELTFREE.DAT", &FreeRecords, recordLines("Konvertiere Speicherindex-Datei"), RecordPlaces},
-    {"D-VELT.FSD", "VELTFAST.DAT", &KeywordRecords, recordLines("Konvertiere Stichwortindex-Datei"), RecordPlaces},
-    {"D-VELT.QEL", "VELTQUEL.DAT", nullptr, copyLines("  Quellenverzeichnis kopiert"), CopyPlaces},
-    {"D-VELT-G.KZL", "VELTGEO.DAT", nullptr, copyLines("  Geographische Schlagworte kopiert"), CopyPlaces},
-    {"D-VELT-I.KZL", "VELTINH.DAT", nullptr, copyLines("  Inhaltliche Schlagworte kopiert"), CopyPlaces},
-    {"D-VELT.RGS", "VELTREGS.DAT", nullptr, copyLines("  Registerdatei kopiert"), CopyPlaces},
+    {"D-VELT.INX", "VELTINX.DAT", &IndexRecords, recordLines(texts::IndexHeaderLine), RecordPlaces, true},
+    {"D-VELT.DAT", "VELTDATA.DAT", &EntryRecords, recordLines(texts::EntryHeaderLine), RecordPlaces},
+    {"D-VELT.TEX", "VELTTEXT.DAT", &NoteRecords, recordLines(texts::NoteHeaderLine), RecordPlaces},
+    {"D-VELT.FRE", "VELTFREE.DAT", &FreeRecords, recordLines(texts::FreeHeaderLine), RecordPlaces},
+    {"D-VELT.FSD", "VELTFAST.DAT", &KeywordRecords, recordLines(texts::KeywordHeaderLine), RecordPlaces},
+    {"D-VELT.QEL", "VELTQUEL.DAT", nullptr, copyLines(texts::SourcesCopiedLine), CopyPlaces},
+    {"D-VELT-G.KZL", "VELTGEO.DAT", nullptr, copyLines(texts::GeographicCopiedLine), CopyPlaces},
+    {"D-VELT-I.KZL", "VELTINH.DAT", nullptr, copyLines(texts::TopicCopiedLine), CopyPlaces},
+    {"D-VELT.RGS", "VELTREGS.DAT", nullptr, copyLines(texts::RegisterCopiedLine), CopyPlaces},
 };
 
 static_assert(sizeof Steps / sizeof Steps[0] == StepCount);
@@ -52,16 +44,16 @@ bool openOldFile(const ConversionStep& step, RecordFile& old) {
     return true;
   }
   if (!old.tryOpen(oldRecordSize(step)).error) return true;
-  for (const char* line : AbortLines) console::writeLine(line);
+  for (const char* line : texts::AbortLines) console::writeLine(line);
   return false;
 }
 
 // The copy's line, with the old file's true size.
 void writeCopySize(RecordFile& old, const ConversionStep& step) {
   const std::int64_t bytes = old.size(step.places.querySize);
-  console::writeText("Kopiere ");
+  console::writeText(texts::CopyLineStart);
   console::writeNumber(bytes);
-  console::writeText(" Bytes ...");
+  console::writeText(texts::CopyLineEnd);
   console::endLine();
 }
 
@@ -105,15 +97,15 @@ int convertWorkingDirectory() {
   endOnFailure(WorkingDirectory, os::lockDirectory(), CheckSite::LockDirectory);
   protectOldFiles();
 
-  console::writeLine(BannerLine);
-  console::writeLine(MakerLine);
+  console::writeLine(texts::BannerLine);
+  console::writeLine(texts::MakerLine);
   console::writeLine("");
   for (const ConversionStep& step : Steps)
     if (!runStep(step)) return AbortStatus;
   // The new files' names reach the disk too.
   endOnFailure(WorkingDirectory, os::flushDirectory(Steps[StepCount - 1].newName), CheckSite::FlushDirectory);
   console::writeLine("");
-  console::writeLine(EndLine);
+  console::writeLine(texts::EndLine);
   return CompleteStatus;
 }
 
