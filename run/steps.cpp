@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "console/texts.h"
+#include "files/protected_files.h"
 #include "files/record_file.h"
 #include "os/os.h"
 #include "run/step_frame.h"
@@ -30,8 +31,6 @@ constexpr ConversionStep Steps[] = {
 };
 
 static_assert(sizeof Steps / sizeof Steps[0] == StepCount);
-
-const char* oldNames[StepCount];
 
 void writeLineIfAny(const char* line) {
   if (line != nullptr) console::writeLine(line);
@@ -83,6 +82,7 @@ bool runStep(const ConversionStep& step) {
 std::span<const ConversionStep, StepCount> conversionSteps() { return Steps; }
 
 void protectOldFiles() {
+  const char* oldNames[StepCount];
   for (std::size_t i = 0; i < StepCount; ++i) oldNames[i] = Steps[i].oldName;
   protectFiles(oldNames, StepCount);
 }
