@@ -16,7 +16,7 @@ namespace velt {
 
 namespace {
 
-constexpr std::size_t ShownMended = 5;
+constexpr std::size_t ShownOverlong = 5;
 
 // What reading one old file found.
 struct OldFinding {
@@ -24,8 +24,8 @@ struct OldFinding {
   bool read = false;
   std::int64_t records = 0;  // whole records; bytes for a copied file
   std::size_t partBytes = 0;
-  std::int64_t mended = 0;
-  std::int64_t firstMended[ShownMended] = {};
+  std::int64_t overlongRecords = 0;
+  std::int64_t firstOverlong[ShownOverlong] = {};
   // The status its open gives the conversion.
   int status = CompleteStatus;
 };
@@ -69,9 +69,9 @@ void readWhole(const ConversionStep& step, RecordFile& old, OldFinding& finding)
   readOldFile(step, old, [&](std::size_t records) {
     for (std::size_t i = 0; scan && i < records; ++i) {
       if (!hasOverlongText(*step.kind, block + i * step.kind->oldSize)) continue;
-      if (finding.mended < static_cast<std::int64_t>(ShownMended))
-        finding.firstMended[finding.mended] = finding.records + static_cast<std::int64_t>(i) + 1;
-      ++finding.mended;
+      if (finding.overlongRecords < static_cast<std::int64_t>(ShownOverlong))
+        finding.firstOverlong[finding.overlongRecords] = finding.records + static_cast<std::int64_t>(i) + 1;
+      ++finding.overlongRecords;
     }
     finding.records += static_cast<std::int64_t>(records);
   });
@@ -80,20 +80,20 @@ void readWhole(const ConversionStep& step, RecordFile& old, OldFinding& finding)
 
 // What the conversion does with texts longer than their room, and which records to look at in
 // Velt afterwards: lines of their own, so that each fits 80 columns whatever the numbers.
-void writeMendedLines(const OldFinding& finding) {
+void writeOverlongLines(const OldFinding& finding) {
   console::writeText(texts::OverlongTextsStart);
-  console::writeNumber(finding.mended);
+  console::writeNumber(finding.overlongRecords);
   console::writeLine(texts::OverlongTextsEnd);
   console::writeLine(texts::OverlongTextsLookLine);
   console::writeText(texts::OverlongNumbersStart);
-  const auto shown = static_cast<std::int64_t>(ShownMended);
-  for (std::int64_t i = 0; i < finding.mended && i < shown; ++i) {
+  const auto shown = static_cast<std::int64_t>(ShownOverlong);
+  for (std::int64_t i = 0; i < finding.overlongRecords && i < shown; ++i) {
     if (i > 0) console::writeText(texts::ListSeparator);
-    console::writeNumber(finding.firstMended[i]);
+    console::writeNumber(finding.firstOverlong[i]);
   }
-  if (finding.mended > shown) {
+  if (finding.overlongRecords > shown) {
     console::writeText(texts::OverlongNumbersMoreStart);
-    console::writeNumber(finding.mended - shown);
+    console::writeNumber(finding.overlongRecords - shown);
     console::writeText(texts::OverlongNumbersMoreEnd);
   }
   console::endLine();
@@ -116,7 +116,7 @@ void writeOldLine(const ConversionStep& step, const OldFinding& finding) {
     console::writeText(texts::PartRecordEnd);
   }
   console::endLine();
-  if (finding.mended != 0) writeMendedLines(finding);
+  if (finding.overlongRecords != 0) writeOverlongLines(finding);
 }
 
 // Opens and reads one old file whole, as its step would, and leaves it open for the check of
@@ -174,7 +174,7 @@ NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const
   NewFinding finding;
   const NewFilePlan plan = planNewFile(step.newName, oldFile.file);
   const char* name = plan.name;
-  const CheckSite createSite = step.places.createNew;
+  const FailurePlace createSite = step.places.createNew;
   const auto refuse = [&](const PendingFailure& failure) {
     endOnFailure(name, failure.error.number == InputOutputError ? failure.error : os::Error{}, createSite);
     char text[ReportLineRoom];

@@ -65,7 +65,7 @@ const char* runFolderName() {
 }
 
 void lockRunFolder() {
-  if (const os::Error error = os::lockDirectory()) failOnRunFolder(runFolderName(), error, CheckSite::LockDirectory);
+  if (const os::Error error = os::lockDirectory()) failOnRunFolder(runFolderName(), error, FailurePlace::LockDirectory);
 }
 
 void runInEachFolder(const char* const* names, std::size_t count, FolderRun run, AfterNonZero after) {

@@ -9,9 +9,9 @@ namespace velt {
 
 namespace {
 
-[[noreturn]] void refuse(const os::Error& error, CheckSite site, const char* secondLine, const char* advice) {
+[[noreturn]] void refuse(const os::Error& error, FailurePlace place, const char* secondLine, const char* advice) {
   char first[ReportLineRoom];
-  formatFailureReport(first, error.number, site);
+  formatFailureReport(first, error.number, place);
   os::endWithRefusal(first, secondLine, error.number, advice);
 }
 
@@ -39,33 +39,33 @@ void refuseOption(const char* option) {
   char second[ReportLineRoom];
   formatCause(second, shown, os::Error{InvalidArgument, 0}, CauseSituation::UnknownOption);
   const os::Error error{InvalidArgument, 0};
-  refuse(error, CheckSite::ReadArguments, second, adviceFor(error, CauseSituation::UnknownOption));
+  refuse(error, FailurePlace::ReadArguments, second, adviceFor(error, CauseSituation::UnknownOption));
 }
 
 void refuseModes() {
   char second[ReportLineRoom];
   formatCause(second, "--verify", os::Error{InvalidArgument, 0}, CauseSituation::SecondMode);
   const os::Error error{InvalidArgument, 0};
-  refuse(error, CheckSite::ReadArguments, second, adviceFor(error, CauseSituation::SecondMode));
+  refuse(error, FailurePlace::ReadArguments, second, adviceFor(error, CauseSituation::SecondMode));
 }
 
 void refuseFolder(const char* name, const os::Error& error) {
   char second[ReportLineRoom];
   formatFolderCause(second, name, error);
-  refuse(error, CheckSite::EnterDirectory, second, adviceFor(error, CauseSituation::Folder));
+  refuse(error, FailurePlace::EnterDirectory, second, adviceFor(error, CauseSituation::Folder));
 }
 
 void failOnFolder(const char* name, const os::Error& error) {
   char first[ReportLineRoom];
   char second[ReportLineRoom];
-  formatFailureReport(first, error.number, CheckSite::EnterDirectory);
+  formatFailureReport(first, error.number, FailurePlace::EnterDirectory);
   formatFolderCause(second, name, error);
   os::endWithReport(first, second, error.number, adviceFor(error, CauseSituation::Folder));
 }
 
-void failOnRunFolder(const char* path, const os::Error& error, CheckSite site) {
+void failOnRunFolder(const char* path, const os::Error& error, FailurePlace place) {
   char first[ReportLineRoom];
-  formatFailureReport(first, error.number, site);
+  formatFailureReport(first, error.number, place);
   char shown[FolderPathRoom];
   copyShownName(shown, sizeof shown, path);
   static char second[FolderLineRoom];
@@ -80,7 +80,7 @@ void refuseAnswer(const os::Error& error) {
   char second[ReportLineRoom];
   formatFailureCause(second, failure);
   // The help or the version that cannot be written needs no advice: it asked for nothing.
-  refuse(error, CheckSite::WriteAnswer, second, nullptr);
+  refuse(error, FailurePlace::WriteAnswer, second, nullptr);
 }
 
 }  // namespace velt

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "files/check_site.h"
+#include "files/failure_place.h"
 #include "os/os.h"
 
 namespace velt {
@@ -24,7 +24,7 @@ void formatFolderCause(char* text, const char* name, const os::Error& error);
 [[noreturn]] void refuseAnswer(const os::Error& error);
 // The run's folder is held by another run (103), or its lock fails otherwise: the report names
 // the folder by its whole path.
-[[noreturn]] void failOnRunFolder(const char* path, const os::Error& error, CheckSite site);
+[[noreturn]] void failOnRunFolder(const char* path, const os::Error& error, FailurePlace place);
 // A folder that was checked but cannot be entered when its turn comes (removed meanwhile): a
 // failure of the run like any other, with its wait where a person watches.
 [[noreturn]] void failOnFolder(const char* name, const os::Error& error);

@@ -57,7 +57,7 @@ struct Comparison {
   // difference or the end of the new file, only counted.
   void expect(const Byte* expected, std::size_t count) {
     if (!foundEnded && !differs) {
-      const std::size_t got = found.readBlock(foundBlock, count, CheckSite::ReadNewFile);
+      const std::size_t got = found.readBlock(foundBlock, count, FailurePlace::ReadNewFile);
       if (got < count) foundEnded = true;
       if (std::memcmp(expected, foundBlock, got) != 0) {
         const std::size_t at = firstDifference(step, expected, foundBlock, got);
@@ -76,7 +76,7 @@ struct Comparison {
     if (foundEnded || differs) return 0;
     std::uint64_t beyond = 0;
     for (;;) {
-      const std::size_t got = found.readBlock(foundBlock, sizeof foundBlock, CheckSite::ReadNewFile);
+      const std::size_t got = found.readBlock(foundBlock, sizeof foundBlock, FailurePlace::ReadNewFile);
       beyond += got;
       if (got < sizeof foundBlock) return beyond;
     }
@@ -159,7 +159,7 @@ enum class Finding { Agrees, Missing, Differs };
 Finding openNewFile(const ConversionStep& step, RecordFile& found) {
   found.bind(step.newName);
   os::FileKind kind = os::FileKind::Missing;
-  endOnFailure(step.newName, os::kindOfName(step.newName, kind), CheckSite::ReadNewFile);
+  endOnFailure(step.newName, os::kindOfName(step.newName, kind), FailurePlace::ReadNewFile);
   // Reading a FIFO would take its data from another reader, or wait for ever.
   if (kind == os::FileKind::Other) {
     writeNameLine(step.newName, texts::NewFileNotRegular);
@@ -176,7 +176,7 @@ Finding openNewFile(const ConversionStep& step, RecordFile& found) {
     // The cause as the report words it, without its indent.
     console::writeLine(text + 2);
   } else {
-    reportIoFailure(failure, CheckSite::ReadNewFile);
+    reportIoFailure(failure, FailurePlace::ReadNewFile);
   }
   return Finding::Differs;
 }
@@ -189,7 +189,7 @@ Finding verifyStep(const ConversionStep& step) {
   Finding finding = openNewFile(step, found);
   if (finding == Finding::Agrees) {
     if (!compareFiles(step, old, found)) finding = Finding::Differs;
-    found.close(CheckSite::ReadNewFile);
+    found.close(FailurePlace::ReadNewFile);
   }
   old.close(step.places.closeOld);
   return finding;
