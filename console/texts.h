@@ -43,7 +43,14 @@ inline constexpr char EndLine[] = "Konversion abgeschlossen";
 // For a person reading standard error, after the abort lines:
 // "  Im Ordner /home/anna/Archiv fehlt D-VELT.INX oder ist nicht lesbar. veltconv --check zeigt jede Datei."
 inline constexpr char AbortAdviceStart[] = "  Im Ordner ";
+#ifdef _WIN32
+// Double-clicked where the program was unpacked, a likely first try: the folder goes on the program.
+inline constexpr char AbortAdviceEnd[] =
+    " fehlt D-VELT.INX oder ist nicht lesbar. Den Archivordner auf veltconv.exe ziehen;"
+    " veltconv --check zeigt jede Datei.";
+#else
 inline constexpr char AbortAdviceEnd[] = " fehlt D-VELT.INX oder ist nicht lesbar. veltconv --check zeigt jede Datei.";
+#endif
 // "Ordner: Archiv", before each folder's report where several are named.
 inline constexpr char FolderLineStart[] = "Ordner: ";
 
