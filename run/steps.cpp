@@ -4,6 +4,7 @@
 #include "convert/records.h"
 #include "files/record_file.h"
 #include "os/os.h"
+#include "run/own_output.h"
 #include "run/step_frame.h"
 
 namespace velt {
@@ -111,6 +112,8 @@ int convertWorkingDirectory() {
   console::writeLine(BannerLine);
   console::writeLine(MakerLine);
   console::writeLine("");
+  // Work done with the new files since an earlier run is kept.
+  refuseToOverwriteOtherData();
   for (const ConversionStep& step : Steps) {
     if (step.kind == StepKind::ByteCopy) {
       runCopyStep(step);
