@@ -185,26 +185,46 @@ NewFileJudgement compareWith(const ConversionStep& step, NewFileJudgement judgem
   return judgement;
 }
 
-// The new file is open and not empty: opens the old file, compares, and closes the old file.
-NewFileJudgement judgeAgainstOldFile(const ConversionStep& step, NewFileJudgement judgement, os::File found) {
+// The new file, which the step's create would write, against the open old file (a FIFO or a
+// device: none is opened).
+NewFileJudgement judgeAgainstOldFile(const ConversionStep& step, NewFileJudgement judgement, os::File old) {
+  // The name the step's create writes (an existing case variant of a missing name), and what it
+  // refuses (a link, a directory, an old file, the console output, a file it may not write or
+  // replace): such a name is refused at its step, untouched, as the check says.
+  const PendingFailure refusal = refusalOfNewName(step.newName, old);
+  copyName(judgement.newName, refusal.name);
+  if (refusal.error.number == InputOutputError)
+    return failed(judgement, judgement.newName, refusal.error, CheckSite::CompareNewFiles);
+  if (refusal.error) return judgement;
   os::FileKind kind = os::FileKind::Missing;
-  if (const os::Error error = oldFileKind(step.oldName, judgement.oldName, kind))
-    return failed(judgement, step.oldName, error, openSite(step));
-  // A FIFO's data cannot be compared without taking it from the conversion; a device may never end.
-  if (kind == os::FileKind::Other) return judged(judgement, Judgement::OtherData);
+  if (const os::Error error = os::kindOfName(judgement.newName, kind))
+    return failed(judgement, judgement.newName, error, CheckSite::CompareNewFiles);
+  // A device or a FIFO holds nothing to keep, and reading a FIFO would take another reader's data.
   if (kind != os::FileKind::Regular) return judgement;
-  RecordFile old;
-  old.bind(step.oldName);
-  if (const PendingFailure failure = old.tryOpen(isCopy(step) ? 1 : step.oldSize); failure.error) {
-    // The step fails at its own place, before its new file is touched; a failed call is no reason.
-    if (failure.error.number != InputOutputError) return judgement;
-    return failed(judgement, failure.name, failure.error, openSite(step));
+
+  os::File found;
+  if (const os::Error error = os::openForReading(judgement.newName, found)) {
+    if (error.number == AccessDenied) return judged(judgement, Judgement::Unreadable);
+    if (error.number == NoSuchFile) return judgement;
+    return failed(judgement, judgement.newName, error, CheckSite::CompareNewFiles);
   }
-  copyName(judgement.oldName, old.name);
-  NewFileJudgement compared = compareWith(step, judgement, old.file, found);
-  const os::Error closing = os::close(old.file);
-  if (closing && compared.judgement != Judgement::Failed) return failed(compared, old.name, closing, closeSite(step));
-  return compared;
+  std::int64_t bytes = 0;
+  NewFileJudgement result = judgement;
+  if (const os::Error error = os::length(found, bytes)) {
+    result = failed(judgement, judgement.newName, error, CheckSite::CompareNewFiles);
+  } else if (bytes == 0) {
+    // Nothing written yet is a prefix of every conversion.
+    result = judged(judgement, Judgement::OwnOutput);
+  } else if (old.value == os::File{}.value) {
+    // A FIFO's data cannot be compared without taking it from the conversion; a device may never end.
+    result = judged(judgement, Judgement::OtherData);
+  } else {
+    result = compareWith(step, judgement, old, found);
+  }
+  const os::Error closing = os::close(found);
+  if (closing && result.judgement != Judgement::Failed)
+    return failed(result, judgement.newName, closing, CheckSite::CompareNewFiles);
+  return result;
 }
 
 // Whether the early abort leaves the run to step 1. A FIFO is not opened: its writer would lose
@@ -232,39 +252,34 @@ bool overwritingOtherDataAllowed() { return overwriteAllowed; }
 
 NewFileJudgement judgeNewFile(const ConversionStep& step) {
   NewFileJudgement judgement;
-  // The name the step's create writes (an existing case variant of a missing name), and what it
-  // refuses: a link, a directory, an old file or the console output are refused at the step.
-  const PendingFailure refusal = refusalOfNewName(step.newName);
-  copyName(judgement.newName, refusal.name);
+  // Where there is no file at the name the create writes, no old file is opened.
+  const PendingFailure named = refusalOfNewName(step.newName);
+  copyName(judgement.newName, named.name);
   copyName(judgement.oldName, step.oldName);
-  if (refusal.error.number == SameFile || refusal.error.number == IsADirectory) return judgement;
-  if (refusal.error.number == InputOutputError)
-    return failed(judgement, judgement.newName, refusal.error, CheckSite::CompareNewFiles);
+  if (named.error.number == InputOutputError)
+    return failed(judgement, judgement.newName, named.error, CheckSite::CompareNewFiles);
+  if (named.error.number == SameFile || named.error.number == IsADirectory) return judgement;
   os::FileKind kind = os::FileKind::Missing;
   if (const os::Error error = os::kindOfName(judgement.newName, kind))
     return failed(judgement, judgement.newName, error, CheckSite::CompareNewFiles);
-  // A device or a FIFO holds nothing to keep, and reading a FIFO would take another reader's data.
   if (kind != os::FileKind::Regular) return judgement;
 
-  os::File found;
-  if (const os::Error error = os::openForReading(judgement.newName, found)) {
-    if (error.number == AccessDenied) return judged(judgement, Judgement::Unreadable);
-    if (error.number == NoSuchFile) return judgement;
-    return failed(judgement, judgement.newName, error, CheckSite::CompareNewFiles);
+  if (const os::Error error = oldFileKind(step.oldName, judgement.oldName, kind))
+    return failed(judgement, step.oldName, error, openSite(step));
+  if (kind == os::FileKind::Other) return judgeAgainstOldFile(step, judgement, os::File{});
+  // A missing old file, a directory or an ambiguous name: the step fails at its open.
+  if (kind != os::FileKind::Regular) return judgement;
+  RecordFile old;
+  old.bind(step.oldName);
+  if (const PendingFailure failure = old.tryOpen(isCopy(step) ? 1 : step.oldSize); failure.error) {
+    // The step fails at its own place, before its new file is touched; a failed call is no reason.
+    if (failure.error.number != InputOutputError) return judgement;
+    return failed(judgement, failure.name, failure.error, openSite(step));
   }
-  std::int64_t bytes = 0;
-  NewFileJudgement result = judgement;
-  if (const os::Error error = os::length(found, bytes)) {
-    result = failed(judgement, judgement.newName, error, CheckSite::CompareNewFiles);
-  } else if (bytes == 0) {
-    // Nothing written yet is a prefix of every conversion: the old file need not be read.
-    result = judged(judgement, Judgement::OwnOutput);
-  } else {
-    result = judgeAgainstOldFile(step, judgement, found);
-  }
-  const os::Error closing = os::close(found);
-  if (closing && result.judgement != Judgement::Failed)
-    return failed(result, judgement.newName, closing, CheckSite::CompareNewFiles);
+  copyName(judgement.oldName, old.name);
+  const NewFileJudgement result = judgeAgainstOldFile(step, judgement, old.file);
+  const os::Error closing = os::close(old.file);
+  if (closing && result.judgement != Judgement::Failed) return failed(result, old.name, closing, closeSite(step));
   return result;
 }
 
