@@ -28,6 +28,9 @@ constexpr const char* NoSecondUserUnderWine =
     "the wine prefix belongs to the user running the tests: the program cannot run as another user there";
 constexpr const char* NoFileSizeLimitUnderWine =
     "a file-size limit is the Linux kernel's: its signal (SIGXFSZ) ends wine before the program sees a short write";
+constexpr const char* FullDeviceUnderWine =
+    "wine shows a Linux link to /dev/full as a regular file whose length cannot be asked: the comparison of "
+    "existing new files before step 1 ends with 5 at 0407; Windows has no such device";
 constexpr const char* OneNameUnderWine =
     "Windows ignores letter case: names that differ only in it are one name there, and wine opens one of them";
 // Wine shows a Linux symbolic link as the file it leads to: a link to an old file is that file.
@@ -279,7 +282,8 @@ const Case Cases[] = {
      .reportLines = 33,
      .err = failureReport(28, "0305", "VELTINH.DAT", expected::DiskFull),
      .status = 28,
-     .completeFiles = 7},
+     .completeFiles = 7,
+     .notUnderWine = FullDeviceUnderWine},
     // A new name that already leads to an old file would destroy it: refused before it is touched.
     {.name = "NewNameHardLinkedToItsOldFile",
      .prepare = [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT.INX", d / "VELTINX.DAT"); },
