@@ -1,7 +1,8 @@
 // velt-bench: the converter side by side with a plain copy of the same old files, with every
 // figure of the performance targets shown against its target, "met" or "not met".
 //
-//   velt-bench CONVERTER WORKDIR [--tmpfs DIR] [--mib N] [--runs R] [--step-mib S] [--scaling]
+//   velt-bench CONVERTER WORKDIR [--tmpfs DIR] [--mib N] [--runs R] [--step-mib S] [--second-mib M]
+//              [--scaling]
 //
 // Whole run in a tmpfs (DIR, default /dev/shm/velt-bench): an archive of about N MiB (default
 // 512), proportioned as a real one; the converter and `dd bs=64K` of the nine old files run
@@ -21,6 +22,10 @@
 // nine old files to /dev/null (target at most 1.20), and, after a conversion, `--verify`
 // against `cat` of the old and the new files (target at most 1.50); R alternating runs each,
 // medians, and the peak resident memory of each mode (target: under 4 MiB).
+// Second run, in the tmpfs: over an archive of M MiB (default 256), a run over the complete new
+// files of a first one, which compares every new file with what its old file gives before it
+// writes, against that first run over an empty folder; R alternating pairs, medians, their ratio
+// (target at most 2.10) and the second run's peak resident memory (target under 4.5 MiB).
 // The converter reads and copies in blocks of 256 KiB (the record loop's buffer).
 #include <algorithm>
 #include <chrono>
@@ -171,6 +176,29 @@ ModeComparison compareMode(const std::string& converter, const std::string& opti
   return {median(modeTimes), median(catTimes), peak};
 }
 
+struct SecondRun {
+  double first;
+  double second;
+  long peakKiB;
+};
+
+// A first run over an empty folder, then a second one over the new files it left, runs times.
+SecondRun compareSecondRun(const std::string& converter, const fs::path& directory, int runs) {
+  std::vector<double> firstTimes, secondTimes;
+  long peak = 0;
+  for (int run = 0; run < runs; ++run) {
+    clearOutputs(directory, directory / "plain-copy");
+    firstTimes.push_back(measure(directory, {converter}).seconds);
+    sync();
+    const Measured second = measure(directory, {converter});
+    secondTimes.push_back(second.seconds);
+    peak = std::max(peak, second.peakKiB);
+  }
+  clearOutputs(directory, directory / "plain-copy");
+  fs::remove_all(directory / "plain-copy");
+  return {median(firstTimes), median(secondTimes), peak};
+}
+
 void atMost(const std::string& figure, double value, double limit) {
   char text[256];
   std::snprintf(text, sizeof text, "%s %.2f (target at most %.2f): %s", figure.c_str(), value, limit,
@@ -192,13 +220,14 @@ void under(const std::string& figure, double value, double limit) {
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
-                 "usage: velt-bench CONVERTER WORKDIR [--tmpfs DIR] [--mib N] [--runs R] [--step-mib S] [--scaling]\n");
+                 "usage: velt-bench CONVERTER WORKDIR [--tmpfs DIR] [--mib N] [--runs R] [--step-mib S] "
+                 "[--second-mib M] [--scaling]\n");
     return 2;
   }
   const std::string converter = fs::absolute(argv[1]).string();
   const fs::path workdir = fs::absolute(argv[2]);
   fs::path tmpfs = "/dev/shm/velt-bench";
-  double mib = 512, stepMib = 128;
+  double mib = 512, stepMib = 128, secondMib = 256;
   int runs = 11;
   bool scaling = false;
   for (int i = 3; i < argc; ++i) {
@@ -207,6 +236,7 @@ int main(int argc, char** argv) {
     else if (option == "--tmpfs" && i + 1 < argc) tmpfs = fs::absolute(argv[++i]);
     else if (option == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
     else if (option == "--step-mib" && i + 1 < argc) stepMib = std::atof(argv[++i]);
+    else if (option == "--second-mib" && i + 1 < argc) secondMib = std::atof(argv[++i]);
     else if (option == "--scaling") scaling = true;
     else return std::fprintf(stderr, "unknown option %s\n", option.c_str()), 2;
   }
@@ -237,6 +267,17 @@ int main(int argc, char** argv) {
     atMost("--verify against cat of the old and the new files, ratio", verify.mode / verify.cat, 1.50);
     under("--verify peak resident memory", static_cast<double>(verify.peakKiB), 4096);
     fs::remove_all(whole);
+  }
+  {
+    const fs::path archive = writeArchive(tmpfs, "second", sample::proportionedSizes(secondMib));
+    const SecondRun again = compareSecondRun(converter, archive, runs);
+    std::printf("Second run in the tmpfs over the complete new files of a first, %.0f MiB of old files, median of %d "
+                "alternating runs each:\n",
+                totalBytes(archive) / 1048576.0, runs);
+    std::printf("  first run over an empty folder %.3f s, second run %.3f s\n", again.first, again.second);
+    atMost("second run over complete new files against a first run, ratio", again.second / again.first, 2.10);
+    under("second run peak resident memory", static_cast<double>(again.peakKiB), 4608);
+    fs::remove_all(archive);
   }
   {
     const fs::path whole = writeArchive(workdir, "whole", sample::proportionedSizes(mib));
