@@ -88,7 +88,9 @@ std::size_t firstDifference(const ConversionStep& step, const Byte* expected, co
   return NoDifference;
 }
 
-CheckSite openSite(const ConversionStep& step) { return isCopy(step) ? CheckSite::OpenCopySource : CheckSite::OpenOldRecords; }
+CheckSite openSite(const ConversionStep& step) {
+  return isCopy(step) ? CheckSite::OpenCopySource : CheckSite::OpenOldRecords;
+}
 CheckSite readSite(const ConversionStep& step) { return isCopy(step) ? CheckSite::ReadCopyBlock : CheckSite::ReadRecord; }
 CheckSite closeSite(const ConversionStep& step) {
   return isCopy(step) ? CheckSite::CloseCopySource : CheckSite::CloseOldRecords;
@@ -101,6 +103,10 @@ NewFileJudgement failed(NewFileJudgement judgement, const char* name, os::Error 
   std::snprintf(judgement.failure.name, sizeof judgement.failure.name, "%s", name);
   judgement.site = site;
   return judgement;
+}
+
+NewFileJudgement failedOnNewFile(const NewFileJudgement& judgement, os::Error error) {
+  return failed(judgement, judgement.newName, error, CheckSite::CompareNewFiles);
 }
 
 NewFileJudgement judged(NewFileJudgement judgement, Judgement kind) {
@@ -152,7 +158,7 @@ NewFileJudgement compareWith(const ConversionStep& step, NewFileJudgement judgem
   };
 
   if (keywords) {
-    if (const os::Error error = expect(KeywordFrameRecord, KeywordSize)) return failed(judgement, judgement.newName, error, CheckSite::CompareNewFiles);
+    if (const os::Error error = expect(KeywordFrameRecord, KeywordSize)) return failedOnNewFile(judgement, error);
   }
   std::size_t partBytes = 0;
   while (!decided) {
@@ -166,18 +172,18 @@ NewFileJudgement compareWith(const ConversionStep& step, NewFileJudgement judgem
       (keywords ? convertKeywordRecords : step.convert)(oldBytes.data(), expectedBlock.data(), records);
       expected = expectedBlock.data();
     }
-    if (const os::Error error = expect(expected, records * newSize)) return failed(judgement, judgement.newName, error, CheckSite::CompareNewFiles);
+    if (const os::Error error = expect(expected, records * newSize)) return failedOnNewFile(judgement, error);
     if (records < perBlock) break;
   }
   // A conversion that meets a part-record ends before the keyword index's closing zero record.
   if (!decided && keywords && partBytes == 0) {
-    if (const os::Error error = expect(KeywordFrameRecord, KeywordSize)) return failed(judgement, judgement.newName, error, CheckSite::CompareNewFiles);
+    if (const os::Error error = expect(KeywordFrameRecord, KeywordSize)) return failedOnNewFile(judgement, error);
   }
   if (decided) return judgement;
   // All the conversion writes is there: one byte more is more than it writes.
   Byte beyond = 0;
   std::size_t got = 0;
-  if (const os::Error error = readFully(found, &beyond, 1, got)) return failed(judgement, judgement.newName, error, CheckSite::CompareNewFiles);
+  if (const os::Error error = readFully(found, &beyond, 1, got)) return failedOnNewFile(judgement, error);
   if (got == 0) return judged(judgement, Judgement::OwnOutput);
   judgement.judgement = Judgement::OtherData;
   judgement.placeKnown = true;
@@ -194,11 +200,11 @@ NewFileJudgement judgeAgainstOldFile(const ConversionStep& step, NewFileJudgemen
   const PendingFailure refusal = refusalOfNewName(step.newName, old);
   copyName(judgement.newName, refusal.name);
   if (refusal.error.number == InputOutputError)
-    return failed(judgement, judgement.newName, refusal.error, CheckSite::CompareNewFiles);
+    return failedOnNewFile(judgement, refusal.error);
   if (refusal.error) return judgement;
   os::FileKind kind = os::FileKind::Missing;
   if (const os::Error error = os::kindOfName(judgement.newName, kind))
-    return failed(judgement, judgement.newName, error, CheckSite::CompareNewFiles);
+    return failedOnNewFile(judgement, error);
   // A device or a FIFO holds nothing to keep, and reading a FIFO would take another reader's data.
   if (kind != os::FileKind::Regular) return judgement;
 
@@ -206,12 +212,12 @@ NewFileJudgement judgeAgainstOldFile(const ConversionStep& step, NewFileJudgemen
   if (const os::Error error = os::openForReading(judgement.newName, found)) {
     if (error.number == AccessDenied) return judged(judgement, Judgement::Unreadable);
     if (error.number == NoSuchFile) return judgement;
-    return failed(judgement, judgement.newName, error, CheckSite::CompareNewFiles);
+    return failedOnNewFile(judgement, error);
   }
   std::int64_t bytes = 0;
   NewFileJudgement result = judgement;
   if (const os::Error error = os::length(found, bytes)) {
-    result = failed(judgement, judgement.newName, error, CheckSite::CompareNewFiles);
+    result = failedOnNewFile(judgement, error);
   } else if (bytes == 0) {
     // Nothing written yet is a prefix of every conversion.
     result = judged(judgement, Judgement::OwnOutput);
@@ -223,7 +229,7 @@ NewFileJudgement judgeAgainstOldFile(const ConversionStep& step, NewFileJudgemen
   }
   const os::Error closing = os::close(found);
   if (closing && result.judgement != Judgement::Failed)
-    return failed(result, judgement.newName, closing, CheckSite::CompareNewFiles);
+    return failedOnNewFile(result, closing);
   return result;
 }
 
@@ -257,11 +263,11 @@ NewFileJudgement judgeNewFile(const ConversionStep& step) {
   copyName(judgement.newName, named.name);
   copyName(judgement.oldName, step.oldName);
   if (named.error.number == InputOutputError)
-    return failed(judgement, judgement.newName, named.error, CheckSite::CompareNewFiles);
+    return failedOnNewFile(judgement, named.error);
   if (named.error.number == SameFile || named.error.number == IsADirectory) return judgement;
   os::FileKind kind = os::FileKind::Missing;
   if (const os::Error error = os::kindOfName(judgement.newName, kind))
-    return failed(judgement, judgement.newName, error, CheckSite::CompareNewFiles);
+    return failedOnNewFile(judgement, error);
   if (kind != os::FileKind::Regular) return judgement;
 
   if (const os::Error error = oldFileKind(step.oldName, judgement.oldName, kind))
@@ -289,7 +295,8 @@ void refuseToOverwriteOtherData() {
   NewFileJudgement firstFailure;
   for (const ConversionStep& step : steps) {
     const NewFileJudgement judgement = judgeNewFile(step);
-    if (judgement.judgement == Judgement::Failed && firstFailure.judgement != Judgement::Failed) firstFailure = judgement;
+    const bool failedFirst = judgement.judgement == Judgement::Failed && firstFailure.judgement != Judgement::Failed;
+    if (failedFirst) firstFailure = judgement;
     if (judgement.judgement != Judgement::OtherData && judgement.judgement != Judgement::Unreadable) continue;
     // The early abort comes first: a folder whose first old file cannot be opened holds no
     // archive, and step 1 ends the run before anything is written. A failed call is no such folder.
