@@ -23,8 +23,9 @@ constexpr const char* WhatToDo =
 bool overwriteAllowed = false;
 
 // The new file's bytes, which the conversion never reads, beside the converted ones of the step
-// frame's buffers: the same size, fixed whatever the file sizes.
-alignas(4096) Byte foundBlock[2 * BlockBytes];
+// frame's buffers: compared piece by piece, so that the second run of a conversion needs little
+// more memory than the first. Fixed, whatever the file sizes.
+alignas(4096) Byte foundBlock[64 * 1024];
 
 bool isCopy(const ConversionStep& step) { return step.kind == StepKind::ByteCopy; }
 
@@ -139,21 +140,26 @@ NewFileJudgement compareWith(const ConversionStep& step, NewFileJudgement judgem
   std::uint64_t compared = 0;
   bool decided = false;
 
+  // Whole records: every piece begins at a record's start.
+  const std::size_t pieceBytes = sizeof foundBlock / newSize * newSize;
   // The next count bytes the conversion writes, from a record's start: the new file must hold
   // them, as far as it reaches. Decides where it differs or ends.
   const auto expect = [&](const Byte* expected, std::size_t count) -> os::Error {
-    std::size_t got = 0;
-    if (const os::Error error = readFully(found, foundBlock, count, got)) return error;
-    if (const std::size_t at = firstDifference(step, expected, foundBlock, got); at != NoDifference) {
-      judgement.judgement = Judgement::OtherData;
-      judgement.placeKnown = true;
-      judgement.otherFrom = compared + at;
-      decided = true;
-    } else if (got < count) {
-      judgement.judgement = Judgement::OwnOutput;
-      decided = true;
+    for (std::size_t done = 0; done < count && !decided; done += pieceBytes) {
+      const std::size_t piece = std::min(pieceBytes, count - done);
+      std::size_t got = 0;
+      if (const os::Error error = readFully(found, foundBlock, piece, got)) return error;
+      if (const std::size_t at = firstDifference(step, expected + done, foundBlock, got); at != NoDifference) {
+        judgement.judgement = Judgement::OtherData;
+        judgement.placeKnown = true;
+        judgement.otherFrom = compared + at;
+        decided = true;
+      } else if (got < piece) {
+        judgement.judgement = Judgement::OwnOutput;
+        decided = true;
+      }
+      compared += got;
     }
-    compared += got;
     return {};
   };
 

@@ -459,6 +459,29 @@ const Case BlockCases[] = {
      .completeFiles = 1,
      .partial = {{"VELTDATA.DAT", prefix(WriteCutLimit)}},
      .notUnderWine = NoFileSizeLimitUnderWine},
+    // A second run compares block by block: its own files over several blocks are written again,
+    // a changed byte in a later block is found.
+    {.name = "SecondRunOverSeveralBlocks",
+     .prepare =
+         [](const fs::path& d, sample::Sizes& sizes) {
+           sizes.entries = 2 * EntriesPerBlock + 7;
+           sizes.subjects = 2 * velt::BlockBytes + 100;
+           sample::writeOldFiles(d, sizes);
+           afterARun()(d, sizes);
+         },
+     .reportLines = 38,
+     .completeFiles = 9},
+    {.name = "ChangedByteInALaterBlockIsKept",
+     .prepare =
+         [](const fs::path& d, sample::Sizes& sizes) {
+           sizes.entries = 2 * EntriesPerBlock + 7;
+           sizes.subjects = 2 * velt::BlockBytes + 100;
+           sample::writeOldFiles(d, sizes);
+           afterARun([](const fs::path& folder) { changeByte(folder / "VELTINH.DAT", velt::BlockBytes + 70000); })(d, sizes);
+         },
+     .reportLines = 3,
+     .err = keeps("VELTINH.DAT", "D-VELT-I.KZL"),
+     .status = 106},
     // The copies over one whole block, and over two blocks and a bit.
     {.name = "CopiesOverSeveralBlocks",
      .prepare = resized([](sample::Sizes& s) {
