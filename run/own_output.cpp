@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/texts.h"
 #include "convert/records.h"
 #include "run/refusal.h"
 #include "run/step_frame.h"
@@ -11,14 +12,6 @@
 namespace velt {
 
 namespace {
-
-// "enthält Daten, die D-VELT.DAT nicht ergibt"
-constexpr const char* OtherDataCauseStart = "enth\xC3\xA4lt Daten, die ";
-constexpr const char* OtherDataCauseEnd = " nicht ergibt";
-constexpr const char* UnreadableCause = "kann nicht gelesen werden";
-constexpr const char* WhatToDo =
-    "  Die neuen Dateien enthalten vielleicht Arbeit mit Velt 5.1. Neu konvertieren und "
-    "\xC3\xBC" "berschreiben: veltconv --overwrite ORDNER";
 
 bool overwriteAllowed = false;
 
@@ -314,15 +307,15 @@ void refuseToOverwriteOtherData() {
     copyShownName(oldName, sizeof oldName, judgement.oldName);
     char cause[128];
     if (judgement.judgement == Judgement::Unreadable) {
-      std::snprintf(cause, sizeof cause, "%s", UnreadableCause);
+      std::snprintf(cause, sizeof cause, "%s", texts::UnreadableNewFileCause);
     } else {
-      std::snprintf(cause, sizeof cause, "%s%s%s", OtherDataCauseStart, oldName, OtherDataCauseEnd);
+      std::snprintf(cause, sizeof cause, "%s%s%s", texts::HoldsOtherDataStart, oldName, texts::HoldsOtherDataEnd);
     }
     char firstLine[ReportLineRoom];
     char secondLine[ReportLineRoom];
     formatFailureReport(firstLine, HoldsOtherData, CheckSite::CompareNewFiles);
-    std::snprintf(secondLine, sizeof secondLine, "  %s: %s", newName, cause);
-    os::endWithReport(firstLine, secondLine, HoldsOtherData, WhatToDo);
+    std::snprintf(secondLine, sizeof secondLine, texts::CauseLine, newName, cause);
+    os::endWithReport(firstLine, secondLine, HoldsOtherData, texts::HowToOverwriteLine);
   }
   if (firstFailure.judgement == Judgement::Failed) reportIoFailure(firstFailure.failure, firstFailure.site);
 }

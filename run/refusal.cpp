@@ -2,13 +2,12 @@
 
 #include <cstdio>
 
+#include "console/texts.h"
 #include "files/io_failure.h"
 
 namespace velt {
 
 namespace {
-
-constexpr const char* StandardOutputName = "Standardausgabe";
 
 [[noreturn]] void refuse(int number, CheckSite site, const char* secondLine) {
   char first[ReportLineRoom];
@@ -54,7 +53,7 @@ void refuseOverwrite(const char* laterOption, const char* earlierOption) {
   copyShownName(later, sizeof later, laterOption);
   copyShownName(earlier, sizeof earlier, earlierOption);
   char second[ReportLineRoom];
-  std::snprintf(second, sizeof second, "  %s: nicht zusammen mit %s", later, earlier);
+  std::snprintf(second, sizeof second, texts::NotTogetherLine, later, earlier);
   refuse(InvalidArgument, CheckSite::ReadArguments, second);
 }
 
@@ -75,7 +74,7 @@ void failOnFolder(const char* name, const os::Error& error) {
 void refuseAnswer(const os::Error& error) {
   PendingFailure failure;
   failure.error = error;
-  std::snprintf(failure.name, sizeof failure.name, "%s", StandardOutputName);
+  std::snprintf(failure.name, sizeof failure.name, "%s", texts::StandardOutputName);
   char second[ReportLineRoom];
   formatFailureCause(second, failure);
   refuse(error.number, CheckSite::WriteAnswer, second);

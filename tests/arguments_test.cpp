@@ -162,6 +162,8 @@ TEST(Answers, FitEightyColumnsInBothLanguages) {
       }
       if (std::string(argument) == "--version") {
         EXPECT_EQ(lines, 4) << out;
+      } else {
+        EXPECT_NE(out.find("\n  --overwrite "), std::string::npos) << locale << " help without --overwrite";
       }
     }
   }
