@@ -22,10 +22,6 @@ alignas(4096) Byte foundBlock[64 * 1024];
 
 bool isCopy(const ConversionStep& step) { return step.kind == StepKind::ByteCopy; }
 
-void copyName(char (&to)[MaxNameLength + 1], const char* from) {
-  std::snprintf(to, sizeof to, "%.*s", static_cast<int>(MaxNameLength), from);
-}
-
 // Reads until count bytes are in or the file is at its end: a pipe-like file delivers in pieces.
 os::Error readFully(os::File file, Byte* buffer, std::size_t count, std::size_t& got) {
   got = 0;
@@ -106,6 +102,10 @@ NewFileJudgement failedOnNewFile(const NewFileJudgement& judgement, os::Error er
 NewFileJudgement judged(NewFileJudgement judgement, Judgement kind) {
   judgement.judgement = kind;
   return judgement;
+}
+
+bool holdsFile(const NewFilePlan& plan) {
+  return plan.host.action == os::NewNameAction::CutInPlace || plan.host.action == os::NewNameAction::Replace;
 }
 
 // What an old name leads to, by its exact name or its one case variant, put into found; a name
@@ -193,19 +193,17 @@ NewFileJudgement compareWith(const ConversionStep& step, NewFileJudgement judgem
 // The new file, which the step's create would write, against the open old file (a FIFO or a
 // device: none is opened).
 NewFileJudgement judgeAgainstOldFile(const ConversionStep& step, NewFileJudgement judgement, os::File old) {
-  // The name the step's create writes (an existing case variant of a missing name), and what it
-  // refuses (a link, a directory, an old file, the console output, a file it may not write or
-  // replace): such a name is refused at its step, untouched, as the check says.
-  const PendingFailure refusal = refusalOfNewName(step.newName, old);
-  copyName(judgement.newName, refusal.name);
-  if (refusal.error.number == InputOutputError)
-    return failedOnNewFile(judgement, refusal.error);
-  if (refusal.error) return judgement;
-  os::FileKind kind = os::FileKind::Missing;
-  if (const os::Error error = os::kindOfName(judgement.newName, kind))
-    return failedOnNewFile(judgement, error);
-  // A device or a FIFO holds nothing to keep, and reading a FIFO would take another reader's data.
-  if (kind != os::FileKind::Regular) return judgement;
+  // The step's own plan for its new name: the name it writes (an existing case variant of a
+  // missing name), and what it refuses (a link, a directory, an old file, the console output, a
+  // file it may not write or replace): such a name is refused at its step, untouched, as the
+  // check says.
+  const NewFilePlan plan = planNewFile(step.newName, old);
+  copyName(judgement.newName, plan.name);
+  if (plan.refusal.error.number == InputOutputError) return failedOnNewFile(judgement, plan.refusal.error);
+  if (plan.refusal.error) return judgement;
+  // Only an existing file on a disk is emptied or replaced: a device or a FIFO holds nothing to
+  // keep, and reading a FIFO would take another reader's data.
+  if (!holdsFile(plan)) return judgement;
 
   os::File found;
   if (const os::Error error = os::openForReading(judgement.newName, found)) {
@@ -257,16 +255,16 @@ bool overwritingOtherDataAllowed() { return overwriteAllowed; }
 
 NewFileJudgement judgeNewFile(const ConversionStep& step) {
   NewFileJudgement judgement;
-  // Where there is no file at the name the create writes, no old file is opened.
-  const PendingFailure named = refusalOfNewName(step.newName);
+  // Where there is no file at the name the create writes, no old file is opened. The plan made
+  // from the old file below is the step's own.
+  const NewFilePlan named = planNewFile(step.newName);
   copyName(judgement.newName, named.name);
   copyName(judgement.oldName, step.oldName);
-  if (named.error.number == InputOutputError)
-    return failedOnNewFile(judgement, named.error);
-  if (named.error.number == SameFile || named.error.number == IsADirectory) return judgement;
+  if (named.refusal.error.number == InputOutputError) return failedOnNewFile(judgement, named.refusal.error);
+  const int refused = named.refusal.error.number;
+  if (refused == SameFile || refused == IsADirectory) return judgement;
   os::FileKind kind = os::FileKind::Missing;
-  if (const os::Error error = os::kindOfName(judgement.newName, kind))
-    return failedOnNewFile(judgement, error);
+  if (const os::Error error = os::kindOfName(judgement.newName, kind)) return failedOnNewFile(judgement, error);
   if (kind != os::FileKind::Regular) return judgement;
 
   if (const os::Error error = oldFileKind(step.oldName, judgement.oldName, kind))
