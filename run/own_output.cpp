@@ -20,8 +20,6 @@ bool overwriteAllowed = false;
 // more memory than the first. Fixed, whatever the file sizes.
 alignas(4096) Byte foundBlock[64 * 1024];
 
-bool isCopy(const ConversionStep& step) { return step.kind == StepKind::ByteCopy; }
-
 // Reads until count bytes are in or the file is at its end: a pipe-like file delivers in pieces.
 os::Error readFully(os::File file, Byte* buffer, std::size_t count, std::size_t& got) {
   got = 0;
@@ -32,58 +30,6 @@ os::Error readFully(os::File file, Byte* buffer, std::size_t count, std::size_t&
     got += some;
   }
   return {};
-}
-
-// A part of a new record that carries meaning: from offset, length bytes.
-struct Span {
-  std::size_t offset;
-  std::size_t length;
-};
-
-// The bytes of a new record that carry meaning, read off the expected record: every byte but
-// those behind a text's length.
-std::size_t meaningfulSpans(const ConversionStep& step, const Byte* expected, Span (&spans)[3]) {
-  if (step.kind == StepKind::RecordConversion && step.newSize == NewEntrySize) {
-    constexpr std::size_t LongTextOffset = 1 + ShortTextRoom;
-    spans[0] = {0, 1 + std::size_t{expected[0]}};
-    spans[1] = {LongTextOffset, 1 + std::size_t{expected[LongTextOffset]}};
-    spans[2] = {EntryNumbersOffset, 4 * EntryNumberCount};
-    return 3;
-  }
-  if (step.kind == StepKind::RecordConversion && step.newSize == NewNoteSize) {
-    spans[0] = {0, 1 + std::size_t{expected[0]}};
-    return 1;
-  }
-  spans[0] = {0, step.newSize};
-  return 1;
-}
-
-constexpr std::size_t NoDifference = static_cast<std::size_t>(-1);
-
-// The first meaningful byte in which count found bytes differ from the expected ones, which begin
-// at a record's start; the found bytes may end inside a record.
-std::size_t firstDifference(const ConversionStep& step, const Byte* expected, const Byte* found, std::size_t count) {
-  if (std::memcmp(expected, found, count) == 0) return NoDifference;
-  if (isCopy(step)) return static_cast<std::size_t>(std::mismatch(expected, expected + count, found).first - expected);
-  for (std::size_t start = 0; start < count; start += step.newSize) {
-    Span spans[3];
-    const std::size_t spanCount = meaningfulSpans(step, expected + start, spans);
-    for (std::size_t k = 0; k < spanCount; ++k) {
-      const std::size_t from = start + spans[k].offset;
-      const std::size_t to = std::min(from + spans[k].length, count);
-      for (std::size_t at = from; at < to; ++at)
-        if (expected[at] != found[at]) return at;
-    }
-  }
-  return NoDifference;
-}
-
-CheckSite openSite(const ConversionStep& step) {
-  return isCopy(step) ? CheckSite::OpenCopySource : CheckSite::OpenOldRecords;
-}
-CheckSite readSite(const ConversionStep& step) { return isCopy(step) ? CheckSite::ReadCopyBlock : CheckSite::ReadRecord; }
-CheckSite closeSite(const ConversionStep& step) {
-  return isCopy(step) ? CheckSite::CloseCopySource : CheckSite::CloseOldRecords;
 }
 
 NewFileJudgement failed(NewFileJudgement judgement, const char* name, os::Error error, CheckSite site) {
@@ -121,28 +67,28 @@ os::Error oldFileKind(const char* name, char (&found)[MaxNameLength + 1], os::Fi
   return os::kindOfName(found, kind);
 }
 
-// One new file against what its open old file gives, read in step with it. The new file is at
-// its start and not empty.
-NewFileJudgement compareWith(const ConversionStep& step, NewFileJudgement judgement, os::File old, os::File found) {
-  const auto oldBytes = oldBlock();
-  const auto expectedBlock = newBlock();
-  const std::size_t oldSize = isCopy(step) ? 1 : step.oldSize;
-  const std::size_t newSize = isCopy(step) ? 1 : step.newSize;
-  const std::size_t perBlock = std::min(oldBytes.size() / oldSize, expectedBlock.size() / newSize);
-  const bool keywords = step.kind == StepKind::KeywordConversion;
-  std::uint64_t compared = 0;
-  bool decided = false;
-
+// One new file against what its open old file gives, read in step with it until the new file
+// ends or differs. The new file is at its start and not empty. A failed read of the old file
+// ends the run at the step's place, as the step's own read would.
+NewFileJudgement compareWith(const ConversionStep& step, NewFileJudgement judgement, RecordFile& old, os::File found) {
+  const RecordKind* kind = step.kind;
+  const std::size_t newSize = newRecordSize(step);
   // Whole records: every piece begins at a record's start.
   const std::size_t pieceBytes = sizeof foundBlock / newSize * newSize;
+  std::uint64_t compared = 0;
+  bool decided = false;
+  os::Error failure;
+
   // The next count bytes the conversion writes, from a record's start: the new file must hold
-  // them, as far as it reaches. Decides where it differs or ends.
-  const auto expect = [&](const Byte* expected, std::size_t count) -> os::Error {
+  // them, as far as it reaches. Returns whether the answer is still open.
+  const auto expect = [&](const Byte* expected, std::size_t count) {
     for (std::size_t done = 0; done < count && !decided; done += pieceBytes) {
       const std::size_t piece = std::min(pieceBytes, count - done);
       std::size_t got = 0;
-      if (const os::Error error = readFully(found, foundBlock, piece, got)) return error;
-      if (const std::size_t at = firstDifference(step, expected + done, foundBlock, got); at != NoDifference) {
+      failure = readFully(found, foundBlock, piece, got);
+      if (failure) return false;
+      if (const std::size_t at = firstMeaningfulDifference(kind, expected + done, foundBlock, got);
+          at != NoMeaningfulDifference) {
         judgement.judgement = Judgement::OtherData;
         judgement.placeKnown = true;
         judgement.otherFrom = compared + at;
@@ -153,31 +99,24 @@ NewFileJudgement compareWith(const ConversionStep& step, NewFileJudgement judgem
       }
       compared += got;
     }
-    return {};
+    return !decided;
+  };
+  const auto expectZeroRecords = [&](std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+      if (!expect(ZeroRecord, newSize)) return;
   };
 
-  if (keywords) {
-    if (const os::Error error = expect(KeywordFrameRecord, KeywordSize)) return failedOnNewFile(judgement, error);
+  if (kind != nullptr) expectZeroRecords(kind->zeroRecordsBefore);
+  if (!decided && !failure) {
+    readOldFile(step, old, [&](std::size_t records) {
+      if (kind == nullptr) return expect(oldBlock().data(), records);
+      kind->convertRecords(oldBlock().data(), newBlock().data(), records);
+      return expect(newBlock().data(), records * newSize);
+    });
   }
-  std::size_t partBytes = 0;
-  while (!decided) {
-    std::size_t got = 0;
-    if (const os::Error error = readFully(old, oldBytes.data(), perBlock * oldSize, got))
-      return failed(judgement, judgement.oldName, error, readSite(step));
-    const std::size_t records = got / oldSize;
-    partBytes = got % oldSize;
-    const Byte* expected = oldBytes.data();
-    if (!isCopy(step)) {
-      (keywords ? convertKeywordRecords : step.convert)(oldBytes.data(), expectedBlock.data(), records);
-      expected = expectedBlock.data();
-    }
-    if (const os::Error error = expect(expected, records * newSize)) return failedOnNewFile(judgement, error);
-    if (records < perBlock) break;
-  }
-  // A conversion that meets a part-record ends before the keyword index's closing zero record.
-  if (!decided && keywords && partBytes == 0) {
-    if (const os::Error error = expect(KeywordFrameRecord, KeywordSize)) return failedOnNewFile(judgement, error);
-  }
+  // A conversion that meets a part-record ends before the zero records behind.
+  if (!decided && !failure && kind != nullptr && old.partRecordBytes == 0) expectZeroRecords(kind->zeroRecordsAfter);
+  if (failure) return failedOnNewFile(judgement, failure);
   if (decided) return judgement;
   // All the conversion writes is there: one byte more is more than it writes.
   Byte beyond = 0;
@@ -192,12 +131,12 @@ NewFileJudgement compareWith(const ConversionStep& step, NewFileJudgement judgem
 
 // The new file, which the step's create would write, against the open old file (a FIFO or a
 // device: none is opened).
-NewFileJudgement judgeAgainstOldFile(const ConversionStep& step, NewFileJudgement judgement, os::File old) {
+NewFileJudgement judgeAgainstOldFile(const ConversionStep& step, NewFileJudgement judgement, RecordFile* old) {
   // The step's own plan for its new name: the name it writes (an existing case variant of a
   // missing name), and what it refuses (a link, a directory, an old file, the console output, a
   // file it may not write or replace): such a name is refused at its step, untouched, as the
   // check says.
-  const NewFilePlan plan = planNewFile(step.newName, old);
+  const NewFilePlan plan = planNewFile(step.newName, old != nullptr ? old->file : os::File{});
   copyName(judgement.newName, plan.name);
   if (plan.refusal.error.number == InputOutputError) return failedOnNewFile(judgement, plan.refusal.error);
   if (plan.refusal.error) return judgement;
@@ -218,11 +157,11 @@ NewFileJudgement judgeAgainstOldFile(const ConversionStep& step, NewFileJudgemen
   } else if (bytes == 0) {
     // Nothing written yet is a prefix of every conversion.
     result = judged(judgement, Judgement::OwnOutput);
-  } else if (old.value == os::File{}.value) {
+  } else if (old == nullptr) {
     // A FIFO's data cannot be compared without taking it from the conversion; a device may never end.
     result = judged(judgement, Judgement::OtherData);
   } else {
-    result = compareWith(step, judgement, old, found);
+    result = compareWith(step, judgement, *old, found);
   }
   const os::Error closing = os::close(found);
   if (closing && result.judgement != Judgement::Failed)
@@ -235,16 +174,16 @@ NewFileJudgement judgeAgainstOldFile(const ConversionStep& step, NewFileJudgemen
 bool firstOldFileOpens(const ConversionStep& step) {
   char name[MaxNameLength + 1];
   os::FileKind kind = os::FileKind::Missing;
-  if (const os::Error error = oldFileKind(step.oldName, name, kind)) endOnFailure(step.oldName, error, openSite(step));
+  if (const os::Error error = oldFileKind(step.oldName, name, kind)) endOnFailure(step.oldName, error, step.places.openOld);
   if (kind == os::FileKind::Other) return true;
   if (kind != os::FileKind::Regular) return false;
   RecordFile first;
   first.bind(step.oldName);
-  if (const PendingFailure failure = first.tryOpen(step.oldSize); failure.error) {
-    if (failure.error.number == InputOutputError) reportIoFailure(failure, openSite(step));
+  if (const PendingFailure failure = first.tryOpen(oldRecordSize(step)); failure.error) {
+    if (failure.error.number == InputOutputError) reportIoFailure(failure, step.places.openOld);
     return false;
   }
-  first.close(closeSite(step));
+  first.close(step.places.closeOld);
   return true;
 }
 
@@ -268,21 +207,21 @@ NewFileJudgement judgeNewFile(const ConversionStep& step) {
   if (kind != os::FileKind::Regular) return judgement;
 
   if (const os::Error error = oldFileKind(step.oldName, judgement.oldName, kind))
-    return failed(judgement, step.oldName, error, openSite(step));
-  if (kind == os::FileKind::Other) return judgeAgainstOldFile(step, judgement, os::File{});
+    return failed(judgement, step.oldName, error, step.places.openOld);
+  if (kind == os::FileKind::Other) return judgeAgainstOldFile(step, judgement, nullptr);
   // A missing old file, a directory or an ambiguous name: the step fails at its open.
   if (kind != os::FileKind::Regular) return judgement;
   RecordFile old;
   old.bind(step.oldName);
-  if (const PendingFailure failure = old.tryOpen(isCopy(step) ? 1 : step.oldSize); failure.error) {
+  if (const PendingFailure failure = old.tryOpen(oldRecordSize(step)); failure.error) {
     // The step fails at its own place, before its new file is touched; a failed call is no reason.
     if (failure.error.number != InputOutputError) return judgement;
-    return failed(judgement, failure.name, failure.error, openSite(step));
+    return failed(judgement, failure.name, failure.error, step.places.openOld);
   }
   copyName(judgement.oldName, old.name);
-  const NewFileJudgement result = judgeAgainstOldFile(step, judgement, old.file);
+  const NewFileJudgement result = judgeAgainstOldFile(step, judgement, &old);
   const os::Error closing = os::close(old.file);
-  if (closing && result.judgement != Judgement::Failed) return failed(result, old.name, closing, closeSite(step));
+  if (closing && result.judgement != Judgement::Failed) return failed(result, old.name, closing, step.places.closeOld);
   return result;
 }
 
