@@ -129,8 +129,8 @@ NewFileJudgement compareWith(const ConversionStep& step, NewFileJudgement judgem
   return judgement;
 }
 
-// The new file, which the step's create would write, against the open old file (a FIFO or a
-// device: none is opened).
+// The new file that the step's create would write, against the open old file (null for a FIFO or
+// a device, which is not opened).
 NewFileJudgement judgeAgainstOldFile(const ConversionStep& step, NewFileJudgement judgement, RecordFile* old) {
   // The step's own plan for its new name: the name it writes (an existing case variant of a
   // missing name), and what it refuses (a link, a directory, an old file, the console output, a
