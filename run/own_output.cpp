@@ -32,7 +32,7 @@ os::Error readFully(os::File file, Byte* buffer, std::size_t count, std::size_t&
   return {};
 }
 
-NewFileJudgement failed(NewFileJudgement judgement, const char* name, os::Error error, CheckSite site) {
+NewFileJudgement failed(NewFileJudgement judgement, const char* name, os::Error error, FailurePlace site) {
   judgement.judgement = Judgement::Failed;
   judgement.failure = PendingFailure{};
   judgement.failure.error = error;
@@ -42,7 +42,7 @@ NewFileJudgement failed(NewFileJudgement judgement, const char* name, os::Error 
 }
 
 NewFileJudgement failedOnNewFile(const NewFileJudgement& judgement, os::Error error) {
-  return failed(judgement, judgement.newName, error, CheckSite::CompareNewFiles);
+  return failed(judgement, judgement.newName, error, FailurePlace::CompareNewFiles);
 }
 
 NewFileJudgement judged(NewFileJudgement judgement, Judgement kind) {
@@ -250,7 +250,7 @@ void refuseToOverwriteOtherData() {
     }
     char firstLine[ReportLineRoom];
     char secondLine[ReportLineRoom];
-    formatFailureReport(firstLine, HoldsOtherData, CheckSite::CompareNewFiles);
+    formatFailureReport(firstLine, HoldsOtherData, FailurePlace::CompareNewFiles);
     std::snprintf(secondLine, sizeof secondLine, texts::CauseLine, newName, cause);
     os::endWithReport(firstLine, secondLine, HoldsOtherData, texts::HowToOverwriteLine);
   }

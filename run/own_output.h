@@ -46,7 +46,7 @@ struct NewFileJudgement {
   std::uint64_t otherFrom = 0;
   // For Failed: the failure and its place.
   PendingFailure failure;
-  CheckSite site = CheckSite::CompareNewFiles;
+  FailurePlace site = FailurePlace::CompareNewFiles;
 };
 
 // Judges the new file of one step against its old file, both opened and closed here. Needs the
