@@ -242,9 +242,11 @@ bool breakPending();
 // The end by a failure: writes the report's two lines to standard error (standard output where
 // standard error is muted) and, where a person
 // watches, shows the report until the user dismisses it (a break, a hang-up or the console
-// closing dismisses it too); then ends with the status.
-// Where a person reads it, the advice (a line saying what to do, or nullptr) follows the two lines.
-[[noreturn]] void endWithReport(const char* firstLine, const char* secondLine, int status, const char* advice = nullptr);
+// closing dismisses it too); then ends with the status. An advice, where given, is a line for
+// a person alone (what to do now): it follows the report where a person reads standard error
+// (a terminal; on Windows a console or the message box), nowhere else.
+[[noreturn]] void endWithReport(const char* firstLine, const char* secondLine, int status,
+                                const char* advice = nullptr);
 // The end by a refused command line: the report's two lines on standard error, then the end with
 // the status at once. Only a console window of the program's own (a folder dropped on it)
 // shows the report until the user dismisses it.

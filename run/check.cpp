@@ -9,6 +9,7 @@
 #include "files/record_file.h"
 #include "os/os.h"
 #include "run/folders.h"
+#include "run/own_output.h"
 #include "run/step_frame.h"
 #include "run/steps.h"
 
@@ -38,6 +39,9 @@ struct NewFinding {
   bool takesNoSpace = false;
   // The storage that emptying or replacing the existing file frees: a file of this name alone.
   std::uint64_t reusableBytes = 0;
+  // An existing file that holds data its old file does not give, or cannot be read: the
+  // conversion would touch nothing (106).
+  bool keptFromOverwriting = false;
 };
 
 void writeCause(const char* name, os::Error error) {
@@ -165,6 +169,46 @@ std::uint64_t newBytes(const ConversionStep& step, const OldFinding& old) {
 // its zero records; an old file that is not read (a FIFO) is taken to deliver data.
 bool writesAnything(const ConversionStep& step, const OldFinding& old) { return !old.read || newBytes(step, old) > 0; }
 
+// The line of an existing new file that the conversion compares with its old file's output
+// before it writes anything. Returns whether the conversion would keep the file, ending with 106.
+bool writeJudgement(const ConversionStep& step, const NewFileJudgement& judgement) {
+  console::writeText(texts::Indent);
+  console::writeText(judgement.newName);
+  console::writeText(texts::NameEnd);
+  switch (judgement.judgement) {
+    case Judgement::NotCompared:
+      console::writeLine(texts::NewFileOverwritten);
+      return false;
+    case Judgement::OwnOutput:
+      console::writeLine(texts::NewFileIsOwnOutput);
+      return false;
+    case Judgement::Unreadable:
+      console::writeLine(texts::NewFileUnreadable);
+      return true;
+    case Judgement::OtherData:
+      break;
+    case Judgement::Failed:
+      reportIoFailure(judgement.failure, judgement.site);
+  }
+  if (!judgement.placeKnown) {
+    // A FIFO or a device as the old file is not read: its data would be gone for the conversion.
+    console::writeText(texts::MaybeOtherDataStart);
+    console::writeText(judgement.oldName);
+    console::writeLine(texts::MaybeOtherDataEnd);
+    return true;
+  }
+  console::writeText(texts::OtherDataFromStart);
+  if (!isCopy(step)) {
+    console::writeText(texts::OtherDataFromRecord);
+    console::writeNumber(static_cast<std::int64_t>(judgement.otherFrom / newRecordSize(step) + 1));
+    console::writeText(texts::ListSeparator);
+  }
+  console::writeText(texts::OtherDataFromByte);
+  console::writeNumber(static_cast<std::int64_t>(judgement.otherFrom));
+  console::writeLine(texts::KeptEnd);
+  return true;
+}
+
 // What the create of a new name does, by the plan the conversion carries out (planNewFile()),
 // shown under the name the create writes: its refusal, with its cause as the failure report's
 // second line would give it, or what the name leads to: nothing yet, a file that is emptied or
@@ -217,7 +261,29 @@ NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const
   // names.
   os::Stored stored;
   if (!os::storedSize(name, stored) && stored.soleName) finding.reusableBytes = stored.bytes;
-  writeNewLine(name, texts::NewFileOverwritten);
+  if (overwritingOtherDataAllowed()) {
+    writeNewLine(name, texts::NewFileOverwritten);
+    return finding;
+  }
+  const NewFileJudgement judgement = judgeNewFile(step);
+  finding.keptFromOverwriting = writeJudgement(step, judgement);
+  return finding;
+}
+
+// A new name after the step at which the conversion would stop. The comparison before the first
+// step still looks at it (but after the early abort): a file that it keeps is shown as kept, any
+// other name is not reached.
+NewFinding checkUnreachedName(const ConversionStep& step, int stopStatus) {
+  NewFinding finding;
+  if (stopStatus != AbortStatus && !overwritingOtherDataAllowed()) {
+    const NewFileJudgement judgement = judgeNewFile(step);
+    const Judgement found = judgement.judgement;
+    if (found == Judgement::OtherData || found == Judgement::Unreadable || found == Judgement::Failed) {
+      finding.keptFromOverwriting = writeJudgement(step, judgement);
+      return finding;
+    }
+  }
+  writeNewLine(step.newName, texts::NewFileNotReached);
   return finding;
 }
 
@@ -296,7 +362,7 @@ int checkFolder() {
   for (std::size_t i = 0; i < StepCount; ++i) {
     if (status == CompleteStatus && old[i].status != CompleteStatus) status = old[i].status;
     if (status != CompleteStatus) {
-      writeNewLine(steps[i].newName, texts::NewFileNotReached);
+      created[i] = checkUnreachedName(steps[i], status);
       continue;
     }
     created[i] = checkNewName(steps[i], old[i], oldFiles[i]);
@@ -312,6 +378,9 @@ int checkFolder() {
   if (status != AbortStatus) {
     const int space = checkSpace(old, created, reached);
     if (status == CompleteStatus) status = space;
+    // The comparison of the new files comes before every step, after the early abort.
+    for (const NewFinding& finding : created)
+      if (finding.keptFromOverwriting) status = HoldsOtherData;
   }
   writeVerdict(status);
   return status;

@@ -49,6 +49,17 @@ void refuseModes() {
   refuse(error, FailurePlace::ReadArguments, second, adviceFor(error, CauseSituation::SecondMode));
 }
 
+void refuseOverwrite(const char* laterOption, const char* earlierOption) {
+  char later[ReportLineRoom / 4];
+  char earlier[ReportLineRoom / 4];
+  copyShownName(later, sizeof later, laterOption);
+  copyShownName(earlier, sizeof earlier, earlierOption);
+  char second[ReportLineRoom];
+  std::snprintf(second, sizeof second, texts::NotTogetherLine, later, earlier);
+  const os::Error error{InvalidArgument, 0};
+  refuse(error, FailurePlace::ReadArguments, second, adviceFor(error, CauseSituation::SecondMode));
+}
+
 void refuseFolder(const char* name, const os::Error& error) {
   char second[ReportLineRoom];
   formatFolderCause(second, name, error);

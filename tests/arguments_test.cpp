@@ -105,6 +105,10 @@ const std::string GermanVersion = "veltconv " VELTCONV_VERSION "\nCopyright 2026
 const std::string EnglishUsage = "Usage: veltconv [--] [FOLDER...]\n";
 const std::string GermanUsage = "Aufruf: veltconv [--] [ORDNER...]\n";
 
+std::string notTogether(const char* later, const char* earlier) {
+  return std::string("Runtime error 022 at 0001:0404.\n  ") + later + ": nicht zusammen mit " + earlier + "\n";
+}
+
 std::string unknownOption(const char* option) {
   return std::string("Runtime error 022 at 0001:0404.\n  ") + option +
          ": unbekannte Option (veltconv --help nennt die g\xC3\xBCltigen)\n";
@@ -124,6 +128,12 @@ const AnswerCase AnswerCases[] = {
     {"LoneDash", {"-"}, EnglishLocale, "", unknownOption("-"), 22},
     {"OptionsAreCheckedBeforeFolders", {"nicht-da", "-x"}, EnglishLocale, "", unknownOption("-x"), 22},
     {"UnknownOptionAfterAFolder", {"a", "-x", "-y"}, EnglishLocale, "", unknownOption("-x"), 22},
+    // --overwrite means nothing to the verification: the later of the two is named, as written.
+    {"OverwriteAfterVerify", {"--verify", "a", "--overwrite"}, EnglishLocale, "", notTogether("--overwrite", "--verify"), 22},
+    {"VerifyAfterOverwrite", {"--overwrite", "--verify", "b"}, EnglishLocale, "", notTogether("--verify", "--overwrite"), 22},
+    {"HelpWinsOverOverwriteWithVerify", {"--verify", "--overwrite", "-h"}, EnglishLocale, EnglishUsage, "", 0},
+    {"OverwriteAfterTheEndOfOptionsIsAFolder", {"--verify", "--", "--overwrite"}, EnglishLocale, "",
+     expected::failureReport(2, "0403", "--overwrite", expected::FolderNotFound), 2},
     // The language: the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty.
     {"GermanHelpUnderAGermanLang", {"--help"}, {"LC_ALL=", "LC_MESSAGES=", "LANG=de_DE.UTF-8"}, GermanUsage, "", 0},
     {"EnglishHelpUnderLangC", {"--help"}, {"LC_ALL=", "LC_MESSAGES=", "LANG=C"}, EnglishUsage, "", 0},
@@ -137,6 +147,7 @@ const std::string GermanHelpText =
     "Aufruf: veltconv [--] [ORDNER...]\n"
     "        veltconv --help | -h\n"
     "        veltconv --check | --verify [--] [ORDNER...]\n"
+    "        veltconv --overwrite [--check] [--] [ORDNER...]\n"
     "        veltconv --version\n"
     "\n"
     "Konvertiert die neun Datendateien eines Velt-Archivs (D-VELT.INX, D-VELT.DAT\n"
@@ -144,8 +155,10 @@ const std::string GermanHelpText =
     "(VELTINX.DAT und die \xC3\xBC" "brigen): in jedem angegebenen ORDNER nacheinander,\n"
     "sonst im aktuellen Ordner. Am besten in einer Kopie des Archivordners\n"
     "arbeiten. Alte Namen werden in jeder Gro\xC3\x9F- und Kleinschreibung gefunden. Die\n"
-    "alten Dateien werden nur gelesen; neue Dateien gleichen Namens werden ohne\n"
-    "R\xC3\xBC" "ckfrage \xC3\xBC" "berschrieben. Jeder Schritt wird auf der Konsole gemeldet.\n"
+    "alten Dateien werden nur gelesen. Neue Dateien aus einem fr\xC3\xBC" "heren Lauf werden\n"
+    "\xC3\xBC" "berschrieben; sobald mit den neuen Dateien gearbeitet wurde, beh\xC3\xA4lt ein\n"
+    "neuer Lauf sie und endet mit Fehlernummer 106, au\xC3\x9F" "er mit --overwrite. Jeder\n"
+    "Schritt wird auf der Konsole gemeldet.\n"
     "\n"
     "  ORDNER      ein Archivordner; alle Ordner werden gepr\xC3\xBC" "ft, bevor der erste\n"
     "              konvertiert wird, und ein Name, der zu keinem Ordner f\xC3\xBChrt,\n"
@@ -157,6 +170,9 @@ const std::string GermanHelpText =
     "  --verify    die neuen Dateien mit dem vergleichen, was die alten ergeben:\n"
     "              0, wenn alle neun stimmen, 104, wenn eine fehlt oder abweicht;\n"
     "              schreibt nichts\n"
+    "  --overwrite auch neue Dateien \xC3\xBC" "berschreiben, die Daten enthalten, die die\n"
+    "              alten nicht ergeben (Arbeit mit Velt 5.1); mit --check diese\n"
+    "              Konversion pr\xC3\xBC" "fen\n"
     "  --help, -h  diesen Text zeigen; \xC3\xA4ndert keine Datei\n"
     "  --version   die Version zeigen; \xC3\xA4ndert keine Datei\n"
     "\n"
@@ -165,14 +181,17 @@ const std::string EnglishHelpText =
     "Usage: veltconv [--] [FOLDER...]\n"
     "       veltconv --help | -h\n"
     "       veltconv --check | --verify [--] [FOLDER...]\n"
+    "       veltconv --overwrite [--check] [--] [FOLDER...]\n"
     "       veltconv --version\n"
     "\n"
     "Converts the nine data files of a Velt archive (D-VELT.INX, D-VELT.DAT and the\n"
     "others) into the nine files that release 5.1 of Velt reads (VELTINX.DAT and the\n"
     "others): in each FOLDER in turn, or in the current folder when none is given.\n"
     "Work in a copy of the archive folder. Old names are found in any letter case.\n"
-    "The old files are only read; new files of the same names are overwritten\n"
-    "without asking. Every stage is reported on the console.\n"
+    "The old files are only read. New files that an earlier run wrote are written\n"
+    "again; once you work with the new files, a new run keeps them and ends with\n"
+    "error number 106, unless you give --overwrite. Every stage is reported on the\n"
+    "console.\n"
     "\n"
     "  FOLDER      an archive folder; all folders are checked before the first is\n"
     "              converted, and a name that leads to no folder ends the program\n"
@@ -182,6 +201,9 @@ const std::string EnglishHelpText =
     "              with which error number it would stop; changes no file\n"
     "  --verify    compare the new files with what the old files give: 0 when all\n"
     "              nine agree, 104 when one is missing or differs; writes nothing\n"
+    "  --overwrite write over new files that hold data the old files do not give\n"
+    "              (work done with release 5.1); with --check, check that\n"
+    "              conversion\n"
     "  --help, -h  show this text; changes no file\n"
     "  --version   show the version; changes no file\n"
     "\n"
@@ -256,6 +278,8 @@ TEST(Answers, FitEightyColumnsInBothLanguages) {
       }
       if (std::string(argument) == "--version") {
         EXPECT_EQ(lines, 4) << out;
+      } else {
+        EXPECT_NE(out.find("\n  --overwrite "), std::string::npos) << locale << " help without --overwrite";
       }
     }
   }
@@ -377,6 +401,18 @@ TEST(Terminal, EveryFailureSaysWhatToDo) {
     }
     EXPECT_EQ(program::finish(terminal.child).status, row.status);
   }
+}
+
+// A run that keeps new files worked with since says, at a terminal, how to write over them.
+TEST(Terminal, KeptNewFileSaysHowToOverwriteThem) {
+  Start start;
+  program::writeFile(start.directory / "a" / "VELTGEO.DAT", sample::Bytes(10, 'x'));
+  AtTerminal terminal(start.directory.path(), {"a"});
+  const std::string shown = terminal.readUntil(std::string(Prompt) + "\r\n");
+  EXPECT_EQ(shown, "Runtime error 106 at 0001:0407.\r\n  VELTGEO.DAT: " + expected::holdsDataNotFrom("D-VELT-G.KZL") +
+                       "\r\n" + expected::HowToOverwrite + "\r\n" + Prompt + "\r\n");
+  ASSERT_EQ(write(terminal.master, "\n", 1), 1);
+  EXPECT_EQ(program::finish(terminal.child).status, 106);
 }
 
 // A refused command line ends at once at a terminal: no prompt, no wait.
