@@ -28,6 +28,8 @@ constexpr Cause Causes[] = {
     {FileTooLarge, CauseSituation::File, "Datei zu gro\xC3\x9F"},
     {DiskFull, CauseSituation::File, "Datentr\xC3\xA4ger voll"},
     {WriteProtected, CauseSituation::File, "Datentr\xC3\xA4ger schreibgesch\xC3\xBCtzt"},
+    // An old name's links that never end; a link at a new name is refused with 102.
+    {SymbolicLink, CauseSituation::File, "Verkn\xC3\xBCpfungen bilden eine Schleife"},
     {ShortRead, CauseSituation::File, "Datei endet mit einem unvollst\xC3\xA4ndigen Datensatz"},
     {ShortWrite, CauseSituation::File, "unvollst\xC3\xA4ndig geschrieben"},
     {SameFile, CauseSituation::File, "ist eine alte Datei oder die Konsolenausgabe"},
@@ -38,6 +40,19 @@ constexpr Cause Causes[] = {
     {ChangedDuringStep, CauseSituation::File, "wurde w\xC3\xA4hrend der Konversion ver\xC3\xA4ndert"},
     {QuotaExceeded, CauseSituation::File, "Speicherkontingent \xC3\xBC" "berschritten"},
 };
+
+// The words of a detail, whatever the number.
+const char* detailText(os::Detail detail) {
+  switch (detail) {
+    case os::Detail::OtherUsersFile:
+      return "geh\xC3\xB6rt einem anderen Benutzer";
+    case os::Detail::NotRegularFile:
+      return "ist keine gew\xC3\xB6hnliche Datei";
+    case os::Detail::None:
+      break;
+  }
+  return nullptr;
+}
 
 // The words of a host code that maps to no number of its own (the number is then 5).
 constexpr const char* HostCodeCause = "Windows-Fehler";
@@ -58,7 +73,7 @@ void formatCause(char* text, const char* name, const os::Error& error, CauseSitu
     std::snprintf(text, ReportLineRoom, "  %s: %s %lu", name, HostCodeCause, static_cast<unsigned long>(error.hostCode));
     return;
   }
-  const char* cause = causeText(error.number, situation);
+  const char* cause = error.detail != os::Detail::None ? detailText(error.detail) : causeText(error.number, situation);
   if (cause == nullptr) {
     std::snprintf(text, ReportLineRoom, "  %s: Fehler %d", name, error.number);
   } else if (situation == CauseSituation::SameAsOldFile) {

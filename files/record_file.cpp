@@ -84,9 +84,9 @@ os::Error identifyOldFiles(ProtectedFiles& files) {
   files.count = 0;
   for (std::size_t i = 0; i < protectedCount; ++i) {
     os::FileIdentity identity;
-    const os::Error error = os::identifyName(protectedNames[i], identity);
-    if (error && error.number != NoSuchFile) return error;
-    if (!error) files.add(identity, protectedNames[i]);
+    // A name that cannot be looked at (a link into a folder this user may not enter, a link
+    // loop) is no file this run could read or write by it: it fails at its own step.
+    if (!os::identifyName(protectedNames[i], identity)) files.add(identity, protectedNames[i]);
     os::visitNamesIgnoringCase(protectedNames[i], addCaseVariant, &files);
   }
   return {};

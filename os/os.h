@@ -17,10 +17,14 @@
 namespace velt::os {
 
 // Never ignored by accident: a call whose failure is of no interest says so with a cast to void.
+// A refusal whose cause is not the number's own words: the number stays what the run ends with.
+enum class Detail : std::uint8_t { None, OtherUsersFile, NotRegularFile };
+
 struct [[nodiscard]] Error {
   int number = 0;
   // The host's own code where it maps to no error number of its own (number is then 5); else 0.
   std::uint32_t hostCode = 0;
+  Detail detail = Detail::None;
 
   explicit operator bool() const { return number != 0; }
 };
@@ -128,9 +132,16 @@ Error storedSize(const char* name, Stored& stored);
 
 // The working directory.
 //
-// Holds the working directory for this run until the process ends. 103 when another run holds
-// it; a directory that cannot be locked at all is run without the lock (no failure).
+// The run lock's file in the working directory: exactly this name, never a case variant.
+inline constexpr const char* LockFileName = "VELTCONV.LCK";
+// Holds the working directory for this run: LockFileName, a regular file of this user, locked
+// so that only one run at a time holds it. 103 when another run holds it, and 103 with the
+// detail OtherUsersFile or NotRegularFile (the report names LockFileName) where the name holds
+// something that is not this user's lock file; a directory in which no file can be created is
+// run without the lock (no failure). Held until unlockDirectory() or the end of the process,
+// however it ends (a break too), which removes the file while its name still leads to it.
 Error lockDirectory();
+void unlockDirectory();
 // Run by the administrator in a directory that belongs to another user, the program works there
 // as that user and the directory's group, without supplementary groups, so that it creates and
 // reaches only what the owner could; anywhere else, nothing changes. Called right after the

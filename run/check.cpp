@@ -7,6 +7,7 @@
 #include "files/io_failure.h"
 #include "files/record_file.h"
 #include "os/os.h"
+#include "run/folders.h"
 #include "run/step_frame.h"
 #include "run/steps.h"
 
@@ -14,7 +15,6 @@ namespace velt {
 
 namespace {
 
-constexpr const char* WorkingDirectory = ".";
 constexpr std::size_t ShownMended = 5;
 
 // What reading one old file found.
@@ -273,7 +273,7 @@ void writeVerdict(int status) {
 
 int checkFolder() {
   // Under the run lock, so that no conversion writes the files while they are looked at.
-  endOnFailure(WorkingDirectory, os::lockDirectory(), CheckSite::LockDirectory);
+  lockWorkingDirectory();
   const auto steps = conversionSteps();
   protectOldFiles();
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "files/record_file.h"
 #include "os/os.h"
 #include "run/refusal.h"
 
@@ -48,11 +49,17 @@ void enter(const NamedFolder& named) {
 int runAsOwner(const char* name, FolderRun run) {
   if (const os::Error error = os::takeOnDirectoryOwner()) failOnFolder(name, error);
   const int status = run();
+  os::unlockDirectory();
   os::returnToOwnIdentity();
   return status;
 }
 
 }  // namespace
+
+void lockWorkingDirectory() {
+  const os::Error error = os::lockDirectory();
+  endOnFailure(error.detail == os::Detail::None ? "." : os::LockFileName, error, CheckSite::LockDirectory);
+}
 
 void runInEachFolder(const char* const* names, std::size_t count, FolderRun run, AfterNonZero after) {
   if (count == 0) {

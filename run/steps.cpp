@@ -4,6 +4,7 @@
 #include "convert/records.h"
 #include "files/record_file.h"
 #include "os/os.h"
+#include "run/folders.h"
 #include "run/step_frame.h"
 
 namespace velt {
@@ -105,7 +106,7 @@ void refuseConsoleOnOldFiles() {
 
 int convertWorkingDirectory() {
   // One run per directory: a second one would overwrite the files this one is writing.
-  endOnFailure(WorkingDirectory, os::lockDirectory(), CheckSite::LockDirectory);
+  lockWorkingDirectory();
   protectOldFiles();
 
   console::writeLine(BannerLine);

@@ -8,6 +8,7 @@
 #include "files/io_failure.h"
 #include "files/record_file.h"
 #include "os/os.h"
+#include "run/folders.h"
 #include "run/step_frame.h"
 #include "run/steps.h"
 
@@ -15,7 +16,6 @@ namespace velt {
 
 namespace {
 
-constexpr const char* WorkingDirectory = ".";
 
 // The old records are read and converted through the step frame's buffers, as in the
 // conversion; the new file's bytes, which the conversion never reads, need a buffer of the same
@@ -231,7 +231,7 @@ bool verifyStep(const ConversionStep& step) {
 
 int verifyFolder() {
   // Under the run lock, so that no conversion writes the files while they are compared.
-  endOnFailure(WorkingDirectory, os::lockDirectory(), CheckSite::LockDirectory);
+  lockWorkingDirectory();
   int differing = 0;
   for (const ConversionStep& step : conversionSteps()) differing += verifyStep(step) ? 0 : 1;
   if (differing == 0) {

@@ -125,15 +125,17 @@ class FaultTest : public ::testing::Test {
       EXPECT_EQ(outcome.status, 0);
       EXPECT_EQ(outcome.err, "");
       EXPECT_EQ(outcome.out, shortWrite ? report : withoutLine(report, linesBefore(call) + 1));
-    } else if (fileOf(call) == "." && call.name != "fsync") {
+    } else if ((fileOf(call) == "." && call.name != "fsync") || fileOf(call) == "VELTCONV.LCK") {
       // The run lock and the directory's flush: a directory that cannot be locked or opened is
       // run without them.
       EXPECT_EQ(outcome.status, 0);
       EXPECT_EQ(outcome.err, "");
       EXPECT_EQ(outcome.out, report);
-    } else if (call.name == "fstat" && (call.handle == 1 || call.handle == 2) && linesBefore(call) == 0) {
+    } else if (call.name == "stat" || (call.name == "fstat" && (call.handle == 1 || call.handle == 2) && linesBefore(call) == 0)) {
       // The check that no standard stream is an old file, before the banner: a stream that
       // cannot be identified there is identified again, and a failure reported, at each create.
+      // An old name that cannot be looked at (here or at a create's check) is no old file this
+      // run could reach by it: it fails, if at all, at its own step's open.
       EXPECT_EQ(outcome.status, 0);
       EXPECT_EQ(outcome.err, "");
       EXPECT_EQ(outcome.out, report);

@@ -31,6 +31,10 @@ auto retried(Call call) {
 void beginWaitingCall();
 void endWaitingCall();
 
+// Removes the run lock's file where this process holds it; safe in a signal handler, for the
+// ends that a signal makes at once.
+void removeLockFile();
+
 template <typename Call>
 auto waited(bool mayWait, Call call) {
   if (!mayWait) return retried(call);

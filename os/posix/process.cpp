@@ -37,13 +37,18 @@ volatile std::sig_atomic_t waitingCall = 0;
 // Standard output and standard error: set where the stream leads to an old file.
 bool muted[2] = {false, false};
 
-void noteBreak(int) {
-  breakArrived = 1;
-  if (reportWaiting) _exit(reportStatus);
-  if (waitingCall) _exit(BreakStatus);
+[[noreturn]] void exitAtOnce(int status) {
+  posix::removeLockFile();
+  _exit(status);
 }
 
-void endAtOnce(int) { _exit(reportWaiting ? reportStatus : BreakStatus); }
+void noteBreak(int) {
+  breakArrived = 1;
+  if (reportWaiting) exitAtOnce(reportStatus);
+  if (waitingCall) exitAtOnce(BreakStatus);
+}
+
+void endAtOnce(int) { exitAtOnce(reportWaiting ? reportStatus : BreakStatus); }
 
 void handle(int signalNumber, void (*handler)(int)) {
   struct sigaction current {};
@@ -100,24 +105,26 @@ void waitForEnter() {
 }  // namespace
 
 void prepareProcess(const char*) {
-  for (int handle : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) keepStandardHandleOpen(handle);
-  sigset_t ours;
-  sigemptyset(&ours);
-  for (int signalNumber : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) sigaddset(&ours, signalNumber);
-  sigprocmask(SIG_UNBLOCK, &ours, nullptr);
+  // The handlers first, and only then the signals let through: a break that came with the
+  // program's start (one that waited, blocked, for it) is a break like any other.
   handle(SIGINT, noteBreak);
   handle(SIGQUIT, noteBreak);
   handle(SIGHUP, endAtOnce);
   handle(SIGTERM, endAtOnce);
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
+  sigset_t ours;
+  sigemptyset(&ours);
+  for (int signalNumber : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) sigaddset(&ours, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &ours, nullptr);
+  for (int handle : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) keepStandardHandleOpen(handle);
 }
 
 bool breakPending() { return breakArrived != 0; }
 
 void posix::beginWaitingCall() {
   waitingCall = 1;
-  if (breakArrived) _exit(BreakStatus);
+  if (breakArrived) exitAtOnce(BreakStatus);
 }
 
 void posix::endWaitingCall() { waitingCall = 0; }
@@ -180,6 +187,7 @@ bool userReadsGerman() {
 }
 
 void endRun(int status) {
+  unlockDirectory();
   returnToOwnIdentity();
   std::exit(status);
 }
@@ -188,6 +196,8 @@ void endWithReport(const char* firstLine, const char* secondLine, int status) {
   const Stream stream = muted[1] ? Stream::Output : Stream::Error;
   writeLine(stream, firstLine, std::strlen(firstLine));
   writeLine(stream, secondLine, std::strlen(secondLine));
+  // The folder is free while the report waits for its reader.
+  unlockDirectory();
   if (personAtTerminal()) {
     reportStatus = status;
     reportWaiting = 1;

@@ -136,6 +136,8 @@ bool userReadsGerman() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LAN
 bool breakPending() { return breakArrived.load(); }
 
 void endRun(int status) {
+  // The folder is free while the window waits for its key.
+  unlockDirectory();
   if (ownsWindow) {
     SetConsoleTitleW((L"(Inactive " + programPath + L")").c_str());
     lastWaitStatus = status;
@@ -149,6 +151,7 @@ void endWithReport(const char* firstLine, const char* secondLine, int status) {
   const Stream stream = windows::streamMuted(Stream::Error) ? Stream::Output : Stream::Error;
   writeLine(stream, firstLine, std::strlen(firstLine));
   writeLine(stream, secondLine, std::strlen(secondLine));
+  unlockDirectory();
   // Interactive: a person at the console sees the report in a box as well. A box that cannot be
   // shown (no desktop) counts as dismissed.
   if (isConsole(GetStdHandle(STD_INPUT_HANDLE)) && isConsole(GetStdHandle(STD_ERROR_HANDLE))) {

@@ -1,0 +1,319 @@
+// The real program where others may write or act in the folder, or may run beside it: the run
+// lock that only who may write the folder can hold, the start of the program, names shown on
+// the console, old files changed behind their stamps, and old names that cannot be looked at.
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "expected.h"
+#include "held_run.h"
+#include "program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* LockFile = "VELTCONV.LCK";
+
+std::string lockRefusal(const char* cause) { return expected::failureReport(103, "0402", LockFile, cause); }
+
+constexpr const char* OtherUsersFile = "geh\xC3\xB6rt einem anderen Benutzer";
+constexpr const char* NotRegularFile = "ist keine gew\xC3\xB6hnliche Datei";
+
+// A process of another user where the tests run as root (the runner's own otherwise) that holds
+// whatever a user may take without writing the folder: a lock on the folder itself, and a socket
+// of the abstract namespace under every name a run might compute from the folder. It holds them
+// until it is ended.
+class Bystander {
+ public:
+  explicit Bystander(const fs::path& folder) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      if (geteuid() == 0 && (setgid(program::unprivilegedUid()) != 0 || setuid(program::unprivilegedUid()) != 0)) _exit(1);
+      struct stat status {};
+      const int handle = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+      if (handle < 0 || fstat(handle, &status) != 0 || flock(handle, LOCK_EX | LOCK_NB) != 0) _exit(1);
+      const int socketHandle = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      const int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "veltconv-%llx-%llx",
+                                       static_cast<unsigned long long>(status.st_dev),
+                                       static_cast<unsigned long long>(status.st_ino));
+      const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<std::size_t>(length));
+      if (bind(socketHandle, reinterpret_cast<const sockaddr*>(&address), size) != 0) _exit(1);
+      if (write(ready[1], "1", 1) != 1) _exit(1);
+      pause();
+      _exit(0);
+    }
+    close(ready[1]);
+    char c = 0;
+    holding_ = read(ready[0], &c, 1) == 1;
+    close(ready[0]);
+  }
+  ~Bystander() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  Bystander(const Bystander&) = delete;
+  Bystander& operator=(const Bystander&) = delete;
+  bool holding() const { return holding_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool holding_ = false;
+};
+
+// The folder's entries and the content of its regular files; a FIFO is never opened.
+std::map<std::string, std::string> entriesOf(const fs::path& folder) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::string& value = entries[entry.path().filename().string()];
+    if (entry.is_symlink()) {
+      value = "link:" + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      const sample::Bytes bytes = program::readFile(entry.path());
+      value = "file:" + std::string(bytes.begin(), bytes.end());
+    } else {
+      value = "other";
+    }
+  }
+  return entries;
+}
+
+fs::path archiveIn(const program::TempDir& parent, const sample::Sizes& sizes) {
+  const fs::path archive = parent / "archive";
+  fs::create_directory(archive);
+  sample::writeOldFiles(archive, sizes);
+  return archive;
+}
+
+// Held by the user who converts; a folder that only she may write (0755 where the bystander is
+// another user) is out of the bystander's reach, whatever he holds.
+TEST(RunLock, WhatAnyoneMayHoldWithoutWritingTheFolderDoesNotStopARun) {
+  program::TempDir parent;
+  const sample::Sizes sizes = sample::smallSizes();
+  const fs::path archive = archiveIn(parent, sizes);
+  fs::permissions(archive, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+  for (const char* mode : {"", "--check", "--verify"}) {
+    SCOPED_TRACE(mode);
+    Bystander bystander(archive);
+    ASSERT_TRUE(bystander.holding());
+    program::Options options;
+    if (mode[0] != '\0') options.arguments = {mode};
+    const auto outcome = program::run(archive, options);
+    EXPECT_NE(outcome.status, 103) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+  }
+  EXPECT_FALSE(fs::exists(archive / LockFile));
+}
+
+// Containers that share a folder have network namespaces of their own; the lock is in the folder.
+TEST(RunLock, RunsInTwoNetworkNamespacesExcludeEachOther) {
+  if (geteuid() != 0) GTEST_SKIP() << "a network namespace of its own needs root";
+  const pid_t probe = fork();
+  if (probe == 0) _exit(unshare(CLONE_NEWNET) == 0 ? 0 : 1);
+  int probed = 0;
+  waitpid(probe, &probed, 0);
+  if (!WIFEXITED(probed) || WEXITSTATUS(probed) != 0) GTEST_SKIP() << "this host refuses a new network namespace";
+  program::TempDir parent;
+  const sample::Sizes sizes = sample::smallSizes();
+  const fs::path archive = archiveIn(parent, sizes);
+  program::Options inOwnNamespace;
+  inOwnNamespace.inChild = [] {
+    if (unshare(CLONE_NEWNET) != 0) _exit(125);
+  };
+  const std::string report = expected::completeReport(sizes);
+  held_run::Held first = held_run::holdAt(archive, expected::firstLines(report, 10).size(), inOwnNamespace);
+  EXPECT_TRUE(fs::exists(archive / LockFile));
+  const auto second = program::run(archive, inOwnNamespace);
+  const auto released = held_run::release(first);
+  EXPECT_EQ(second.status, 103);
+  EXPECT_EQ(second.err, expected::failureReport(103, "0402", ".", expected::HeldByAnotherRun));
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(released.outcome.status, 0) << released.outcome.err;
+  EXPECT_FALSE(fs::exists(archive / LockFile));
+}
+
+// Nothing of the lock stays after a run that ends, however it ends; a run killed outright leaves
+// its file, which the same user's next run takes over.
+TEST(RunLock, LeavesNothingAfterARunAndAKilledRunsFileDoesNotBlock) {
+  const sample::Sizes sizes = sample::smallSizes();
+  const std::string report = expected::completeReport(sizes);
+  program::TempDir parent;
+  const fs::path archive = archiveIn(parent, sizes);
+  struct Ending {
+    const char* what;
+    int signalNumber;
+    int status;
+  };
+  for (const Ending& ending : {Ending{"a termination request", SIGTERM, 255}, Ending{"a break", SIGINT, 255}}) {
+    SCOPED_TRACE(ending.what);
+    held_run::Held held = held_run::holdAt(archive, expected::firstLines(report, 10).size());
+    EXPECT_TRUE(fs::exists(archive / LockFile));
+    kill(held.child.pid, ending.signalNumber);
+    // A termination ends the run at once; a break once the held line has gone through.
+    const auto released = ending.signalNumber == SIGTERM ? held_run::releaseAfterEnd(held) : held_run::release(held);
+    EXPECT_EQ(released.outcome.status, ending.status);
+    EXPECT_FALSE(fs::exists(archive / LockFile));
+  }
+  // A failed run: its second step's new name is a directory.
+  fs::remove(archive / "VELTDATA.DAT");
+  fs::create_directory(archive / "VELTDATA.DAT");
+  EXPECT_EQ(program::run(archive).status, 21);
+  EXPECT_FALSE(fs::exists(archive / LockFile));
+  fs::remove(archive / "VELTDATA.DAT");
+
+  held_run::Held killed = held_run::holdAt(archive, expected::firstLines(report, 10).size());
+  kill(killed.child.pid, SIGKILL);
+  EXPECT_EQ(held_run::releaseAfterEnd(killed).outcome.status, -1);
+  EXPECT_TRUE(fs::exists(archive / LockFile));
+  const auto next = program::run(archive);
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(next.out, report);
+  EXPECT_FALSE(fs::exists(archive / LockFile));
+}
+
+// Whatever holds the lock's name and is not this user's lock file refuses the run, in every mode,
+// before anything is read; a name in another letter case is another file, left as it is.
+TEST(RunLock, ANameThatIsNoLockFileOfThisUserIsRefused) {
+  const sample::Sizes sizes = sample::smallSizes();
+  struct Holder {
+    const char* what;
+    void (*prepare)(const fs::path& archive);
+    const char* cause;  // nullptr: the run goes ahead
+    bool needsRoot;
+  };
+  const Holder holders[] = {
+      {"a FIFO", [](const fs::path& a) { ASSERT_EQ(mkfifo((a / LockFile).c_str(), 0600), 0); }, NotRegularFile, false},
+      {"a link to a file of the user's",
+       [](const fs::path& a) { fs::create_symlink(a.parent_path() / "target", a / LockFile); }, NotRegularFile, false},
+      {"a file of another user",
+       [](const fs::path& a) {
+         program::writeFile(a / LockFile, {});
+         ASSERT_EQ(chown((a / LockFile).c_str(), program::unprivilegedUid(), program::unprivilegedUid()), 0);
+         ASSERT_EQ(chmod((a / LockFile).c_str(), 0600), 0);
+       },
+       OtherUsersFile, true},
+      {"a case variant", [](const fs::path& a) { program::writeFile(a / "veltconv.lck", {1}); }, nullptr, false},
+  };
+  for (const Holder& holder : holders) {
+    SCOPED_TRACE(holder.what);
+    if (holder.needsRoot && geteuid() != 0) continue;  // another user's file needs root to make
+    for (const char* mode : {"", "--check", "--verify"}) {
+      SCOPED_TRACE(mode);
+      program::TempDir parent;
+      const fs::path archive = archiveIn(parent, sizes);
+      program::writeFile(parent / "target", {7});
+      holder.prepare(archive);
+      const auto before = entriesOf(archive);
+      program::Options options;
+      if (mode[0] != '\0') options.arguments = {mode};
+      const auto outcome = program::run(archive, options);
+      if (holder.cause == nullptr) {
+        EXPECT_NE(outcome.status, 103);
+        EXPECT_EQ(program::readFile(archive / "veltconv.lck"), sample::Bytes{1});
+        EXPECT_FALSE(fs::exists(archive / LockFile));
+        continue;
+      }
+      EXPECT_EQ(outcome.status, 103);
+      EXPECT_EQ(outcome.out, "");
+      EXPECT_EQ(outcome.err, lockRefusal(holder.cause));
+      EXPECT_EQ(entriesOf(archive), before);
+      EXPECT_EQ(program::readFile(parent / "target"), sample::Bytes{7});
+    }
+  }
+}
+
+// A break that arrives before the program has started (here: one that waits, blocked, for it)
+// is a break like any other: status 255, not death by the signal.
+TEST(Start, ABreakInTheFirstMomentsIsABreak) {
+  program::TempDir parent;
+  const sample::Sizes sizes = sample::smallSizes();
+  const fs::path archive = archiveIn(parent, sizes);
+  for (int signalNumber : {SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(signalNumber);
+    program::Options options;
+    options.inChild = [signalNumber] {
+      sigset_t only;
+      sigemptyset(&only);
+      sigaddset(&only, signalNumber);
+      sigprocmask(SIG_BLOCK, &only, nullptr);
+      raise(signalNumber);
+    };
+    const auto outcome = program::run(archive, options);
+    EXPECT_EQ(outcome.status, 255);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_FALSE(fs::exists(archive / LockFile));
+  }
+}
+
+// An old name that cannot be looked at is no reason to stop before the banner: it fails at its
+// own step, under its own name and number, as its open fails (the first one: the early abort).
+TEST(OldNames, ThatCannotBeLookedAtFailAtTheirOwnStep) {
+  const sample::Sizes sizes = sample::smallSizes();
+  const std::string report = expected::completeReport(sizes);
+  // Three banner lines and five record steps of five lines each come before the first copy.
+  const std::string beforeFirstCopy = expected::firstLines(report, 28);
+  constexpr const char* Loop = "Verkn\xC3\xBCpfungen bilden eine Schleife";
+  struct Name {
+    const char* what;
+    const char* oldName;
+    bool enterable;  // false: a link into a folder that may not be entered, else a link loop
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const Name names[] = {
+      {"a link loop at a copy's old name", "D-VELT.QEL", true, 40, beforeFirstCopy,
+       expected::failureReport(40, "0301", "D-VELT.QEL", Loop)},
+      {"a link into a closed folder at a copy's old name", "D-VELT.QEL", false, 13, beforeFirstCopy,
+       expected::failureReport(13, "0301", "D-VELT.QEL", expected::NoAccess)},
+      {"a link loop at the index's old name", "D-VELT.INX", true, 1,
+       expected::firstLines(report, 5) + expected::AbortLines, ""},
+  };
+  for (const Name& name : names) {
+    SCOPED_TRACE(name.what);
+    program::TempDir parent;
+    const fs::path archive = archiveIn(parent, sizes);
+    fs::remove(archive / name.oldName);
+    program::Options options;
+    if (name.enterable) {
+      fs::create_symlink(name.oldName, archive / name.oldName);
+    } else {
+      // The administrator enters every folder: the run is an ordinary user's.
+      options.unprivileged = true;
+      fs::create_directory(parent / "closed");
+      program::writeFile(parent / "closed" / "file", {1});
+      fs::create_symlink(parent / "closed" / "file", archive / name.oldName);
+      fs::permissions(parent / "closed", fs::perms::none);
+      if (geteuid() == 0) {
+        ASSERT_EQ(chown(archive.c_str(), program::unprivilegedUid(), 0), 0);
+      }
+    }
+    const auto outcome = program::run(archive, options);
+    std::error_code ignored;
+    fs::permissions(parent / "closed", fs::perms::owner_all, fs::perm_options::replace, ignored);
+    EXPECT_EQ(outcome.status, name.status);
+    EXPECT_EQ(outcome.out, name.out);
+    EXPECT_EQ(outcome.err, name.err);
+  }
+}
+
+}  // namespace
