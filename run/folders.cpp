@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/shown_name.h"
 #include "files/record_file.h"
 #include "os/os.h"
 #include "run/refusal.h"
@@ -34,7 +35,7 @@ std::vector<NamedFolder> checkFolders(const char* const* names, std::size_t coun
 
 void writeFolderLine(const char* name) {
   char shown[256];
-  copyShownName(shown, sizeof shown, name);
+  console::copyShownName(shown, sizeof shown, name);
   console::writeText(FolderLineStart);
   console::writeText(shown);
   console::endLine();

@@ -316,4 +316,26 @@ TEST(OldNames, ThatCannotBeLookedAtFailAtTheirOwnStep) {
   }
 }
 
+// Folder names reach the console only as they can be shown: the folder lines and the refusal.
+TEST(ShownNames, FolderNamesHideWhatWouldReachTheTerminal) {
+  program::TempDir parent;
+  const sample::Sizes sizes = sample::smallSizes();
+  const std::string reordering = "r\xE2\x80\xAE" "lqd";
+  const std::string control = "c\xC2\x9B" "2J";
+  for (const std::string& name : {reordering, control}) {
+    fs::create_directory(parent / name);
+    sample::writeOldFiles(parent / name, sizes);
+  }
+  program::Options options;
+  options.arguments = {reordering, control};
+  const auto outcome = program::run(parent.path(), options);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  const std::string report = expected::completeReport(sizes);
+  EXPECT_EQ(outcome.out, "Ordner: r?lqd\n" + report + "\nOrdner: c?2J\n" + report);
+  options.arguments = {"m\x9B" "issing"};
+  const auto refused = program::run(parent.path(), options);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, expected::failureReport(2, "0403", "m?issing", expected::FolderNotFound));
+}
+
 }  // namespace
