@@ -165,6 +165,11 @@ struct Folder {
 Error openFolder(const char* path, Folder& folder);
 // Makes an opened folder the working directory (the same numbers as openFolder).
 Error enterFolder(const Folder& folder);
+// Lets go of a folder that is not needed (one named again).
+void closeFolder(Folder& folder);
+// Makes room for this many folders held at once beside the run's own files: the limit of open
+// files is raised as far as needed, where the host's hard limit allows it.
+void allowHeldFolders(std::size_t count);
 
 enum class NameMatch { None, One, Several };
 // Looks for the entries of the working directory whose name equals this one but for ASCII

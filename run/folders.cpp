@@ -22,13 +22,19 @@ struct NamedFolder {
 // Every folder is checked, and held from then on, before any is touched, so that one mistyped
 // name changes nothing and a later name is never looked up inside an earlier folder.
 std::vector<NamedFolder> checkFolders(const char* const* names, std::size_t count) {
+  os::allowHeldFolders(count);
   std::vector<NamedFolder> folders;
   for (std::size_t i = 0; i < count; ++i) {
     NamedFolder named{names[i], {}};
     if (const os::Error error = os::openFolder(named.name, named.folder)) refuseFolder(named.name, error);
     bool again = false;
     for (const NamedFolder& earlier : folders) again = again || os::sameFile(earlier.folder.identity, named.folder.identity);
-    if (!again) folders.push_back(named);
+    // A folder named again holds no descriptor of its own.
+    if (again) {
+      os::closeFolder(named.folder);
+    } else {
+      folders.push_back(named);
+    }
   }
   return folders;
 }

@@ -9,6 +9,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -336,6 +337,43 @@ TEST(ShownNames, FolderNamesHideWhatWouldReachTheTerminal) {
   const auto refused = program::run(parent.path(), options);
   EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(refused.err, expected::failureReport(2, "0403", "m?issing", expected::FolderNotFound));
+}
+
+// A folder named many times holds one descriptor, and many folders are held as far as the hard
+// limit of open files allows: a soft limit of 1024 stops neither.
+TEST(ManyFolders, NamedAgainOrTenThousandDoNotRunOutOfDescriptors) {
+  struct rlimit limit {};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  program::TempDir parent;
+  const sample::Sizes sizes = sample::smallSizes();
+  const fs::path archive = archiveIn(parent, sizes);
+  program::Options options;
+  options.inChild = [] {
+    struct rlimit soft {};
+    getrlimit(RLIMIT_NOFILE, &soft);
+    soft.rlim_cur = soft.rlim_max < 1024 ? soft.rlim_max : 1024;
+    setrlimit(RLIMIT_NOFILE, &soft);
+  };
+  options.arguments = {"--check"};
+  for (int i = 0; i < 2000; ++i) options.arguments.push_back("archive");
+  const auto again = program::run(parent.path(), options);
+  EXPECT_EQ(again.status, 0) << again.err.substr(0, 200);
+  EXPECT_EQ(again.err, "");
+
+  constexpr int Many = 10000;
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < Many + 100) {
+    GTEST_SKIP() << "the hard limit of open files (" << limit.rlim_max << ") is below " << Many << " folders";
+  }
+  options.arguments = {"--check"};
+  for (int i = 0; i < Many; ++i) {
+    const std::string name = "f" + std::to_string(i);
+    fs::create_directory(parent / name);
+    options.arguments.push_back(name);
+  }
+  const auto many = program::run(parent.path(), options);
+  // Empty folders hold no archive: each check says so, and none is refused for want of room.
+  EXPECT_EQ(many.err.find("Runtime error 024"), std::string::npos) << many.err.substr(0, 200);
+  EXPECT_EQ(expected::lineCount(many.out) > Many, true);
 }
 
 }  // namespace
