@@ -51,12 +51,15 @@ struct FileIdentity {
 struct FileStamp {
   std::int64_t size = 0;
   std::int64_t modified = 0;
+  // The change time, which moves with every write and no one can set back (a copy that puts the
+  // modification time back moves it too); 0 where the host keeps none.
+  std::int64_t changed = 0;
   // False for a pipe, a FIFO or a device: they have no size to compare.
   bool comparable = false;
 };
 
 inline bool sameStamp(const FileStamp& a, const FileStamp& b) {
-  return a.size == b.size && a.modified == b.modified;
+  return a.size == b.size && a.modified == b.modified && a.changed == b.changed;
 }
 
 inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {

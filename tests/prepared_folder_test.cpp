@@ -391,8 +391,22 @@ struct Change {
   int reportLines;
 };
 
+// Rewritten in place, same size, with the modification time put back as a copy tool does
+// (cp -p, rsync -t): only the change time tells.
+void rewriteKeepingTimes(const fs::path& file) {
+  struct stat before {};
+  ASSERT_EQ(stat(file.c_str(), &before), 0);
+  Bytes bytes = program::readFile(file);
+  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(byte ^ 0x5A);
+  program::writeFile(file, bytes);
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
 TEST(ChangedOldFiles, DuringTheirStepAreAFailure) {
   const Change changes[] = {
+      {"records rewritten, their time put back", "D-VELT.DAT", "0109", rewriteKeepingTimes, 11},
+      {"copy source rewritten, its time put back", "D-VELT.RGS", "0309", rewriteKeepingTimes, 35},
       {"records appended", "D-VELT.DAT", "0109",
        [](const fs::path& file) {
          Bytes bytes = program::readFile(file);

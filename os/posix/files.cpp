@@ -102,7 +102,7 @@ void clearNonBlocking(int handle) {
 
 FileStamp stampOf(const struct stat& status) {
   return {status.st_size, static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
-          S_ISREG(status.st_mode)};
+          static_cast<std::int64_t>(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec, S_ISREG(status.st_mode)};
 }
 
 }  // namespace
