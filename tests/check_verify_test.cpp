@@ -506,6 +506,27 @@ const VerifyCase VerifyCases[] = {
        fs::remove(d / "VELTREGS.DAT");
      },
      {{"VELTINX.DAT", "VELTINX.DAT fehlt"}, {"VELTREGS.DAT", "VELTREGS.DAT fehlt"}}, 104},
+    // New names that the conversion refuses to write are no agreement, whatever they lead to:
+    // removing the old files after such a verdict would lose them.
+    {"CopiesAreLinksToTheirOldFiles",
+     [](const fs::path& d) {
+       // The last four steps: the copies.
+       for (std::size_t i = 5; i < std::size(expected::NewFiles); ++i) {
+         fs::remove(d / expected::NewFiles[i].name);
+         fs::create_symlink(expected::NewFiles[i].oldName, d / expected::NewFiles[i].name);
+       }
+     },
+     {{"VELTQUEL.DAT", std::string("VELTQUEL.DAT: ") + expected::SymbolicLink},
+      {"VELTGEO.DAT", std::string("VELTGEO.DAT: ") + expected::SymbolicLink},
+      {"VELTINH.DAT", std::string("VELTINH.DAT: ") + expected::SymbolicLink},
+      {"VELTREGS.DAT", std::string("VELTREGS.DAT: ") + expected::SymbolicLink}},
+     104},
+    {"OldFileIsAFifo",
+     [](const fs::path& d) {
+       fs::remove(d / "D-VELT.RGS");
+       ASSERT_EQ(mkfifo((d / "D-VELT.RGS").c_str(), 0644), 0);
+     },
+     {{"VELTREGS.DAT", "D-VELT.RGS ist keine gew\xC3\xB6hnliche Datei (FIFO oder Ger\xC3\xA4t), nicht gelesen"}}, 104},
 };
 
 class VerifyTest : public ::testing::TestWithParam<VerifyCase> {};
