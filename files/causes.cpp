@@ -48,6 +48,8 @@ const char* detailText(os::Detail detail) {
       return "geh\xC3\xB6rt einem anderen Benutzer";
     case os::Detail::NotRegularFile:
       return "ist keine gew\xC3\xB6hnliche Datei";
+    case os::Detail::SymbolicLink:
+      return "ist eine symbolische Verkn\xC3\xBCpfung";
     case os::Detail::None:
       break;
   }

@@ -18,7 +18,7 @@ namespace velt::os {
 
 // Never ignored by accident: a call whose failure is of no interest says so with a cast to void.
 // A refusal whose cause is not the number's own words: the number stays what the run ends with.
-enum class Detail : std::uint8_t { None, OtherUsersFile, NotRegularFile };
+enum class Detail : std::uint8_t { None, OtherUsersFile, NotRegularFile, SymbolicLink };
 
 struct [[nodiscard]] Error {
   int number = 0;
@@ -151,6 +151,15 @@ void unlockDirectory();
 // directory is entered; returnToOwnIdentity() undoes it before the next directory.
 Error takeOnDirectoryOwner();
 void returnToOwnIdentity();
+// Judges, for the identity the work is done as, whether the working directory is shared: its
+// owner is another user (not the administrator), others or its group may write it (but a group
+// that is the user's own primary group and has no other user known in it), an ACL grants others
+// write (a default ACL: any right), or it lies where the program cannot read the rights (NFS,
+// SMB, FUSE), or its rights cannot be read at all. In a shared folder an old name is opened only
+// where it is a regular file the folder itself holds: a link is refused with the detail
+// SymbolicLink, anything else with NotRegularFile. On Windows no folder counts as shared.
+void judgeWorkingDirectory();
+bool workingDirectoryShared();
 // Brings the directory's entries (the new files' names) to the storage device; a directory
 // that cannot be opened (one that may not be listed) is flushed through a file in it, where one
 // is named, with its whole file system; one that cannot be flushed at all is no failure.

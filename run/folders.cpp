@@ -55,6 +55,7 @@ void enter(const NamedFolder& named) {
 // administrator again before the next folder.
 int runAsOwner(const char* name, FolderRun run) {
   if (const os::Error error = os::takeOnDirectoryOwner()) failOnFolder(name, error);
+  os::judgeWorkingDirectory();
   const int status = run();
   os::unlockDirectory();
   os::returnToOwnIdentity();

@@ -165,6 +165,8 @@ const CheckCase CheckCases[] = {
          ASSERT_EQ(lchown(entry.path().c_str(), program::unprivilegedUid(), program::unprivilegedUid()), 0);
        }
        ASSERT_EQ(chown(d.c_str(), program::unprivilegedUid(), program::unprivilegedUid()), 0);
+       // The owner's own folder, where an old name may be a link.
+       ASSERT_EQ(chmod(d.c_str(), 0755), 0);
      },
      false, false, {{"D-VELT.QEL", "  D-VELT.QEL: " + std::string(expected::NoAccess)}}, endsWith(13), 13, false, true},
     // Each of them would end the conversion; it ends with the first in the steps' order.

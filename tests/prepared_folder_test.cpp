@@ -95,8 +95,10 @@ const Case Cases[] = {
     // The administrator converts a folder whose owner linked an old name to a private file and a
     // new name to the administrator's own: the copy is as private as what it copies, and nothing
     // is written through the link.
+    // In the user's own folder an old name may lead elsewhere (a work folder of links).
     {"LinksToAPrivateFileAndOutOfTheFolder",
      [](const Folders& f) {
+       chmodPath(f.archive, 0755);
        fs::rename(f.archive / "D-VELT.QEL", f.elsewhere / "private");
        chmodPath(f.elsewhere / "private", 0600);
        fs::create_symlink(f.elsewhere / "private", f.archive / "D-VELT.QEL");

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,7 +104,7 @@ bool emulated() {
 }
 
 Child start(const std::filesystem::path& directory, const Options& options) {
-  const bool dropRights = options.unprivileged && geteuid() == 0;
+  const bool dropRights = (options.unprivileged || options.asUser) && geteuid() == 0;
   const std::string program = dropRights ? reachableConverter().string() : converterPath().string();
   std::vector<std::string> environment;
   // An entry of the options takes the place of an inherited one of the same name.
@@ -140,7 +141,14 @@ Child start(const std::filesystem::path& directory, const Options& options) {
       const rlimit limit{static_cast<rlim_t>(*options.fileSizeLimit), static_cast<rlim_t>(*options.fileSizeLimit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
-    if (dropRights && (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0)) _exit(126);
+    if (options.asUser) {
+      const passwd* user = getpwuid(*options.asUser);
+      if (user == nullptr || initgroups(user->pw_name, user->pw_gid) != 0 || setgid(user->pw_gid) != 0 ||
+          setuid(user->pw_uid) != 0)
+        _exit(126);
+    } else if (dropRights && (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0)) {
+      _exit(126);
+    }
     if (options.inChild) options.inChild();
     execve(argv[0], argv.data(), envp.data());
     _exit(127);

@@ -1,9 +1,13 @@
 // The real program where others may write or act in the folder, or may run beside it: the run
 // lock that only who may write the folder can hold, the start of the program, names shown on
 // the console, old files changed behind their stamps, and old names that cannot be looked at.
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -14,17 +18,20 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "expected.h"
 #include "held_run.h"
+#include "local_users.h"
 #include "program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using sample::Bytes;
 
 constexpr const char* LockFile = "VELTCONV.LCK";
 
@@ -374,6 +381,139 @@ TEST(ManyFolders, NamedAgainOrTenThousandDoNotRunOutOfDescriptors) {
   // Empty folders hold no archive: each check says so, and none is refused for want of room.
   EXPECT_EQ(many.err.find("Runtime error 024"), std::string::npos) << many.err.substr(0, 200);
   EXPECT_EQ(expected::lineCount(many.out) > Many, true);
+}
+
+// An ACL in the kernel's form of its extended attribute: version 2, then tag, rights and id.
+bool setAcl(const fs::path& path, const char* attribute, const std::vector<std::array<std::uint32_t, 3>>& entries) {
+  std::vector<unsigned char> bytes = {2, 0, 0, 0};
+  for (const auto& [tag, rights, id] : entries) {
+    for (std::uint32_t value : {tag | rights << 16, id})
+      for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<unsigned char>(value >> shift));
+  }
+  return setxattr(path.c_str(), attribute, bytes.data(), bytes.size(), 0) == 0;
+}
+
+constexpr std::uint32_t NoId = 0xFFFFFFFF;
+constexpr std::uint32_t UserObj = 0x01, NamedUser = 0x02, GroupObj = 0x04, Mask = 0x10, Other = 0x20;
+
+const std::string LinkRefused = expected::failureReport(102, "0301", "D-VELT.QEL", expected::SymbolicLink);
+
+// A team folder is one that someone other than the user may write; there her run follows no
+// link that a member could have laid to her private files. Her own folder works as before.
+TEST(SharedFolders, ALinkToAPrivateFileIsFollowedOnlyInTheUsersOwnFolder) {
+  if (const std::string why = local_users::whyUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  local_users::Users users;
+  const gid_t team = users.addGroup("team");
+  const gid_t own = users.addGroup("own");
+  const uid_t victim = users.addUser("victim", own, {team});
+  const uid_t member = users.addUser("member", team);
+  const sample::Sizes sizes = sample::smallSizes();
+  const std::string report = expected::completeReport(sizes);
+  struct Folder {
+    const char* what;
+    uid_t owner;
+    bool teamGroup;
+    mode_t mode;
+    const char* aclAttribute;  // nullptr: none
+    bool shared;
+  };
+  const Folder folders[] = {
+      {"her own folder", victim, false, 0700, nullptr, false},
+      {"her own group's folder that no one else is in", victim, false, 0770, nullptr, false},
+      {"a folder of the team's group", victim, true, 0770, nullptr, true},
+      {"a folder others may write", victim, false, 0777, nullptr, true},
+      {"a folder whose ACL lets a member write", victim, false, 0700, "system.posix_acl_access", true},
+      {"a folder whose default ACL lets a member read new files", victim, false, 0700, "system.posix_acl_default", true},
+      {"a member's folder open to the team", member, true, 0770, nullptr, true},
+  };
+  for (const Folder& folder : folders) {
+    SCOPED_TRACE(folder.what);
+    program::TempDir parent;
+    const fs::path archive = archiveIn(parent, sizes);
+    fs::create_directory(parent / "private");
+    const Bytes notes(1000, 'n');
+    program::writeFile(parent / "private" / "notes.txt", notes);
+    ASSERT_EQ(chown((parent / "private").c_str(), victim, own), 0);
+    ASSERT_EQ(chown((parent / "private" / "notes.txt").c_str(), victim, own), 0);
+    chmod((parent / "private").c_str(), 0700);
+    chmod((parent / "private" / "notes.txt").c_str(), 0644);
+    fs::remove(archive / "D-VELT.QEL");
+    fs::create_symlink(parent / "private" / "notes.txt", archive / "D-VELT.QEL");
+    for (const auto& entry : fs::directory_iterator(archive)) ASSERT_EQ(lchown(entry.path().c_str(), victim, own), 0);
+    ASSERT_EQ(chown(archive.c_str(), folder.owner, folder.teamGroup ? team : own), 0);
+    ASSERT_EQ(chmod(archive.c_str(), folder.mode), 0);
+    if (folder.aclAttribute != nullptr) {
+      const bool inherited = std::string(folder.aclAttribute) == "system.posix_acl_default";
+      if (!setAcl(archive, folder.aclAttribute,
+                  {{UserObj, 7, NoId}, {NamedUser, inherited ? 4u : 7u, member}, {GroupObj, 0, NoId}, {Mask, 7, NoId},
+                   {Other, 0, NoId}})) {
+        ADD_FAILURE() << "this file system keeps no ACLs";
+        continue;
+      }
+    }
+    program::Options options;
+    options.asUser = victim;
+    const auto outcome = program::run(archive, options);
+    if (folder.shared) {
+      EXPECT_EQ(outcome.status, 102);
+      EXPECT_EQ(outcome.err, LinkRefused);
+      EXPECT_EQ(outcome.out, expected::firstLines(report, 28));
+      EXPECT_FALSE(fs::exists(archive / "VELTQUEL.DAT"));
+    } else {
+      EXPECT_EQ(outcome.status, 0) << outcome.err;
+      EXPECT_EQ(program::readFile(archive / "VELTQUEL.DAT"), notes);
+    }
+    EXPECT_EQ(program::readFile(parent / "private" / "notes.txt"), notes);
+  }
+}
+
+// In a shared folder an old name is read only where it is a regular file the folder holds; a
+// device is never read, in any folder.
+TEST(SharedFolders, OldNamesThatAreNoRegularFilesOfTheFolder) {
+  const sample::Sizes sizes = sample::smallSizes();
+  const std::string report = expected::completeReport(sizes);
+  const std::string beforeFirstCopy = expected::firstLines(report, 28);
+  struct Name {
+    const char* what;
+    bool sharedFolder;
+    const char* oldName;
+    std::function<void(const fs::path& name)> make;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  auto fifo = [](const fs::path& name) { ASSERT_EQ(mkfifo(name.c_str(), 0644), 0); };
+  const Name names[] = {
+      {"a FIFO", true, "D-VELT.QEL", fifo, 102, beforeFirstCopy,
+       expected::failureReport(102, "0301", "D-VELT.QEL", NotRegularFile)},
+      {"a link loop", true, "D-VELT.QEL", [](const fs::path& name) { fs::create_symlink(name.filename(), name); }, 102,
+       beforeFirstCopy, LinkRefused},
+      {"a link at a record step's old name", true, "D-VELT.TEX",
+       [](const fs::path& name) { fs::create_symlink("../elsewhere", name); }, 102, expected::firstLines(report, 15),
+       expected::failureReport(102, "0101", "D-VELT.TEX", expected::SymbolicLink)},
+      {"a link at the index's old name", true, "D-VELT.INX",
+       [](const fs::path& name) { fs::create_symlink("../elsewhere", name); }, 1,
+       expected::firstLines(report, 5) + expected::AbortLines, ""},
+      {"a link to the zero device in her own folder", false, "D-VELT.QEL",
+       [](const fs::path& name) { fs::create_symlink("/dev/zero", name); }, 102, beforeFirstCopy,
+       expected::failureReport(102, "0301", "D-VELT.QEL", NotRegularFile)},
+      {"a link to the null device in a shared folder", true, "D-VELT.RGS",
+       [](const fs::path& name) { fs::create_symlink("/dev/null", name); }, 102, expected::firstLines(report, 34),
+       expected::failureReport(102, "0301", "D-VELT.RGS", expected::SymbolicLink)},
+  };
+  for (const Name& name : names) {
+    SCOPED_TRACE(name.what);
+    program::TempDir parent;
+    const fs::path archive = archiveIn(parent, sizes);
+    program::writeFile(parent / "elsewhere", Bytes(100, 'e'));
+    fs::remove(archive / name.oldName);
+    name.make(archive / name.oldName);
+    if (name.sharedFolder) fs::permissions(archive, fs::perms::all);
+    const auto outcome = program::run(archive);
+    EXPECT_EQ(outcome.status, name.status);
+    EXPECT_EQ(outcome.out, name.out);
+    EXPECT_EQ(outcome.err, name.err);
+  }
 }
 
 }  // namespace

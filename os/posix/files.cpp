@@ -107,18 +107,51 @@ FileStamp stampOf(const struct stat& status) {
 
 }  // namespace
 
+namespace {
+
+// What an old name may lead to: never a device (a terminal would hand over what someone types, a
+// zero device would fill the disk), and in a shared folder nothing but a regular file the folder
+// itself holds, so that no member can make the user read for him what he may not.
+Error refusedOldFile(const struct stat& status, bool shared) {
+  if (S_ISLNK(status.st_mode)) return {SameFile, 0, Detail::SymbolicLink};
+  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return {SameFile, 0, Detail::NotRegularFile};
+  if (shared && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) return {SameFile, 0, Detail::NotRegularFile};
+  return {};
+}
+
+}  // namespace
+
 Error openForReading(const char* name, File& file, FileStamp* stamp) {
+  const bool shared = workingDirectoryShared();
+  const int noFollow = shared ? O_NOFOLLOW : 0;
+  // Looked at first through a handle that opens nothing for data (a device is not woken, a FIFO's
+  // writer not let through); in a shared folder the link itself, a loop too.
+  const int path = retried([&] { return ::open(name, O_PATH | noFollow | O_CLOEXEC); });
+  if (path < 0) return lastError();
+  struct stat looked {};
+  const Error unseen = ::fstat(path, &looked) != 0 ? lastError() : Error{};
+  ::close(path);
+  if (unseen) return unseen;
+  if (const Error refused = refusedOldFile(looked, shared)) return refused;
   // Any name may be a FIFO, whose open waits for a writer: every open counts as one that can
   // wait for ever. (A probe that does not wait would let the writer through and then leave it.)
-  const int handle = waited(true, [&] { return ::open(name, O_RDONLY | O_CLOEXEC); });
-  if (handle < 0) return lastError();
+  const int handle = waited(true, [&] { return ::open(name, O_RDONLY | noFollow | O_NOCTTY | O_CLOEXEC); });
+  if (handle < 0) return errno == ELOOP && shared ? Error{SameFile, 0, Detail::SymbolicLink} : lastError();
   // A directory opens for reading on this host, but it is no data file: refuse it as the open
-  // itself, so that it never looks like a file that was found.
+  // itself, so that it never looks like a file that was found. What the name led to meanwhile is
+  // judged again on what was opened.
   struct stat status {};
-  if (::fstat(handle, &status) != 0 || S_ISDIR(status.st_mode)) {
-    const Error error = S_ISDIR(status.st_mode) ? Error{IsADirectory, 0} : lastError();
+  Error refused;
+  if (::fstat(handle, &status) != 0) {
+    refused = lastError();
+  } else if (S_ISDIR(status.st_mode)) {
+    refused = {IsADirectory, 0};
+  } else {
+    refused = refusedOldFile(status, shared);
+  }
+  if (refused) {
     ::close(handle);
-    return error;
+    return refused;
   }
   if (stamp != nullptr) *stamp = stampOf(status);
   file.value = handle;

@@ -46,6 +46,10 @@ void unlockDirectory() {
   heldLock = INVALID_HANDLE_VALUE;
 }
 
+// The rule for shared folders rests on POSIX rights and links; Windows keeps its own.
+void judgeWorkingDirectory() {}
+bool workingDirectoryShared() { return false; }
+
 // Windows has no identity to take on: a program runs with the rights of whoever started it.
 Error takeOnDirectoryOwner() { return {}; }
 
