@@ -50,6 +50,10 @@ const char* detailText(os::Detail detail) {
       return "ist keine gew\xC3\xB6hnliche Datei";
     case os::Detail::SymbolicLink:
       return "ist eine symbolische Verkn\xC3\xBCpfung";
+    case os::Detail::UnknownOwner:
+      return "geh\xC3\xB6rt keinem bekannten Benutzer";
+    case os::Detail::UserDatabaseUnreachable:
+      return "Benutzerdatenbank nicht erreichbar";
     case os::Detail::None:
       break;
   }

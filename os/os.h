@@ -18,7 +18,14 @@ namespace velt::os {
 
 // Never ignored by accident: a call whose failure is of no interest says so with a cast to void.
 // A refusal whose cause is not the number's own words: the number stays what the run ends with.
-enum class Detail : std::uint8_t { None, OtherUsersFile, NotRegularFile, SymbolicLink };
+enum class Detail : std::uint8_t {
+  None,
+  OtherUsersFile,
+  NotRegularFile,
+  SymbolicLink,
+  UnknownOwner,
+  UserDatabaseUnreachable,
+};
 
 struct [[nodiscard]] Error {
   int number = 0;
@@ -145,12 +152,15 @@ inline constexpr const char* LockFileName = "VELTCONV.LCK";
 // however it ends (a break too), which removes the file while its name still leads to it.
 Error lockDirectory();
 void unlockDirectory();
-// Run by the administrator in a directory that belongs to another user, the program works there
-// as that user and the directory's group, without supplementary groups, so that it creates and
-// reaches only what the owner could; anywhere else, nothing changes. Called right after the
-// directory is entered; returnToOwnIdentity() undoes it before the next directory.
-Error takeOnDirectoryOwner();
-void returnToOwnIdentity();
+// Run by the administrator in a directory that belongs to another user, the directory's work is
+// done in a child process that has given up the administrator's rights for good: every descriptor
+// but the standard streams closed, the owner's groups as a login gives them, the owner's gid
+// and uid as real, effective and saved ids, no capabilities, ended with its parent. Then ran is
+// true and status the child's (255 where it died by a signal); while it runs, a break is
+// ignored and a termination request or a hang-up passed on to it. Anywhere else ran is false and
+// nothing happens. 13 with the detail UnknownOwner where the user database knows no such
+// owner, 5 with UserDatabaseUnreachable where it cannot be asked.
+Error runAsDirectoryOwner(int (*run)(), int& status, bool& ran);
 // Judges, for the identity the work is done as, whether the working directory is shared: its
 // owner is another user (not the administrator), others or its group may write it (but a group
 // that is the user's own primary group and has no other user known in it), an ACL grants others

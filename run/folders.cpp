@@ -51,20 +51,23 @@ void enter(const NamedFolder& named) {
   if (const os::Error error = os::enterFolder(named.folder)) failOnFolder(named.name, error);
 }
 
-// The administrator works in another user's folder as its owner would, and is the
-// administrator again before the next folder.
+// The administrator's work in another user's folder is done by a process of the owner's, one
+// per folder, so that the administrator is the administrator again in the next.
 int runAsOwner(const char* name, FolderRun run) {
-  if (const os::Error error = os::takeOnDirectoryOwner()) failOnFolder(name, error);
-  os::judgeWorkingDirectory();
-  const int status = run();
+  int status = CompleteStatus;
+  bool ran = false;
+  if (const os::Error error = os::runAsDirectoryOwner(run, status, ran)) failOnFolder(name, error);
+  if (ran) return status;
+  status = run();
   os::unlockDirectory();
-  os::returnToOwnIdentity();
   return status;
 }
 
 }  // namespace
 
 void lockWorkingDirectory() {
+  // Judged first, as the user the work is done as: the lock's name is looked at as any other.
+  os::judgeWorkingDirectory();
   const os::Error error = os::lockDirectory();
   endOnFailure(error.detail == os::Detail::None ? "." : os::LockFileName, error, CheckSite::LockDirectory);
 }

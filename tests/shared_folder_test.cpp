@@ -4,12 +4,14 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -514,6 +516,153 @@ TEST(SharedFolders, OldNamesThatAreNoRegularFilesOfTheFolder) {
     EXPECT_EQ(outcome.out, name.out);
     EXPECT_EQ(outcome.err, name.err);
   }
+}
+
+// A folder of its owner's, whose archive a keeper lets her read through a group: her run and
+// the administrator's run for her.
+struct OwnersFolder {
+  local_users::Users users;
+  gid_t ownGroup = users.addGroup("own");
+  gid_t archivists = users.addGroup("arch");
+  uid_t owner = users.addUser("owner", ownGroup, {archivists});
+  uid_t keeper = users.addUser("keeper", archivists);
+  program::TempDir parent;
+  fs::path archive = parent / "archive";
+
+  explicit OwnersFolder(const sample::Sizes& sizes) {
+    fs::create_directory(archive);
+    sample::writeOldFiles(archive, sizes);
+    for (const auto& entry : fs::directory_iterator(archive)) {
+      EXPECT_EQ(chown(entry.path().c_str(), keeper, archivists), 0);
+      EXPECT_EQ(chmod(entry.path().c_str(), 0640), 0);
+    }
+    EXPECT_EQ(chown(archive.c_str(), owner, ownGroup), 0);
+    EXPECT_EQ(chmod(archive.c_str(), 0700), 0);
+  }
+  void removeNewFiles() const {
+    for (const auto& file : expected::NewFiles) fs::remove(archive / file.name);
+  }
+};
+
+// The new files of a run: content, mode and owner.
+std::map<std::string, std::string> newFilesOf(const fs::path& archive) {
+  std::map<std::string, std::string> files;
+  for (const auto& file : expected::NewFiles) {
+    struct stat status {};
+    if (lstat((archive / file.name).c_str(), &status) != 0) continue;
+    const Bytes bytes = program::readFile(archive / file.name);
+    files[file.name] = std::to_string(status.st_mode) + " " + std::to_string(status.st_uid) + ":" +
+                       std::to_string(status.st_gid) + " " + std::string(bytes.begin(), bytes.end());
+  }
+  return files;
+}
+
+// A check's report but its space line, which follows what the disk holds at the moment.
+std::string withoutSpaceLine(const std::string& report) {
+  const auto start = report.find("Speicherplatz:");
+  if (start == std::string::npos) return report;
+  return report.substr(0, start) + report.substr(report.find('\n', start) + 1);
+}
+
+TEST(AdministratorForTheOwner, GivesTheOwnersOwnLinesStatusesAndFiles) {
+  if (const std::string why = local_users::whyUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  const sample::Sizes sizes = sample::smallSizes();
+  OwnersFolder folder(sizes);
+  for (const char* mode : {"--check", "", "--verify"}) {
+    SCOPED_TRACE(mode);
+    program::Options asOwner;
+    asOwner.asUser = folder.owner;
+    program::Options asAdministrator;
+    if (mode[0] != '\0') asOwner.arguments = asAdministrator.arguments = {mode};
+    if (mode[0] == '\0') folder.removeNewFiles();
+    const auto own = program::run(folder.archive, asOwner);
+    const auto ownFiles = newFilesOf(folder.archive);
+    if (mode[0] == '\0') folder.removeNewFiles();
+    const auto administrators = program::run(folder.archive, asAdministrator);
+    EXPECT_EQ(own.status, 0) << own.err;
+    EXPECT_EQ(administrators.status, own.status);
+    EXPECT_EQ(withoutSpaceLine(administrators.out), withoutSpaceLine(own.out));
+    EXPECT_EQ(administrators.err, own.err);
+    EXPECT_EQ(newFilesOf(folder.archive), ownFiles);
+  }
+}
+
+// The process that does the owner's work: the process the program was started as, as it waits
+// for it.
+pid_t workingChildOf(pid_t parent) {
+  for (int tries = 0; tries < 200; ++tries) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      std::ifstream stat(entry.path() / "stat");
+      std::string line;
+      if (!std::getline(stat, line)) continue;
+      const auto end = line.rfind(')');
+      if (end == std::string::npos) continue;
+      char state = 0;
+      int ppid = 0;
+      if (std::sscanf(line.c_str() + end + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+        return static_cast<pid_t>(std::stoi(entry.path().filename().string()));
+    }
+    usleep(10000);
+  }
+  return -1;
+}
+
+std::string statusLine(pid_t pid, const std::string& key) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(key + ":", 0) == 0) return line.substr(key.size() + 1);
+  return "";
+}
+
+// The administrator's rights are given up for good in the process that reads what the owner
+// prepared: no saved id, no capability, the owner's groups; a break at the terminal reaches that
+// process, not the waiting one, and a termination request is passed on to it.
+TEST(AdministratorForTheOwner, WorksInAProcessThatGaveUpRootForGood) {
+  if (const std::string why = local_users::whyUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  const sample::Sizes sizes = sample::smallSizes();
+  const std::string report = expected::completeReport(sizes);
+  OwnersFolder folder(sizes);
+  held_run::Held held = held_run::holdAt(folder.archive, expected::firstLines(report, 10).size());
+  const pid_t child = workingChildOf(held.child.pid);
+  ASSERT_GT(child, 0);
+  const std::string owner = std::to_string(folder.owner);
+  EXPECT_EQ(statusLine(child, "Uid"), "\t" + owner + "\t" + owner + "\t" + owner + "\t" + owner);
+  const std::string group = std::to_string(folder.ownGroup);
+  EXPECT_EQ(statusLine(child, "Gid"), "\t" + group + "\t" + group + "\t" + group + "\t" + group);
+  EXPECT_NE(statusLine(child, "Groups").find(std::to_string(folder.archivists)), std::string::npos);
+  EXPECT_EQ(statusLine(child, "CapPrm"), "\t0000000000000000");
+  EXPECT_EQ(statusLine(child, "CapEff"), "\t0000000000000000");
+  // Nothing is open in it but the standard streams and what it opened in the folder itself.
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(child) + "/fd")) {
+    if (std::stoi(entry.path().filename().string()) <= 2) continue;
+    const std::string target = fs::read_symlink(entry.path()).string();
+    EXPECT_EQ(target.rfind(folder.archive.string(), 0), 0u) << target;
+  }
+  kill(held.child.pid, SIGINT);
+  const auto released = held_run::release(held);
+  EXPECT_EQ(released.outcome.status, 0) << released.outcome.err;
+  EXPECT_EQ(released.out, report);
+
+  folder.removeNewFiles();
+  held_run::Held ended = held_run::holdAt(folder.archive, expected::firstLines(report, 10).size());
+  kill(ended.child.pid, SIGTERM);
+  EXPECT_EQ(held_run::releaseAfterEnd(ended).outcome.status, 255);
+  EXPECT_FALSE(fs::exists(folder.archive / LockFile));
+}
+
+TEST(AdministratorForTheOwner, AnOwnerTheUserDatabaseDoesNotKnowIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "a folder of a user unknown to the user database needs root to make";
+  program::TempDir parent;
+  const sample::Sizes sizes = sample::smallSizes();
+  const fs::path archive = archiveIn(parent, sizes);
+  constexpr uid_t Unknown = 3999999;
+  ASSERT_EQ(getpwuid(Unknown), nullptr);
+  ASSERT_EQ(chown(archive.c_str(), Unknown, Unknown), 0);
+  const auto outcome = program::run(archive);
+  EXPECT_EQ(outcome.status, 13);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, expected::failureReport(13, "0403", ".", "geh\xC3\xB6rt keinem bekannten Benutzer"));
+  EXPECT_FALSE(fs::exists(archive / "VELTINX.DAT"));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The working directory on a POSIX host: the run lock, the owner's identity,
+// The working directory on a POSIX host: the run lock,
 // flushing its entries, and names in any case.
 #include <cstddef>
 #include <cstdio>
@@ -6,8 +6,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
-#include <sys/prctl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,15 +33,6 @@ bool isDirectoryEntry(DIR* directory, const dirent* entry) {
   struct stat status {};
   return ::fstatat(::dirfd(directory), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
 }
-
-// The identity the program had before it took on a directory owner's.
-bool ownerTakenOn = false;
-// The kernel makes a process that changes its identity undumpable (no one may trace it, which is
-// what keeps the owner out of a process whose saved identity is the administrator's); back as
-// the administrator, it is made what it was.
-int ownDumpable = 0;
-gid_t ownGroups[256];
-int ownGroupCount = 0;
 
 }  // namespace
 
@@ -134,34 +123,6 @@ void posix::removeLockFile() {
       named.st_ino == held.inode)
     ::unlinkat(folder, LockFileName, 0);
   held.inode = 0;
-}
-
-Error takeOnDirectoryOwner() {
-  if (::geteuid() != 0) return {};
-  // A directory whose owner cannot be learnt is worked in as it is, like one that cannot be
-  // locked.
-  struct stat status {};
-  if (::stat(".", &status) != 0 || status.st_uid == 0) return {};
-  ownDumpable = ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0);
-  ownGroupCount = ::getgroups(static_cast<int>(sizeof ownGroups / sizeof ownGroups[0]), ownGroups);
-  if (ownGroupCount < 0) ownGroupCount = 0;
-  if (::setgroups(0, nullptr) != 0 || ::setegid(status.st_gid) != 0 || ::seteuid(status.st_uid) != 0) {
-    const Error error = lastError();
-    ownerTakenOn = true;
-    returnToOwnIdentity();
-    return error;
-  }
-  ownerTakenOn = true;
-  return {};
-}
-
-void returnToOwnIdentity() {
-  if (!ownerTakenOn) return;
-  ownerTakenOn = false;
-  if (::seteuid(0) != 0) return;
-  ::setegid(::getgid());
-  ::setgroups(static_cast<std::size_t>(ownGroupCount), ownGroups);
-  if (ownDumpable > 0) ::prctl(PR_SET_DUMPABLE, ownDumpable, 0, 0, 0);
 }
 
 Error flushDirectory(const char* fileInIt) {

@@ -42,13 +42,23 @@ bool muted[2] = {false, false};
   _exit(status);
 }
 
+// The child that does a folder's work, while it runs.
+volatile std::sig_atomic_t workingChild = 0;
+
 void noteBreak(int) {
+  if (workingChild != 0) return;
   breakArrived = 1;
   if (reportWaiting) exitAtOnce(reportStatus);
   if (waitingCall) exitAtOnce(BreakStatus);
 }
 
-void endAtOnce(int) { exitAtOnce(reportWaiting ? reportStatus : BreakStatus); }
+void endAtOnce(int signalNumber) {
+  if (workingChild != 0) {
+    ::kill(static_cast<pid_t>(workingChild), signalNumber);
+    return;
+  }
+  exitAtOnce(reportWaiting ? reportStatus : BreakStatus);
+}
 
 void handle(int signalNumber, void (*handler)(int)) {
   struct sigaction current {};
@@ -122,6 +132,8 @@ void prepareProcess(const char*) {
 
 bool breakPending() { return breakArrived != 0; }
 
+void posix::forwardSignalsTo(int child) { workingChild = child; }
+
 void posix::beginWaitingCall() {
   waitingCall = 1;
   if (breakArrived) exitAtOnce(BreakStatus);
@@ -188,7 +200,6 @@ bool userReadsGerman() {
 
 void endRun(int status) {
   unlockDirectory();
-  returnToOwnIdentity();
   std::exit(status);
 }
 
@@ -206,7 +217,6 @@ void endWithReport(const char* firstLine, const char* secondLine, int status) {
       waitForEnter();
     }
   }
-  returnToOwnIdentity();
   std::exit(status);
 }
 

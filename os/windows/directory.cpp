@@ -51,9 +51,10 @@ void judgeWorkingDirectory() {}
 bool workingDirectoryShared() { return false; }
 
 // Windows has no identity to take on: a program runs with the rights of whoever started it.
-Error takeOnDirectoryOwner() { return {}; }
-
-void returnToOwnIdentity() {}
+Error runAsDirectoryOwner(int (*)(), int&, bool& ran) {
+  ran = false;
+  return {};
+}
 
 Error flushDirectory(const char*) {
   // Nothing to do here: Windows has no call that brings a directory's entries to the disk for a
