@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "console/shown_name.h"
+#include "console/texts.h"
 #include "files/record_file.h"
 #include "os/os.h"
 #include "run/refusal.h"
@@ -11,8 +12,6 @@
 namespace velt {
 
 namespace {
-
-constexpr const char* FolderLineStart = "Ordner: ";
 
 struct NamedFolder {
   const char* name;
@@ -42,7 +41,7 @@ std::vector<NamedFolder> checkFolders(const char* const* names, std::size_t coun
 void writeFolderLine(const char* name) {
   char shown[256];
   console::copyShownName(shown, sizeof shown, name);
-  console::writeText(FolderLineStart);
+  console::writeText(texts::FolderLineStart);
   console::writeText(shown);
   console::endLine();
 }
