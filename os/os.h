@@ -42,6 +42,9 @@ struct File {
   // A FIFO, a pipe or a terminal, whose calls can wait for ever: a break ends them at once, also
   // one that came just before. Calls on files on a disk keep the line-end rule.
   bool mayWait = false;
+  // An old file opened through a symbolic link: its target's rights do not tell who could reach
+  // it by the link, so a new file made from it grants its group and others nothing.
+  bool throughLink = false;
 };
 
 // What tells two names apart from two names of one file: the volume and the file's number on it.

@@ -274,7 +274,8 @@ TEST(Check, FolderThatRefusesNewFilesKeepsOnlyFilesEmptiedInPlace) {
   }
 }
 
-// In a shared folder with the sticky bit, another user's file can be written but not replaced.
+// In a shared folder with the sticky bit, another user's file can be written but not replaced,
+// and in a shared folder an existing new file is never written in place.
 TEST(Check, OtherUsersNewFileInASharedFolder) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root, to leave a file of another user in the folder";
   program::TempDir directory;
@@ -287,9 +288,10 @@ TEST(Check, OtherUsersNewFileInASharedFolder) {
   EXPECT_EQ(listing(directory.path()), before);
   const program::Outcome conversion = program::run(directory.path(), withArguments({}, true));
   EXPECT_EQ(check.status, 13) << check.out;
-  EXPECT_NE(check.out.find("\n  VELTGEO.DAT: " + std::string(expected::NoAccess) + "\n"), std::string::npos) << check.out;
+  constexpr const char* OtherUsersFile = "geh\xC3\xB6rt einem anderen Benutzer";
+  EXPECT_NE(check.out.find("\n  VELTGEO.DAT: " + std::string(OtherUsersFile) + "\n"), std::string::npos) << check.out;
   EXPECT_EQ(conversion.status, 13) << conversion.err;
-  EXPECT_EQ(conversion.err, expected::failureReport(13, "0302", "VELTGEO.DAT", expected::NoAccess));
+  EXPECT_EQ(conversion.err, expected::failureReport(13, "0302", "VELTGEO.DAT", OtherUsersFile));
 }
 
 // An existing new file that refuses every write by its attributes: the check tells it as the

@@ -284,7 +284,9 @@ TEST(NewFileModes, FollowTheOldFilesReadAccessAndTheUmask) {
   };
   const Row rows[] = {
       {0600, 022, 0600}, {0640, 022, 0640}, {0644, 022, 0644}, {0444, 022, 0644},
-      {0600, 077, 0600}, {0640, 077, 0600}, {0644, 077, 0600}, {0604, 002, 0604},
+      // Where others may read the old file, the group may too (it holds no one who is not among
+      // the others).
+      {0600, 077, 0600}, {0640, 077, 0600}, {0644, 077, 0600}, {0604, 002, 0644},
   };
   for (const Row& row : rows) {
     char trace[40];

@@ -18,6 +18,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include "expected.h"
+#include "fault_log.h"
 #include "held_run.h"
 #include "local_users.h"
 #include "program.h"
@@ -663,6 +665,148 @@ TEST(AdministratorForTheOwner, AnOwnerTheUserDatabaseDoesNotKnowIsRefused) {
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(outcome.err, expected::failureReport(13, "0403", ".", "geh\xC3\xB6rt keinem bekannten Benutzer"));
   EXPECT_FALSE(fs::exists(archive / "VELTINX.DAT"));
+}
+
+// In a shared folder a new name is written only where it is a regular file the folder holds,
+// and never where it was: no member can fake a finished conversion with a link to a device or
+// have the user write into a FIFO he reads. A device other than the null and the full one is
+// never written, in any folder, whether a link or a node of its own leads there.
+TEST(SharedFolders, NewNamesThatAreNoRegularFilesOfTheFolder) {
+  const sample::Sizes sizes = sample::smallSizes();
+  const std::string report = expected::completeReport(sizes);
+  const std::string beforeFirstCopy = expected::firstLines(report, 28);
+  struct Name {
+    const char* what;
+    bool sharedFolder;
+    bool needsRoot;
+    std::function<void(const fs::path& name)> make;
+    int status;
+    std::string err;
+  };
+  const Name names[] = {
+      {"a link to the null device", true, false, [](const fs::path& n) { fs::create_symlink("/dev/null", n); }, 102,
+       expected::failureReport(102, "0302", "VELTQUEL.DAT", expected::SymbolicLink)},
+      {"a link to the full device", true, false, [](const fs::path& n) { fs::create_symlink("/dev/full", n); }, 102,
+       expected::failureReport(102, "0302", "VELTQUEL.DAT", expected::SymbolicLink)},
+      {"a FIFO", true, false, [](const fs::path& n) { ASSERT_EQ(mkfifo(n.c_str(), 0666), 0); }, 102,
+       expected::failureReport(102, "0302", "VELTQUEL.DAT", NotRegularFile)},
+      {"a node of the zero device in her own folder", false, true,
+       [](const fs::path& n) { ASSERT_EQ(mknod(n.c_str(), S_IFCHR | 0666, makedev(1, 5)), 0); }, 102,
+       expected::failureReport(102, "0302", "VELTQUEL.DAT", NotRegularFile)},
+      {"a node of the null device in her own folder", false, true,
+       [](const fs::path& n) { ASSERT_EQ(mknod(n.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0); }, 0, ""},
+  };
+  for (const Name& name : names) {
+    SCOPED_TRACE(name.what);
+    if (name.needsRoot && geteuid() != 0) continue;  // a device node needs root to make
+    program::TempDir parent;
+    const fs::path archive = archiveIn(parent, sizes);
+    name.make(archive / "VELTQUEL.DAT");
+    // A reader that never reads keeps a FIFO from blocking the program that writes it.
+    const int reader = fs::is_fifo(archive / "VELTQUEL.DAT") ? open((archive / "VELTQUEL.DAT").c_str(), O_RDWR) : -1;
+    if (name.sharedFolder) fs::permissions(archive, fs::perms::all);
+    const auto outcome = program::run(archive);
+    if (reader >= 0) close(reader);
+    EXPECT_EQ(outcome.status, name.status);
+    EXPECT_EQ(outcome.err, name.err);
+    if (name.status != 0) {
+      EXPECT_EQ(outcome.out, beforeFirstCopy);
+    }
+  }
+}
+
+program::Options withFaultLibrary(std::vector<std::string> settings) {
+  program::Options options;
+  options.environment = std::move(settings);
+  options.environment.push_back(std::string("LD_PRELOAD=") + FAULT_SHIM_PATH);
+  options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  return options;
+}
+
+// The user's snapshot (cp -al) is another name of a new file in a team folder: a member removes
+// the folder's name while the run holds the file open, before it looks at the file's names. The
+// file it holds then has one name, the snapshot's; it must not be cut.
+TEST(SharedFolders, ASnapshotIsNotCutWhenTheFoldersNameGoesBetweenTheOpenAndItsCheck) {
+  if (program::emulated()) GTEST_SKIP() << "the fault library cannot be preloaded into an emulator";
+  const sample::Sizes sizes = sample::smallSizes();
+  const Bytes snapshot(300, 'S');
+  auto prepare = [&](const program::TempDir& parent) {
+    const fs::path archive = archiveIn(parent, sizes);
+    program::writeFile(parent / "snapshot", snapshot);
+    fs::create_hard_link(parent / "snapshot", archive / "VELTQUEL.DAT");
+    fs::permissions(archive, fs::perms::all);
+    return archive;
+  };
+  // Where the run opens the new name for writing and then looks at what it opened.
+  long holdAt = -1;
+  {
+    program::TempDir counting;
+    const fs::path archive = prepare(counting);
+    const fs::path log = counting / "calls.log";
+    ASSERT_EQ(program::run(archive, withFaultLibrary({"FAULT_LOG=" + log.string()})).status, 0);
+    const auto calls = fault_log::readLog(log);
+    int opens = 0;
+    int handle = -1;
+    for (const auto& call : calls) {
+      if (call.name == "open" && call.file == "VELTQUEL.DAT" && call.handle >= 0 && ++opens == 2) handle = call.handle;
+      if (handle >= 0 && call.name == "fstat" && call.handle == handle) {
+        holdAt = call.number;
+        break;
+      }
+    }
+  }
+  ASSERT_GT(holdAt, 0);
+  program::TempDir parent;
+  const fs::path archive = prepare(parent);
+  const fs::path hold = parent / "held";
+  program::Child child =
+      program::start(archive, withFaultLibrary({"FAULT_HOLD_AT=" + std::to_string(holdAt), "FAULT_HOLD=" + hold.string()}));
+  for (int i = 0; i < 5000 && !fs::exists(hold); ++i) usleep(1000);
+  ASSERT_TRUE(fs::exists(hold));
+  // The member's move: the folder's name of the file goes.
+  fs::remove(archive / "VELTQUEL.DAT");
+  fs::remove(hold);
+  const auto outcome = program::finish(child);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(program::readFile(parent / "snapshot"), snapshot);
+  EXPECT_EQ(program::readFile(archive / "VELTQUEL.DAT"), expected::newFileBytes("VELTQUEL.DAT", sizes));
+}
+
+// No one may read a new file who could not read the old one: a folder's setgid group is not the
+// old file's, and a link's target's bits do not tell who could reach it by the link.
+TEST(NewFileModes, GrantNoOneWhoCouldNotReadTheOldFile) {
+  const sample::Sizes sizes = sample::smallSizes();
+  {
+    SCOPED_TRACE("an old name that is a link");
+    program::TempDir parent;
+    const fs::path archive = archiveIn(parent, sizes);
+    fs::rename(archive / "D-VELT.QEL", parent / "target");
+    chmod((parent / "target").c_str(), 0644);
+    fs::create_symlink(parent / "target", archive / "D-VELT.QEL");
+    program::Options options;
+    options.inChild = [] { umask(022); };
+    ASSERT_EQ(program::run(archive, options).status, 0);
+    struct stat status {};
+    ASSERT_EQ(stat((archive / "VELTQUEL.DAT").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+  }
+  if (geteuid() != 0) GTEST_SKIP() << "a folder of a group the runner is not in needs root to make";
+  SCOPED_TRACE("a folder whose setgid group is not the old files'");
+  program::TempDir parent;
+  const fs::path archive = archiveIn(parent, sizes);
+  for (const auto& entry : fs::directory_iterator(archive)) chmod(entry.path().c_str(), 0640);
+  constexpr gid_t Nogroup = 65534;
+  ASSERT_EQ(chown(archive.c_str(), 0, Nogroup), 0);
+  ASSERT_EQ(chmod(archive.c_str(), 02755), 0);
+  program::Options options;
+  options.inChild = [] { umask(022); };
+  ASSERT_EQ(program::run(archive, options).status, 0);
+  for (const auto& file : expected::NewFiles) {
+    struct stat status {};
+    ASSERT_EQ(stat((archive / file.name).c_str(), &status), 0);
+    EXPECT_EQ(status.st_gid, Nogroup) << file.name;
+    EXPECT_EQ(status.st_mode & 0777, 0600u) << file.name;
+  }
 }
 
 }  // namespace
