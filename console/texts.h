@@ -79,6 +79,9 @@ inline constexpr char HeldByAnotherRunCause[] = "wird schon von einer anderen Ko
 inline constexpr char ChangedDuringStepCause[] = "wurde während der Konversion verändert";
 inline constexpr char QuotaExceededCause[] = "Speicherkontingent überschritten";
 inline constexpr char LinkLoopCause[] = "Verknüpfungen bilden eine Schleife";
+// The check's old file that is a link: "  D-VELT.QEL (Verknüpfung zu ../Archiv/D-VELT.QEL): ..."
+inline constexpr char LinkTargetStart[] = " (Verknüpfung zu ";
+inline constexpr char LinkTargetEnd[] = ")";
 // Refusals in a shared folder, of the run lock's file and of a folder of an unknown owner.
 inline constexpr char OtherUsersFileCause[] = "gehört einem anderen Benutzer";
 inline constexpr char NotRegularFileCause[] = "ist keine gewöhnliche Datei";

@@ -149,9 +149,12 @@ Error close(File file);
 
 // What a check of a conversion looks at, changing nothing.
 //
-// What a name leads to (links followed): Missing is no error.
-enum class FileKind { Missing, Regular, Directory, Other };
+// What a name leads to (links followed): Missing is no error. Other is a FIFO or a socket.
+enum class FileKind { Missing, Regular, Directory, Device, Other };
 Error kindOfName(const char* name, FileKind& kind);
+// Where a name is a symbolic link, what it says (room bytes, NUL-terminated, cut where longer);
+// else an empty text. Windows: always empty.
+void linkTarget(const char* name, char* target, std::size_t room);
 // Whether a name leads (links followed) to the full device, known by its device numbers, which
 // refuses every write as a full disk does (28); on a host without one, never.
 Error leadsToFullDevice(const char* name, bool& full);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "console/shown_name.h"
 #include "console/texts.h"
 #include "convert/records.h"
 #include "files/io_failure.h"
@@ -78,9 +79,22 @@ void readWhole(const ConversionStep& step, RecordFile& old, OldFinding& finding)
   finding.partBytes = old.partRecordBytes;
 }
 
+// Where an old name is a link, where it leads: its target's rights do not tell who may reach it.
+void writeLinkTarget(const char* name) {
+  char target[256];
+  os::linkTarget(name, target, sizeof target);
+  if (target[0] == '\0') return;
+  char shown[256];
+  console::copyShownName(shown, sizeof shown, target);
+  console::writeText(texts::LinkTargetStart);
+  console::writeText(shown);
+  console::writeText(texts::LinkTargetEnd);
+}
+
 void writeOldLine(const ConversionStep& step, const OldFinding& finding) {
   console::writeText(texts::Indent);
   console::writeText(finding.name);
+  writeLinkTarget(finding.name);
   console::writeText(texts::NameEnd);
   if (isCopy(step)) {
     writeCount(finding.records, texts::OneByte, texts::ManyBytes);
@@ -113,8 +127,9 @@ void writeOldLine(const ConversionStep& step, const OldFinding& finding) {
 // the failure report at the step's place.
 OldFinding checkOldFile(const ConversionStep& step, RecordFile& old) {
   OldFinding finding;
-  if (oldFileKind(step.oldName, finding.name) == os::FileKind::Other) {
-    // A FIFO's data would be gone for the conversion; a device may never end.
+  // A FIFO's data would be gone for the conversion. A device, and in a shared folder anything
+  // but a regular file, is refused by the open's first look, which opens nothing for data.
+  if (oldFileKind(step.oldName, finding.name) == os::FileKind::Other && !os::workingDirectoryShared()) {
     console::writeText(texts::Indent);
     console::writeText(finding.name);
     console::writeLine(texts::OldFileNotReadEnd);

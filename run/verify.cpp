@@ -167,7 +167,7 @@ bool openNewFile(const ConversionStep& step, const RecordFile& old, RecordFile& 
   os::FileKind kind = os::FileKind::Missing;
   endOnFailure(step.newName, os::kindOfName(step.newName, kind), CheckSite::ReadNewFile);
   // Reading a FIFO would take its data from another reader, or wait for ever.
-  if (kind == os::FileKind::Other) {
+  if (kind == os::FileKind::Other || kind == os::FileKind::Device) {
     writeNameLine(step.newName, texts::NewFileNotRegular);
     return false;
   }
@@ -200,7 +200,7 @@ bool oldFileIsNotRead(const ConversionStep& step) {
   if (kind == os::FileKind::Missing && os::findIgnoringCase(step.oldName, found, sizeof found) == os::NameMatch::One &&
       os::kindOfName(found, kind))
     return false;
-  if (kind != os::FileKind::Other) return false;
+  if (kind != os::FileKind::Other && kind != os::FileKind::Device) return false;
   console::writeText(found[0] != '\0' ? found : step.oldName);
   console::writeLine(texts::VerifiedOldFileNotRead);
   return true;

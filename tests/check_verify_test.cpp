@@ -92,6 +92,28 @@ const CheckCase CheckCases[] = {
      [](const fs::path& d, sample::Sizes&) { fs::remove(d / "D-VELT.RGS"); ASSERT_EQ(mkfifo((d / "D-VELT.RGS").c_str(), 0644), 0); },
      false, false, {{"D-VELT.RGS", "  D-VELT.RGS: keine gew\xC3\xB6hnliche Datei (FIFO oder Ger\xC3\xA4t), nicht gelesen"}}, Possible, 0,
      true},
+    // A link's target's rights do not tell who may reach it by the link: the check names it.
+    {"OldNameIsALink",
+     [](const fs::path& d, sample::Sizes&) {
+       fs::rename(d / "D-VELT.QEL", d / "archiv-qel");
+       fs::create_symlink("archiv-qel", d / "D-VELT.QEL");
+     },
+     false, false, {{"D-VELT.QEL", "  D-VELT.QEL (Verkn\xC3\xBCpfung zu archiv-qel): 0 Bytes"}}, Possible, 0},
+    // The conversion refuses what leads to a device, and in a shared folder anything but a
+    // regular file, before reading it: so does the check.
+    {"OldNameLinkedToADevice",
+     [](const fs::path& d, sample::Sizes&) {
+       fs::remove(d / "D-VELT.QEL");
+       fs::create_symlink("/dev/zero", d / "D-VELT.QEL");
+     },
+     false, false, {{"D-VELT.QEL", "  D-VELT.QEL: ist keine gew\xC3\xB6hnliche Datei"}}, endsWith(102), 102},
+    {"OldFifoInASharedFolder",
+     [](const fs::path& d, sample::Sizes&) {
+       fs::remove(d / "D-VELT.RGS");
+       ASSERT_EQ(mkfifo((d / "D-VELT.RGS").c_str(), 0644), 0);
+       fs::permissions(d, fs::perms::all);
+     },
+     false, false, {{"D-VELT.RGS", "  D-VELT.RGS: ist keine gew\xC3\xB6hnliche Datei"}}, endsWith(102), 102},
     {"NewNameHardLinkedToAnOldFile",
      [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT.DAT", d / "VELTDATA.DAT"); }, false, false,
      {{"VELTDATA.DAT", "  VELTDATA.DAT: " + expected::sameFileAs("D-VELT.DAT")}}, endsWith(102), 102},

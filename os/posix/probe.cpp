@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "os/os.h"
 #include "os/posix/errors.h"
@@ -19,8 +20,17 @@ Error kindOfName(const char* name, FileKind& kind) {
     kind = FileKind::Missing;
     return {};
   }
-  kind = S_ISREG(status.st_mode) ? FileKind::Regular : S_ISDIR(status.st_mode) ? FileKind::Directory : FileKind::Other;
+  kind = S_ISREG(status.st_mode)                             ? FileKind::Regular
+         : S_ISDIR(status.st_mode)                           ? FileKind::Directory
+         : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? FileKind::Device
+                                                             : FileKind::Other;
   return {};
+}
+
+void linkTarget(const char* name, char* target, std::size_t room) {
+  if (room == 0) return;
+  const ssize_t length = ::readlink(name, target, room - 1);
+  target[length > 0 ? length : 0] = '\0';
 }
 
 Error leadsToFullDevice(const char* name, bool& full) {
