@@ -68,7 +68,7 @@ void lockWorkingDirectory() {
   // Judged first, as the user the work is done as: the lock's name is looked at as any other.
   os::judgeWorkingDirectory();
   const os::Error error = os::lockDirectory();
-  endOnFailure(error.detail == os::Detail::None ? "." : os::LockFileName, error, CheckSite::LockDirectory);
+  endOnFailure(error.detail == os::Detail::None ? WorkingDirectory : os::LockFileName, error, FailurePlace::LockDirectory);
 }
 
 void runInEachFolder(const char* const* names, std::size_t count, FolderRun run, AfterNonZero after) {

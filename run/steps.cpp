@@ -90,7 +90,7 @@ void protectOldFiles() {
 
 void refuseConsoleOnOldFiles() {
   protectOldFiles();
-  endOnFailure(refuseOldFileAsConsole(), CheckSite::ConsoleIsOldFile);
+  endOnFailure(refuseOldFileAsConsole(), FailurePlace::ConsoleIsOldFile);
 }
 
 int convertWorkingDirectory() {
@@ -104,7 +104,7 @@ int convertWorkingDirectory() {
   for (const ConversionStep& step : Steps)
     if (!runStep(step)) return AbortStatus;
   // The new files' names reach the disk too.
-  endOnFailure(WorkingDirectory, os::flushDirectory(Steps[StepCount - 1].newName), CheckSite::FlushDirectory);
+  endOnFailure(WorkingDirectory, os::flushDirectory(Steps[StepCount - 1].newName), FailurePlace::FlushDirectory);
   console::writeLine("");
   console::writeLine(texts::EndLine);
   return CompleteStatus;

@@ -57,7 +57,7 @@ struct Comparison {
   // difference or the end of the new file, only counted.
   void expect(const Byte* expected, std::size_t count) {
     if (!foundEnded && !differs) {
-      const std::size_t got = found.readBlock(foundBlock, count, CheckSite::ReadNewFile);
+      const std::size_t got = found.readBlock(foundBlock, count, FailurePlace::ReadNewFile);
       if (got < count) foundEnded = true;
       if (std::memcmp(expected, foundBlock, got) != 0) {
         const std::size_t at = firstDifference(step, expected, foundBlock, got);
@@ -76,7 +76,7 @@ struct Comparison {
     if (foundEnded || differs) return 0;
     std::uint64_t beyond = 0;
     for (;;) {
-      const std::size_t got = found.readBlock(foundBlock, sizeof foundBlock, CheckSite::ReadNewFile);
+      const std::size_t got = found.readBlock(foundBlock, sizeof foundBlock, FailurePlace::ReadNewFile);
       beyond += got;
       if (got < sizeof foundBlock) return beyond;
     }
@@ -165,7 +165,7 @@ void writeCauseLine(const PendingFailure& failure) {
 bool openNewFile(const ConversionStep& step, const RecordFile& old, RecordFile& found) {
   found.bind(step.newName);
   os::FileKind kind = os::FileKind::Missing;
-  endOnFailure(step.newName, os::kindOfName(step.newName, kind), CheckSite::ReadNewFile);
+  endOnFailure(step.newName, os::kindOfName(step.newName, kind), FailurePlace::ReadNewFile);
   // Reading a FIFO would take its data from another reader, or wait for ever.
   if (kind == os::FileKind::Other || kind == os::FileKind::Device) {
     writeNameLine(step.newName, texts::NewFileNotRegular);
@@ -186,7 +186,7 @@ bool openNewFile(const ConversionStep& step, const RecordFile& old, RecordFile& 
   } else if (failure.error.number == IsADirectory || failure.ambiguousName) {
     writeCauseLine(failure);
   } else {
-    reportIoFailure(failure, CheckSite::ReadNewFile);
+    reportIoFailure(failure, FailurePlace::ReadNewFile);
   }
   return false;
 }
@@ -215,7 +215,7 @@ bool verifyStep(const ConversionStep& step) {
   bool agrees = openNewFile(step, old, found);
   if (agrees) {
     agrees = compareFiles(step, old, found);
-    found.close(CheckSite::ReadNewFile);
+    found.close(FailurePlace::ReadNewFile);
   }
   old.close(step.places.closeOld);
   return agrees;
