@@ -809,4 +809,47 @@ TEST(NewFileModes, GrantNoOneWhoCouldNotReadTheOldFile) {
   }
 }
 
+// A run that opened the lock file just before the run holding it ended and removed it would lock
+// a file without a name, while a third run locks the file now at the name: the lock is taken
+// only on the file the name leads to. The fault library holds the run between its open of the
+// lock file and its lock.
+TEST(RunLock, AFileThatLostItsNameMeanwhileIsNoLock) {
+  if (program::emulated()) GTEST_SKIP() << "the fault library cannot be preloaded into an emulator";
+  const sample::Sizes sizes = sample::smallSizes();
+  long holdAt = -1;
+  {
+    program::TempDir counting;
+    const fs::path archive = archiveIn(counting, sizes);
+    const fs::path log = counting / "calls.log";
+    ASSERT_EQ(program::run(archive, withFaultLibrary({"FAULT_LOG=" + log.string()})).status, 0);
+    int handle = -1;
+    for (const auto& call : fault_log::readLog(log)) {
+      if (call.name == "open" && call.file == LockFile && call.handle >= 0) handle = call.handle;
+      if (handle >= 0 && call.name == "fstat" && call.handle == handle) {
+        holdAt = call.number;
+        break;
+      }
+    }
+  }
+  ASSERT_GT(holdAt, 0);
+  program::TempDir parent;
+  const fs::path archive = archiveIn(parent, sizes);
+  const fs::path hold = parent / "held";
+  program::Child child =
+      program::start(archive, withFaultLibrary({"FAULT_HOLD_AT=" + std::to_string(holdAt), "FAULT_HOLD=" + hold.string()}));
+  for (int i = 0; i < 5000 && !fs::exists(hold); ++i) usleep(1000);
+  ASSERT_TRUE(fs::exists(hold));
+  // The earlier run ends and removes its file; a third one makes a new file there and locks it.
+  fs::remove(archive / LockFile);
+  const int third = open((archive / LockFile).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  ASSERT_GE(third, 0);
+  ASSERT_EQ(flock(third, LOCK_EX | LOCK_NB), 0);
+  fs::remove(hold);
+  const auto outcome = program::finish(child);
+  close(third);
+  EXPECT_EQ(outcome.status, 103);
+  EXPECT_EQ(outcome.err, expected::failureReport(103, "0402", ".", expected::HeldByAnotherRun));
+  EXPECT_EQ(outcome.out, "");
+}
+
 }  // namespace
