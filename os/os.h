@@ -164,6 +164,8 @@ struct Space {
   std::uint64_t freeBlocks = 0;
 };
 Error freeSpace(Space& space);
+// The largest size a file may grow to (the file-size limit, ulimit -f); false where there is none.
+bool fileSizeLimit(std::uint64_t& bytes);
 // The storage the existing file of a name takes (links followed), and whether that file has this
 // name alone, so that writing it in place frees what it holds.
 struct Stored {

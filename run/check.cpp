@@ -226,19 +226,22 @@ NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const
 }
 
 // The blocks the new files need against the blocks free to this user and those that the
-// existing new files of one name hold, which emptying or replacing them frees; 28 where that is
-// too little.
-int checkSpace(const OldFinding (&old)[StepCount], const NewFinding (&created)[StepCount]) {
+// existing new files of one name hold, which emptying or replacing them frees. Returns the
+// first step whose new file no longer fits (StepCount where all fit): the conversion ends there
+// with 28, before any refusal of a later step.
+std::size_t checkSpace(const OldFinding (&old)[StepCount], const NewFinding (&created)[StepCount]) {
   os::Space space;
   if (const os::Error error = os::freeSpace(space)) {
     writeCause(texts::SpaceName, error);
-    return CompleteStatus;
+    return StepCount;
   }
   std::uint64_t needed = 0, available = space.freeBlocks;
+  std::size_t fullAt = StepCount;
   const auto steps = conversionSteps();
   for (std::size_t i = 0; i < StepCount; ++i) {
     if (!created[i].takesNoSpace) needed += (newBytes(steps[i], old[i]) + space.blockBytes - 1) / space.blockBytes;
     available += created[i].reusableBytes / space.blockBytes;
+    if (needed > available && fullAt == StepCount) fullAt = i;
   }
   console::writeText(texts::SpaceLineStart);
   writeCount(static_cast<std::int64_t>(needed), texts::OneBlock, texts::ManyBlocks);
@@ -248,7 +251,35 @@ int checkSpace(const OldFinding (&old)[StepCount], const NewFinding (&created)[S
   console::writeNumber(static_cast<std::int64_t>(available));
   console::writeText(texts::SpaceLineEnd);
   console::endLine();
-  return needed > available ? DiskFull : CompleteStatus;
+  return needed > available ? fullAt : StepCount;
+}
+
+// What a file-size limit does to a step's writes, as the conversion makes them: 27 where a write
+// would begin at the limit, 101 where one would cross it (it stores what fits), 0 where all fit.
+int fileSizeLimitStatus(const ConversionStep& step, const OldFinding& old, std::uint64_t limit) {
+  std::uint64_t at = 0;
+  const auto write = [&](std::uint64_t bytes) {
+    if (bytes == 0) return CompleteStatus;
+    if (at >= limit) return FileTooLarge;
+    if (at + bytes > limit) return ShortWrite;
+    at += bytes;
+    return CompleteStatus;
+  };
+  const RecordKind* kind = step.kind;
+  const std::uint64_t recordBytes = kind != nullptr ? kind->newSize : 1;
+  const std::size_t before = kind != nullptr ? kind->zeroRecordsBefore : 0;
+  const std::size_t after = kind != nullptr && old.partBytes == 0 ? kind->zeroRecordsAfter : 0;
+  for (std::size_t i = 0; i < before; ++i)
+    if (const int status = write(recordBytes)) return status;
+  const std::uint64_t perBlock = recordsPerBlock(step);
+  for (auto records = static_cast<std::uint64_t>(old.records); records > 0;) {
+    const std::uint64_t block = records < perBlock ? records : perBlock;
+    if (const int status = write(block * recordBytes)) return status;
+    records -= block;
+  }
+  for (std::size_t i = 0; i < after; ++i)
+    if (const int status = write(recordBytes)) return status;
+  return CompleteStatus;
 }
 
 void writeVerdict(int status) {
@@ -279,15 +310,20 @@ int checkFolder() {
     if (!old[i].read) continue;
     oldFiles[i].close(steps[i].places.closeOld);
   }
-  const int space = checkSpace(old, created);
+  const std::size_t fullAt = checkSpace(old, created);
+  std::uint64_t limit = 0;
+  const bool limited = os::fileSizeLimit(limit);
 
-  // The status the conversion would end with: the first in its order.
+  // The status the conversion would end with: the first in its order. Within a step the limit
+  // and a full disk meet its writes before the end of its old file shows a part-record.
   int status = CompleteStatus;
   for (std::size_t i = 0; i < StepCount && status == CompleteStatus; ++i) {
     status = old[i].status != CompleteStatus ? old[i].status : created[i].status;
+    if (status == CompleteStatus && limited && old[i].read && !created[i].takesNoSpace)
+      status = fileSizeLimitStatus(steps[i], old[i], limit);
+    if (status == CompleteStatus && i == fullAt) status = DiskFull;
     if (status == CompleteStatus && old[i].partBytes != 0) status = ShortRead;
   }
-  if (status == CompleteStatus) status = space;
   writeVerdict(status);
   return status;
 }

@@ -296,6 +296,28 @@ TEST(Check, FolderThatRefusesNewFilesKeepsOnlyFilesEmptiedInPlace) {
   }
 }
 
+// Under a file-size limit the check's status is the conversion's: 27 where a write would begin
+// at the limit, 101 where one would cross it.
+TEST(Check, PredictsWhatAFileSizeLimitDoes) {
+  struct Limit {
+    long bytes;
+    int status;
+  };
+  for (const Limit& limit : {Limit{0, 27}, Limit{100, 101}, Limit{1L << 30, 0}}) {
+    SCOPED_TRACE(limit.bytes);
+    program::TempDir directory;
+    sample::writeOldFiles(directory.path(), sample::smallSizes());
+    program::Options check = withArguments({Check});
+    check.fileSizeLimit = limit.bytes;
+    const program::Outcome checked = program::run(directory.path(), check);
+    program::Options conversion;
+    conversion.fileSizeLimit = limit.bytes;
+    const program::Outcome converted = program::run(directory.path(), conversion);
+    EXPECT_EQ(converted.status, limit.status) << converted.err;
+    EXPECT_EQ(checked.status, converted.status) << checked.out;
+  }
+}
+
 // In a shared folder with the sticky bit, another user's file can be written but not replaced,
 // and in a shared folder an existing new file is never written in place.
 TEST(Check, OtherUsersNewFileInASharedFolder) {

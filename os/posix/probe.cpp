@@ -1,5 +1,6 @@
 // What a check of a conversion looks at on a POSIX host: kinds of names, the full device, and the
 // space of the file system.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
@@ -25,6 +26,13 @@ Error kindOfName(const char* name, FileKind& kind) {
          : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? FileKind::Device
                                                              : FileKind::Other;
   return {};
+}
+
+bool fileSizeLimit(std::uint64_t& bytes) {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+  bytes = static_cast<std::uint64_t>(limit.rlim_cur);
+  return true;
 }
 
 void linkTarget(const char* name, char* target, std::size_t room) {
