@@ -11,6 +11,13 @@ namespace velt {
 
 namespace {
 
+bool isOverwrite(std::string_view argument) {
+#ifdef _WIN32
+  if (argument == "/overwrite") return true;
+#endif
+  return argument == "--overwrite";
+}
+
 bool isHelp(std::string_view argument) {
 #ifdef _WIN32
   if (argument == "/?") return true;
@@ -44,6 +51,8 @@ Arguments readArguments(int argc, const char* const argv[]) {
   bool version = false;
   bool check = false;
   bool verify = false;
+  const char* verifyOption = nullptr;
+  const char* overwriteOption = nullptr;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
@@ -59,6 +68,19 @@ Arguments readArguments(int argc, const char* const argv[]) {
       check = true;
     } else if (argument == "--verify") {
       verify = true;
+      verifyOption = argv[i];
+      // The later of the two is the one refused.
+      if (overwriteOption != nullptr) {
+        arguments.laterOption = argv[i];
+        arguments.earlierOption = overwriteOption;
+      }
+    } else if (isOverwrite(argument)) {
+      arguments.overwrite = true;
+      overwriteOption = argv[i];
+      if (verifyOption != nullptr) {
+        arguments.laterOption = argv[i];
+        arguments.earlierOption = verifyOption;
+      }
     } else if (argument.starts_with('-')) {
       if (arguments.unknownOption == nullptr) arguments.unknownOption = argv[i];
     } else {
@@ -73,6 +95,8 @@ Arguments readArguments(int argc, const char* const argv[]) {
     arguments.action = Action::RefuseOption;
   } else if (check && verify) {
     arguments.action = Action::RefuseModes;
+  } else if (verify && arguments.overwrite) {
+    arguments.action = Action::RefuseOverwrite;
   } else if (check) {
     arguments.action = Action::Check;
   } else if (verify) {

@@ -1,14 +1,16 @@
 // The command line, read in this one place:
 //
-//   veltconv [--] [FOLDER...]
-//   veltconv --check | --verify [--] [FOLDER...]
+//   veltconv [--overwrite] [--] [FOLDER...]
+//   veltconv --check [--overwrite] | --verify [--] [FOLDER...]
 //   veltconv --help | -h          (on Windows also /?)
 //   veltconv --version
 //
 // Before "--", --help or -h asks for the usage text and, where neither is given, --version for
 // the version; they win over everything else. Any other argument there that begins with "-" is
 // an unknown option, refused before anything is touched; so is --check together with --verify.
-// --check or --verify asks for that mode in each folder instead of the conversion. Every other argument, and every one
+// --check or --verify asks for that mode in each folder instead of the conversion.
+// --overwrite (on Windows also /overwrite) lets the conversion write over new files that hold
+// data their old files do not give, in every folder; it means nothing to --verify, which refuses it. Every other argument, and every one
 // after "--", names an archive folder; with none, the current directory is the one folder.
 #pragma once
 
@@ -17,7 +19,7 @@
 
 namespace velt {
 
-enum class Action { Convert, Check, Verify, ShowHelp, ShowVersion, RefuseOption, RefuseModes };
+enum class Action { Convert, Check, Verify, ShowHelp, ShowVersion, RefuseOption, RefuseModes, RefuseOverwrite };
 
 struct Arguments {
   Action action = Action::Convert;
@@ -25,6 +27,11 @@ struct Arguments {
   std::vector<const char*> folders;
   // The first unknown option, for RefuseOption.
   const char* unknownOption = nullptr;
+  // New files that hold other data are written over too (Convert and Check).
+  bool overwrite = false;
+  // For RefuseOverwrite: --overwrite and --verify as written, the later one first.
+  const char* laterOption = nullptr;
+  const char* earlierOption = nullptr;
 };
 
 // argv as main() gets it: the program's name first.

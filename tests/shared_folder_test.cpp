@@ -723,7 +723,13 @@ program::Options withFaultLibrary(std::vector<std::string> settings) {
   return options;
 }
 
-// The user's snapshot (cp -al) is another name of a new file in a team folder: a member removes
+// A run told to write over new files that hold other data than their old files give.
+program::Options overwriting(program::Options options) {
+  options.arguments.insert(options.arguments.begin(), "--overwrite");
+  return options;
+}
+
+// The user's snapshot (cp -al) is another name of a new file in a team folder, written over: a member removes
 // the folder's name while the run holds the file open, before it looks at the file's names. The
 // file it holds then has one name, the snapshot's; it must not be cut.
 TEST(SharedFolders, ASnapshotIsNotCutWhenTheFoldersNameGoesBetweenTheOpenAndItsCheck) {
@@ -743,7 +749,7 @@ TEST(SharedFolders, ASnapshotIsNotCutWhenTheFoldersNameGoesBetweenTheOpenAndItsC
     program::TempDir counting;
     const fs::path archive = prepare(counting);
     const fs::path log = counting / "calls.log";
-    ASSERT_EQ(program::run(archive, withFaultLibrary({"FAULT_LOG=" + log.string()})).status, 0);
+    ASSERT_EQ(program::run(archive, overwriting(withFaultLibrary({"FAULT_LOG=" + log.string()}))).status, 0);
     const auto calls = fault_log::readLog(log);
     int opens = 0;
     int handle = -1;
@@ -759,8 +765,8 @@ TEST(SharedFolders, ASnapshotIsNotCutWhenTheFoldersNameGoesBetweenTheOpenAndItsC
   program::TempDir parent;
   const fs::path archive = prepare(parent);
   const fs::path hold = parent / "held";
-  program::Child child =
-      program::start(archive, withFaultLibrary({"FAULT_HOLD_AT=" + std::to_string(holdAt), "FAULT_HOLD=" + hold.string()}));
+  program::Child child = program::start(
+      archive, overwriting(withFaultLibrary({"FAULT_HOLD_AT=" + std::to_string(holdAt), "FAULT_HOLD=" + hold.string()})));
   for (int i = 0; i < 5000 && !fs::exists(hold); ++i) usleep(1000);
   ASSERT_TRUE(fs::exists(hold));
   // The member's move: the folder's name of the file goes.
