@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "console/shown_name.h"
 #include "console/texts.h"
 #include "convert/records.h"
 #include "files/io_failure.h"
@@ -82,6 +83,18 @@ void readWhole(const ConversionStep& step, RecordFile& old, OldFinding& finding)
   finding.partBytes = old.partRecordBytes;
 }
 
+// Where an old name is a link, where it leads: its target's rights do not tell who may reach it.
+void writeLinkTarget(const char* name) {
+  char target[256];
+  os::linkTarget(name, target, sizeof target);
+  if (target[0] == '\0') return;
+  char shown[256];
+  console::copyShownName(shown, sizeof shown, target);
+  console::writeText(texts::LinkTargetStart);
+  console::writeText(shown);
+  console::writeText(texts::LinkTargetEnd);
+}
+
 // What the conversion does with texts longer than their room, and which records to look at in
 // Velt afterwards: lines of their own, so that each fits 80 columns whatever the numbers.
 void writeOverlongLines(const OldFinding& finding) {
@@ -106,6 +119,7 @@ void writeOverlongLines(const OldFinding& finding) {
 void writeOldLine(const ConversionStep& step, const OldFinding& finding) {
   console::writeText(texts::Indent);
   console::writeText(finding.name);
+  writeLinkTarget(finding.name);
   console::writeText(texts::NameEnd);
   if (isCopy(step)) {
     writeCount(finding.records, texts::OneByte, texts::ManyBytes);
@@ -128,8 +142,9 @@ void writeOldLine(const ConversionStep& step, const OldFinding& finding) {
 // the failure report at the step's place.
 OldFinding checkOldFile(const ConversionStep& step, RecordFile& old) {
   OldFinding finding;
-  if (oldFileKind(step.oldName, finding.name) == os::FileKind::Other) {
-    // A FIFO's data would be gone for the conversion; a device may never end.
+  // A FIFO's data would be gone for the conversion. A device, and in a shared folder anything
+  // but a regular file, is refused by the open's first look, which opens nothing for data.
+  if (oldFileKind(step.oldName, finding.name) == os::FileKind::Other && !os::workingDirectoryShared()) {
     console::writeText(texts::Indent);
     console::writeText(finding.name);
     console::writeLine(texts::OldFileNotReadEnd);
@@ -290,17 +305,19 @@ NewFinding checkUnreachedName(const ConversionStep& step, int stopStatus) {
 // The blocks the new files of the steps the conversion reaches need against the blocks free to
 // this user and those that the existing new files of one name hold, which emptying or replacing
 // them frees; 28 where that is too little.
-int checkSpace(const OldFinding (&old)[StepCount], const NewFinding (&created)[StepCount], std::size_t reached) {
+std::size_t checkSpace(const OldFinding (&old)[StepCount], const NewFinding (&created)[StepCount], std::size_t reached) {
   os::Space space;
   if (const os::Error error = os::freeSpace(space)) {
     writeCause(texts::SpaceName, error);
-    return CompleteStatus;
+    return StepCount;
   }
   std::uint64_t needed = 0, available = space.freeBlocks;
+  std::size_t fullAt = StepCount;
   const auto steps = conversionSteps();
   for (std::size_t i = 0; i < reached; ++i) {
     if (!created[i].takesNoSpace) needed += (newBytes(steps[i], old[i]) + space.blockBytes - 1) / space.blockBytes;
     available += created[i].reusableBytes / space.blockBytes;
+    if (needed > available && fullAt == StepCount) fullAt = i;
   }
   char amount[32];
   console::writeText(texts::SpaceLineStart);
@@ -311,7 +328,35 @@ int checkSpace(const OldFinding (&old)[StepCount], const NewFinding (&created)[S
   console::writeText(amount);
   console::writeText(texts::SpaceLineEnd);
   console::endLine();
-  return needed > available ? DiskFull : CompleteStatus;
+  return needed > available ? fullAt : StepCount;
+}
+
+// What a file-size limit does to a step's writes, as the conversion makes them: 27 where a write
+// would begin at the limit, 101 where one would cross it (it stores what fits), 0 where all fit.
+int fileSizeLimitStatus(const ConversionStep& step, const OldFinding& old, std::uint64_t limit) {
+  std::uint64_t at = 0;
+  const auto write = [&](std::uint64_t bytes) {
+    if (bytes == 0) return CompleteStatus;
+    if (at >= limit) return FileTooLarge;
+    if (at + bytes > limit) return ShortWrite;
+    at += bytes;
+    return CompleteStatus;
+  };
+  const RecordKind* kind = step.kind;
+  const std::uint64_t recordBytes = kind != nullptr ? kind->newSize : 1;
+  const std::size_t before = kind != nullptr ? kind->zeroRecordsBefore : 0;
+  const std::size_t after = kind != nullptr && old.partBytes == 0 ? kind->zeroRecordsAfter : 0;
+  for (std::size_t i = 0; i < before; ++i)
+    if (const int status = write(recordBytes)) return status;
+  const std::uint64_t perBlock = recordsPerBlock(step);
+  for (auto records = static_cast<std::uint64_t>(old.records); records > 0;) {
+    const std::uint64_t block = records < perBlock ? records : perBlock;
+    if (const int status = write(block * recordBytes)) return status;
+    records -= block;
+  }
+  for (std::size_t i = 0; i < after; ++i)
+    if (const int status = write(recordBytes)) return status;
+  return CompleteStatus;
 }
 
 void writeVerdict(int status) {
@@ -345,7 +390,7 @@ void formatStorage(char* text, std::size_t room, std::uint64_t bytes, bool round
 
 int checkFolder() {
   // Under the run lock, so that no conversion writes the files while they are looked at.
-  lockRunFolder();
+  lockWorkingDirectory();
   const auto steps = conversionSteps();
   protectOldFiles();
 
@@ -357,6 +402,8 @@ int checkFolder() {
   console::writeLine(texts::NewFilesLine);
   // The status the conversion would end with: the first in its order. The new names of the
   // steps after it, and of its own step where its old file fails, are never reached.
+  std::uint64_t limit = 0;
+  const bool limited = os::fileSizeLimit(limit);
   int status = CompleteStatus;
   std::size_t reached = 0;
   for (std::size_t i = 0; i < StepCount; ++i) {
@@ -368,6 +415,10 @@ int checkFolder() {
     created[i] = checkNewName(steps[i], old[i], oldFiles[i]);
     ++reached;
     status = created[i].status;
+    // Within a step the file-size limit meets its writes before the end of its old file shows a
+    // part-record.
+    if (status == CompleteStatus && limited && old[i].read && !created[i].takesNoSpace)
+      status = fileSizeLimitStatus(steps[i], old[i], limit);
     if (status == CompleteStatus && old[i].partBytes != 0) status = ShortRead;
   }
   for (std::size_t i = 0; i < StepCount; ++i) {
@@ -376,8 +427,13 @@ int checkFolder() {
   }
   // The early abort creates nothing: no space is needed.
   if (status != AbortStatus) {
-    const int space = checkSpace(old, created, reached);
-    if (status == CompleteStatus) status = space;
+    // The step that the full disk stops comes before a later step's failure, and before the
+    // part-record at the end of its own old file.
+    const std::size_t fullAt = checkSpace(old, created, reached);
+    const std::size_t stoppedAt = reached == 0 ? 0 : reached - 1;
+    if (fullAt < StepCount &&
+        (status == CompleteStatus || fullAt < stoppedAt || (fullAt == stoppedAt && status == ShortRead)))
+      status = DiskFull;
     // The comparison of the new files comes before every step, after the early abort.
     for (const NewFinding& finding : created)
       if (finding.keptFromOverwriting) status = HoldsOtherData;

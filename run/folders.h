@@ -21,13 +21,14 @@ enum class AfterNonZero { Stop, GoOn };
 // the first status other than 0, or 0. A folder that cannot be entered is refused before any is
 // touched. With several folders each run is preceded by the line "Ordner: NAME" (a control
 // character shown as "?"), and an empty line separates the runs.
+// Takes the working directory's run lock, or ends the run with its report (103 at 0402, naming
+// the folder, or the lock file where that is another user's or no regular file).
+void lockWorkingDirectory();
+
 [[noreturn]] void runInEachFolder(const char* const* names, std::size_t count, FolderRun run, AfterNonZero after);
 
 // The folder of the run as the user knows it: its name on the command line, or, where none was
 // given, the path of the current folder (never ".").
 const char* runFolderName();
-// Takes the run lock of the working directory; held by another run, the program ends with 103,
-// the failure report naming the folder.
-void lockRunFolder();
 
 }  // namespace velt

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "console/shown_name.h"
 #include "console/texts.h"
 #include "files/causes.h"
 #include "files/protected_files.h"
@@ -39,7 +40,7 @@ constexpr ConversionStep Steps[] = {
 // For a person, after the abort lines: which file of which folder, and where to learn more.
 void writeAbortAdvice() {
   static char shown[FolderPathRoom];
-  copyShownName(shown, sizeof shown, runFolderName());
+  console::copyShownName(shown, sizeof shown, runFolderName());
   static char line[FolderLineRoom];
   std::snprintf(line, sizeof line, "%s%s%s", texts::AbortAdviceStart, shown, texts::AbortAdviceEnd);
   os::writeForPerson(line);
@@ -110,7 +111,7 @@ void refuseConsoleOnOldFiles() {
 
 int convertWorkingDirectory() {
   // One run per directory: a second one would overwrite the files this one is writing.
-  lockRunFolder();
+  lockWorkingDirectory();
   protectOldFiles();
 
   console::writeLine(texts::BannerLine);
