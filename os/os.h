@@ -128,15 +128,21 @@ Error storedSize(const char* name, Stored& stored);
 
 // The working directory.
 //
-// Holds the working directory for this run until the process ends. 103 when another run holds
-// it; a directory that cannot be locked at all is run without the lock (no failure).
+// Holds the working directory for this run until unlockDirectory() or the process's end. 103
+// when another run holds it; a directory that cannot be locked at all is run without the lock
+// (no failure).
 Error lockDirectory();
+// Releases the lock of lockDirectory(), where one is held: at the end of each folder's run, so
+// that a later folder's run or a window left open holds no earlier folder, and before a failure
+// report waits for its reader.
+void unlockDirectory();
 // Run by the administrator in a directory that belongs to another user, the program works there
 // as that user and the directory's group, without supplementary groups, so that it creates and
 // reaches only what the owner could; anywhere else, nothing changes. Called right after the
-// directory is entered; returnToOwnIdentity() undoes it before the next directory.
+// directory is entered; returnToOwnIdentity() undoes it before the next directory, and fails
+// where the administrator's own identity cannot be taken back.
 Error takeOnDirectoryOwner();
-void returnToOwnIdentity();
+Error returnToOwnIdentity();
 // Brings the directory's entries (the new files' names) to the storage device; a directory
 // that cannot be opened (one that may not be listed) is flushed through a file in it, where one
 // is named, with its whole file system; one that cannot be flushed at all is no failure.
@@ -196,6 +202,11 @@ char** argumentsAsUtf8(int count, wchar_t** wide);
 void prepareProcess(const char* programPath);
 // True once the user has asked for a break (Ctrl+C and the like); it takes effect at a line end.
 bool breakPending();
+// With several folders: the line that names the folder whose run follows ("Ordner: NAME"). Where
+// the failure report is shown apart from the console (the Windows box), it names the folder
+// above the report, and a window of the program's own then stays open with the wait for Enter,
+// so that the keeper still sees which folders were done. Elsewhere the console shows the line.
+void nameFolderOfRun(const char* line);
 // The end of the run: after the last step, the early abort or a break. Where the user started
 // the program in a window of its own, the window stays until the user is done with it.
 [[noreturn]] void endRun(int status);

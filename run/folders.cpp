@@ -1,5 +1,6 @@
 #include "run/folders.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "console/console.h"
@@ -34,6 +35,9 @@ std::vector<NamedFolder> checkFolders(const char* const* names, std::size_t coun
 void writeFolderLine(const char* name) {
   char shown[256];
   copyShownName(shown, sizeof shown, name);
+  char line[sizeof shown + 16];
+  std::snprintf(line, sizeof line, "%s%s", FolderLineStart, shown);
+  os::nameFolderOfRun(line);
   console::writeText(FolderLineStart);
   console::writeText(shown);
   console::endLine();
@@ -44,11 +48,12 @@ void enter(const NamedFolder& named) {
 }
 
 // The administrator works in another user's folder as its owner would, and is the
-// administrator again before the next folder.
+// administrator again before the next folder. The folder's lock ends with its run.
 int runAsOwner(const char* name, FolderRun run) {
   if (const os::Error error = os::takeOnDirectoryOwner()) failOnFolder(name, error);
   const int status = run();
-  os::returnToOwnIdentity();
+  os::unlockDirectory();
+  if (const os::Error error = os::returnToOwnIdentity()) failOnFolder(name, error);
   return status;
 }
 

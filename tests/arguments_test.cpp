@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <sys/file.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -63,6 +64,25 @@ TEST(Folders, FolderLineComesBeforeTheLock) {
   EXPECT_TRUE(start.converted("a"));
   EXPECT_TRUE(start.converted("b")) << "the other run's folder";
   EXPECT_EQ(start.snapshots().at("c"), before.at("c")) << "c was touched";
+}
+
+// Each folder's lock ends with its run: while the program works in a later folder, an earlier
+// one can be verified.
+TEST(Folders, EarlierFolderIsFreeWhileALaterOneRuns) {
+  Start start;
+  const std::string report = expected::completeReport(start.sizes);
+  program::Options options;
+  options.arguments = {"a", "b"};
+  held_run::Held held =
+      held_run::holdAt(start.directory.path(), (runOf("a", report) + "\nOrdner: b\n" + expected::firstLines(report, 10)).size(), options);
+  program::Options verify;
+  verify.arguments = {"--verify", "a"};
+  const auto verified = program::run(start.directory.path(), verify);
+  const auto released = held_run::release(held);
+  EXPECT_EQ(verified.status, 0) << verified.err;
+  EXPECT_EQ(verified.err, "");
+  EXPECT_EQ(released.outcome.status, 0) << released.outcome.err;
+  EXPECT_TRUE(start.converted("b"));
 }
 
 // Arguments that end the program before the banner, touching nothing.
@@ -187,12 +207,21 @@ TEST(Answers, FailedWriteIsReportedAndAGoneReaderIsNot) {
 }
 
 // A terminal for standard input and standard error; what the program shows there.
+// The terminal hands over whole lines, or single keys (raw, where Enter is a carriage return).
+enum class Keys { Lines, Single };
+
 struct AtTerminal {
   int master = -1;
   program::Child child;
-  AtTerminal(const fs::path& directory, std::vector<std::string> arguments) {
+  AtTerminal(const fs::path& directory, std::vector<std::string> arguments, Keys keys = Keys::Lines) {
     int slave = -1;
     if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+    if (keys == Keys::Single) {
+      termios raw{};
+      tcgetattr(slave, &raw);
+      cfmakeraw(&raw);
+      tcsetattr(slave, TCSANOW, &raw);
+    }
     program::Options options;
     options.arguments = std::move(arguments);
     options.inChild = [slave] {
@@ -229,6 +258,49 @@ TEST(Terminal, FailureReportSaysWhatItWaitsFor) {
   ASSERT_EQ(write(terminal.master, "\n", 1), 1);
   EXPECT_EQ(program::finish(terminal.child).status, 2);
 }
+
+bool stillWaits(pid_t pid) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  int status = 0;
+  return waitpid(pid, &status, WNOHANG) == 0;
+}
+
+// Enter alone ends the wait, as the prompt says; meanwhile the folder is free for a check.
+struct WaitCase {
+  const char* name;
+  Keys keys;
+  std::string others;  // typed first: the wait goes on
+  std::string enter;
+};
+
+void PrintTo(const WaitCase& c, std::ostream* out) { *out << c.name; }
+
+const WaitCase WaitCases[] = {
+    // A letter and an end of input (Ctrl+D) sent without a line end, then Ctrl+D on an empty line.
+    {"WholeLines", Keys::Lines, "x\x04\x04", "\n"},
+    {"SingleKeys", Keys::Single, "x \x1b[5~\x04", "\r"},
+};
+
+class WaitTest : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(WaitTest, OnlyEnterEndsTheFailureReportsWait) {
+  const WaitCase& c = GetParam();
+  Start start;
+  fs::remove(start.directory / "a" / "D-VELT.DAT");
+  AtTerminal terminal(start.directory.path(), {"a"}, c.keys);
+  terminal.readUntil(Prompt);
+  program::Options check;
+  check.arguments = {"--check", "a"};
+  const auto checked = program::run(start.directory.path(), check);
+  EXPECT_EQ(checked.status, 2) << "the failed run still holds its folder: " << checked.err;
+  ASSERT_EQ(write(terminal.master, c.others.data(), c.others.size()), static_cast<ssize_t>(c.others.size()));
+  EXPECT_TRUE(stillWaits(terminal.child.pid)) << "a key other than Enter ended the wait";
+  ASSERT_EQ(write(terminal.master, c.enter.data(), c.enter.size()), static_cast<ssize_t>(c.enter.size()));
+  EXPECT_EQ(program::finish(terminal.child).status, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, WaitTest, ::testing::ValuesIn(WaitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A refused command line ends at once at a terminal: no prompt, no wait.
 TEST(Terminal, RefusedArgumentsEndAtOnce) {

@@ -45,6 +45,8 @@ bool ownerTakenOn = false;
 int ownDumpable = 0;
 gid_t ownGroups[256];
 int ownGroupCount = 0;
+// The bound socket of this folder's run lock, or -1.
+int runLock = -1;
 
 }  // namespace
 
@@ -62,12 +64,21 @@ Error lockDirectory() {
                                    static_cast<unsigned long long>(status.st_dev),
                                    static_cast<unsigned long long>(status.st_ino));
   const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<std::size_t>(length));
-  // Kept open, and so held, until the process ends.
-  if (::bind(handle, reinterpret_cast<const sockaddr*>(&address), size) == 0) return {};
+  // Kept open, and so held, until the folder's run ends (or the process).
+  if (::bind(handle, reinterpret_cast<const sockaddr*>(&address), size) == 0) {
+    runLock = handle;
+    return {};
+  }
   const int cause = errno;
   ::close(handle);
   if (cause == EADDRINUSE) return {HeldByAnotherRun, 0};
   return {};
+}
+
+void unlockDirectory() {
+  if (runLock < 0) return;
+  ::close(runLock);
+  runLock = -1;
 }
 
 Error takeOnDirectoryOwner() {
@@ -82,20 +93,24 @@ Error takeOnDirectoryOwner() {
   if (::setgroups(0, nullptr) != 0 || ::setegid(status.st_gid) != 0 || ::seteuid(status.st_uid) != 0) {
     const Error error = lastError();
     ownerTakenOn = true;
-    returnToOwnIdentity();
+    // The first failure is the one to report; a failed way back ends the run just the same.
+    (void)returnToOwnIdentity();
     return error;
   }
   ownerTakenOn = true;
   return {};
 }
 
-void returnToOwnIdentity() {
-  if (!ownerTakenOn) return;
+// A way back that fails halfway would leave the next folder's run with the owner's group or
+// without the administrator's groups: it is a failure, never ignored.
+Error returnToOwnIdentity() {
+  if (!ownerTakenOn) return {};
   ownerTakenOn = false;
-  if (::seteuid(0) != 0) return;
-  ::setegid(::getgid());
-  ::setgroups(static_cast<std::size_t>(ownGroupCount), ownGroups);
+  if (::seteuid(0) != 0 || ::setegid(::getgid()) != 0 ||
+      ::setgroups(static_cast<std::size_t>(ownGroupCount), ownGroups) != 0)
+    return lastError();
   if (ownDumpable > 0) ::prctl(PR_SET_DUMPABLE, ownDumpable, 0, 0, 0);
+  return {};
 }
 
 Error flushDirectory(const char* fileInIt) {

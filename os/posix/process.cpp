@@ -17,6 +17,7 @@
 #include <initializer_list>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,12 +89,22 @@ bool personAtTerminal() {
 
 constexpr char EnterPrompt[] = "  Zum Beenden die Eingabetaste dr\xC3\xBC" "cken";
 
+// Enter alone ends the wait, whether the terminal hands over whole lines or single keys (where
+// Enter is a carriage return); other keys and an end of input typed (Ctrl+D) do not. A terminal
+// that has gone ends it.
 void waitForEnter() {
   char key = 0;
   for (;;) {
     const ssize_t got = ::read(STDIN_FILENO, &key, 1);
     if (got < 0 && errno == EINTR) continue;
-    if (got != 1 || key == '\n') return;
+    if (got < 0) return;
+    if (got == 1 && (key == '\n' || key == '\r')) return;
+    if (got == 0) {
+      pollfd input{STDIN_FILENO, POLLIN, 0};
+      while (::poll(&input, 1, -1) < 0 && errno == EINTR) {
+      }
+      if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return;
+    }
   }
 }
 
@@ -179,8 +190,12 @@ bool userReadsGerman() {
   return false;
 }
 
+// The console line before the report names the folder already.
+void nameFolderOfRun(const char*) {}
+
 void endRun(int status) {
-  returnToOwnIdentity();
+  // The process ends here: no folder is worked in with either identity any more.
+  (void)returnToOwnIdentity();
   std::exit(status);
 }
 
@@ -188,6 +203,8 @@ void endWithReport(const char* firstLine, const char* secondLine, int status) {
   const Stream stream = muted[1] ? Stream::Output : Stream::Error;
   writeLine(stream, firstLine, std::strlen(firstLine));
   writeLine(stream, secondLine, std::strlen(secondLine));
+  // While the report waits, another run may check or verify the folder.
+  unlockDirectory();
   if (personAtTerminal()) {
     reportStatus = status;
     reportWaiting = 1;
@@ -196,7 +213,7 @@ void endWithReport(const char* firstLine, const char* secondLine, int status) {
       waitForEnter();
     }
   }
-  returnToOwnIdentity();
+  (void)returnToOwnIdentity();
   std::exit(status);
 }
 

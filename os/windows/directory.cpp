@@ -13,6 +13,13 @@ namespace velt::os {
 using windows::lastError;
 using windows::wide;
 
+namespace {
+
+// The mutex of this folder's run lock, or none.
+HANDLE runLock = nullptr;
+
+}  // namespace
+
 Error lockDirectory() {
   const HANDLE directory = CreateFileW(L".", FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -26,7 +33,8 @@ Error lockDirectory() {
   wchar_t name[64];
   std::swprintf(name, sizeof name / sizeof name[0], L"Global\\veltconv-%08llx-%016llx",
                 static_cast<unsigned long long>(identity.volume), static_cast<unsigned long long>(identity.index));
-  // Kept open until the process ends; the mutex is gone with the last run that holds it.
+  // Kept open until the folder's run ends (or the process); the mutex is gone with the last run
+  // that holds it.
   const HANDLE lock = CreateMutexW(nullptr, FALSE, name);
   // Access denied: another user's run created it.
   if (lock == nullptr) return GetLastError() == ERROR_ACCESS_DENIED ? Error{HeldByAnotherRun, 0} : Error{};
@@ -34,13 +42,20 @@ Error lockDirectory() {
     CloseHandle(lock);
     return {HeldByAnotherRun, 0};
   }
+  runLock = lock;
   return {};
+}
+
+void unlockDirectory() {
+  if (runLock == nullptr) return;
+  CloseHandle(runLock);
+  runLock = nullptr;
 }
 
 // Windows has no identity to take on: a program runs with the rights of whoever started it.
 Error takeOnDirectoryOwner() { return {}; }
 
-void returnToOwnIdentity() {}
+Error returnToOwnIdentity() { return {}; }
 
 Error flushDirectory(const char*) {
   // Nothing to do here: Windows has no call that brings a directory's entries to the disk for a

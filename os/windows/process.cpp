@@ -33,9 +33,12 @@ std::atomic<bool> breakArrived{false};
 std::atomic<int> lastWaitStatus{-1};
 
 // Started by a double-click, the program owns its console window alone: it shows the program's
-// path as title while it runs and stays open at the end until a key is pressed.
+// path as title while it runs and stays open at the end until Enter is pressed.
 bool ownsWindow = false;
 std::wstring programPath;
+// With several folders, the line that names the folder being worked in: the failure box names
+// it, and the own window stays after the box, so that the folders done before are still seen.
+std::wstring folderLine;
 
 bool isConsole(HANDLE handle) {
   DWORD mode = 0;
@@ -71,9 +74,8 @@ std::string narrow(const wchar_t* text) {
   return converted;
 }
 
-bool isModifierKey(WORD key) { return key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU; }
-
-void waitForKey() {
+// Enter alone ends the wait, as the prompt says: other keys and scrolling leave the window open.
+void waitForEnter() {
   // The console's own input, whatever standard input is.
   const HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                    nullptr, OPEN_EXISTING, 0, nullptr);
@@ -85,9 +87,18 @@ void waitForKey() {
   while (ReadConsoleInputW(input, &record, 1, &got) && got == 1) {
     if (record.EventType != KEY_EVENT) continue;
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    if (key.bKeyDown && !isModifierKey(key.wVirtualKeyCode)) break;
+    if (key.bKeyDown && (key.wVirtualKeyCode == VK_RETURN || key.uChar.UnicodeChar == L'\r')) break;
   }
   CloseHandle(input);
+}
+
+// The program's own window shows that the run is over and stays until Enter; a control event
+// meanwhile ends the process with the status.
+void waitInOwnWindow(int status) {
+  SetConsoleTitleW((L"(Inactive " + programPath + L")").c_str());
+  lastWaitStatus = status;
+  writeLine(Stream::Error, EnterPrompt, sizeof EnterPrompt - 1);
+  waitForEnter();
 }
 
 }  // namespace
@@ -135,13 +146,12 @@ bool userReadsGerman() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LAN
 
 bool breakPending() { return breakArrived.load(); }
 
+void nameFolderOfRun(const char* line) { folderLine = windows::wide(line); }
+
 void endRun(int status) {
-  if (ownsWindow) {
-    SetConsoleTitleW((L"(Inactive " + programPath + L")").c_str());
-    lastWaitStatus = status;
-    writeLine(Stream::Error, EnterPrompt, sizeof EnterPrompt - 1);
-    waitForKey();
-  }
+  // A window left open holds no folder: a break ends a run without its folder's end.
+  unlockDirectory();
+  if (ownsWindow) waitInOwnWindow(status);
   std::exit(status);
 }
 
@@ -149,14 +159,18 @@ void endWithReport(const char* firstLine, const char* secondLine, int status) {
   const Stream stream = windows::streamMuted(Stream::Error) ? Stream::Output : Stream::Error;
   writeLine(stream, firstLine, std::strlen(firstLine));
   writeLine(stream, secondLine, std::strlen(secondLine));
+  // While the report waits, another run may check or verify the folder.
+  unlockDirectory();
   // Interactive: a person at the console sees the report in a box as well. A box that cannot be
   // shown (no desktop) counts as dismissed.
   if (isConsole(GetStdHandle(STD_INPUT_HANDLE)) && isConsole(GetStdHandle(STD_ERROR_HANDLE))) {
     lastWaitStatus = status;
     if (!breakPending()) {
-      const std::wstring text = windows::wide(firstLine) + L"\n" + windows::wide(secondLine);
+      const std::wstring folder = folderLine.empty() ? std::wstring() : folderLine + L"\n";
+      const std::wstring text = folder + windows::wide(firstLine) + L"\n" + windows::wide(secondLine);
       MessageBoxW(nullptr, text.c_str(), nullptr, MB_SYSTEMMODAL | MB_ICONSTOP | MB_OK);
     }
+    if (ownsWindow && !folderLine.empty() && !breakPending()) waitInOwnWindow(status);
   }
   std::exit(status);
 }
