@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/file.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -259,10 +260,11 @@ TEST(Terminal, FailureReportSaysWhatItWaitsFor) {
   EXPECT_EQ(program::finish(terminal.child).status, 2);
 }
 
-bool stillWaits(pid_t pid) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  int status = 0;
-  return waitpid(pid, &status, WNOHANG) == 0;
+// Whether the program is still there after a moment (its end is left for finish() to collect).
+bool stillWaits(pid_t pid, int milliseconds = 200) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != pid;
 }
 
 // Enter alone ends the wait, as the prompt says; meanwhile the folder is free for a check.
@@ -296,6 +298,12 @@ TEST_P(WaitTest, OnlyEnterEndsTheFailureReportsWait) {
   ASSERT_EQ(write(terminal.master, c.others.data(), c.others.size()), static_cast<ssize_t>(c.others.size()));
   EXPECT_TRUE(stillWaits(terminal.child.pid)) << "a key other than Enter ended the wait";
   ASSERT_EQ(write(terminal.master, c.enter.data(), c.enter.size()), static_cast<ssize_t>(c.enter.size()));
+  bool ended = false;
+  for (int i = 0; i < 100 && !ended; ++i) ended = !stillWaits(terminal.child.pid, 50);
+  if (!ended) {
+    kill(terminal.child.pid, SIGKILL);
+    ADD_FAILURE() << "Enter did not end the wait";
+  }
   EXPECT_EQ(program::finish(terminal.child).status, 2);
 }
 
