@@ -193,9 +193,10 @@ bool userReadsGerman();
 // The process.
 
 #ifdef _WIN32
-// The command line, read from its wide form, as UTF-8 (count entries and a null pointer): every
+// The command line, read whole from its wide form and split as cmd means it (a quoted name may
+// end in a backslash anywhere on the line), as UTF-8: count entries and a null pointer. Every
 // name survives, whatever code page the system uses.
-char** argumentsAsUtf8(int count, wchar_t** wide);
+char** argumentsAsUtf8(int& count);
 #endif
 // Done first of all: standard handles that are closed get a harmless stand-in, so that no data
 // file can take their place, and the break-off signals get their meaning.

@@ -1,6 +1,7 @@
 #include "run/arguments.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "os/os.h"
@@ -95,6 +96,25 @@ constexpr const char* GermanLicence[] = {
     "Es gibt KEINE GARANTIE, soweit das Gesetz es zul\xC3\xA4sst.",
 };
 
+// On Windows every option has its slash form, the custom there: /WORD in any letter case, where
+// WORD is an option's name (/check, /Verify, /H, /help). It is read as that option's spelling
+// with dashes; the rest of the line decides whether that is an option. A slash argument that
+// names no option stays what it was, a folder.
+std::string dashedForm(const char* argument) {
+#ifdef _WIN32
+  const std::string_view given = argument;
+  if (given.size() < 2 || given[0] != '/') return argument;
+  std::string dashed = given.size() == 2 ? "-" : "--";
+  for (const char c : given.substr(1)) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return argument;
+    dashed += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  return dashed;
+#else
+  return argument;
+#endif
+}
+
 bool isHelp(std::string_view argument) {
 #ifdef _WIN32
   if (argument == "/?") return true;
@@ -130,7 +150,9 @@ Arguments readArguments(int argc, const char* const argv[]) {
   bool verify = false;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
+    const std::string spelled = dashedForm(argv[i]);
+    const std::string_view argument = spelled;
+    const bool slashForm = argv[i][0] == '/';
     if (optionsEnded) {
       arguments.folders.push_back(argv[i]);
     } else if (argument == "--") {
@@ -143,7 +165,7 @@ Arguments readArguments(int argc, const char* const argv[]) {
       check = true;
     } else if (argument == "--verify") {
       verify = true;
-    } else if (argument.starts_with('-')) {
+    } else if (argument.starts_with('-') && !slashForm) {
       if (arguments.unknownOption == nullptr) arguments.unknownOption = argv[i];
     } else {
       arguments.folders.push_back(argv[i]);

@@ -8,8 +8,10 @@
 // Before "--", --help or -h asks for the usage text and, where neither is given, --version for
 // the version; they win over everything else. Any other argument there that begins with "-" is
 // an unknown option, refused before anything is touched; so is --check together with --verify.
-// --check or --verify asks for that mode in each folder instead of the conversion. Every other argument, and every one
-// after "--", names an archive folder; with none, the current directory is the one folder.
+// --check or --verify asks for that mode in each folder instead of the conversion. On Windows
+// every option also has its slash form, /WORD in any letter case (/check, /H); any other
+// argument that begins with "/" is a folder there. Every other argument, and every one after
+// "--", names an archive folder; with none, the current directory is the one folder.
 #pragma once
 
 #include <cstddef>

@@ -121,6 +121,9 @@ const AnswerCase AnswerCases[] = {
     {"LoneDash", {"-"}, EnglishLocale, "", unknownOption("-"), 22},
     {"OptionsAreCheckedBeforeFolders", {"nicht-da", "-x"}, EnglishLocale, "", unknownOption("-x"), 22},
     {"UnknownOptionAfterAFolder", {"a", "-x", "-y"}, EnglishLocale, "", unknownOption("-x"), 22},
+    // Slash forms are Windows's: on Linux they are folders.
+    {"SlashFormIsAFolder", {"/version"}, EnglishLocale, "",
+     expected::failureReport(2, "0403", "/version", expected::FolderNotFound), 2},
     // The language: the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty.
     {"GermanHelpUnderAGermanLang", {"--help"}, {"LC_ALL=", "LC_MESSAGES=", "LANG=de_DE.UTF-8"}, GermanUsage, "", 0},
     {"EnglishHelpUnderLangC", {"--help"}, {"LC_ALL=", "LC_MESSAGES=", "LANG=C"}, EnglishUsage, "", 0},
@@ -151,6 +154,20 @@ TEST_P(AnswerTest, EndsBeforeTheBannerTouchingNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Arguments, AnswerTest, ::testing::ValuesIn(AnswerCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Both texts whole in both languages, against the copy in the tests.
+TEST(Answers, WholeInBothLanguages) {
+  using expected::Language;
+  for (const auto& [locale, language] : {std::pair{"LANG=C", Language::English}, std::pair{"LANG=de_DE.UTF-8", Language::German}}) {
+    program::TempDir directory;
+    program::Options options;
+    options.environment = {"LC_ALL=", "LC_MESSAGES=", locale};
+    options.arguments = {"--help"};
+    EXPECT_EQ(program::run(directory.path(), options).out, expected::usageText(language, expected::Platform::Linux)) << locale;
+    options.arguments = {"--version"};
+    EXPECT_EQ(program::run(directory.path(), options).out, expected::versionText(language, VELTCONV_VERSION)) << locale;
+  }
+}
 
 // Both texts in both languages: lines within 80 columns (characters, not bytes), the German
 // ones with their umlauts in UTF-8, and the four version lines.

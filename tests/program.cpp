@@ -1,5 +1,6 @@
 #include "program.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -120,6 +121,16 @@ Child start(const std::filesystem::path& directory, const Options& options) {
   envp.push_back(nullptr);
   std::vector<std::string> arguments{program};
   arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
+  if (options.commandLine) {
+#ifdef VELT_RAW_COMMAND_LINE
+    // wine shows the Linux root as drive Z:.
+    std::string windowsPath = "Z:" + program;
+    std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+    arguments = {VELT_RAW_COMMAND_LINE, windowsPath, *options.commandLine};
+#else
+    throw std::logic_error("a command line passed on whole is for the Windows program only");
+#endif
+  }
   arguments.insert(arguments.begin(), launcherWords().begin(), launcherWords().end());
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());

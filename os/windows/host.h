@@ -24,6 +24,9 @@ inline Error fromWindowsCode(DWORD code) {
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
+    // A name that Windows cannot hold (D:\Archiv<1>) names nothing there is.
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
       return {NoSuchFile, 0};
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:

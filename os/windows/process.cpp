@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "os/os.h"
+#include "os/windows/command_line.h"
 #include "os/windows/control.h"
 #include "os/windows/host.h"
 
@@ -130,12 +131,15 @@ void prepareProcess(const char*) {
   }
 }
 
-char** argumentsAsUtf8(int count, wchar_t** wide) {
+char** argumentsAsUtf8(int& count) {
   // Kept for the whole run: the arguments are read until the program ends.
   static std::vector<std::string> texts;
   static std::vector<char*> pointers;
   texts.clear();
-  for (int i = 0; i < count; ++i) texts.push_back(narrow(wide[i]));
+  for (const std::wstring& argument : windows::splitCommandLine(GetCommandLineW())) texts.push_back(narrow(argument.c_str()));
+  // The program's name is always there, even where a caller passed an empty command line.
+  if (texts.empty()) texts.emplace_back();
+  count = static_cast<int>(texts.size());
   pointers.clear();
   for (std::string& text : texts) pointers.push_back(text.data());
   pointers.push_back(nullptr);
