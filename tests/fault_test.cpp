@@ -131,6 +131,12 @@ class FaultTest : public ::testing::Test {
       EXPECT_EQ(outcome.status, 0);
       EXPECT_EQ(outcome.err, "");
       EXPECT_EQ(outcome.out, report);
+    } else if (call.name == "close" && fileOf(call).empty()) {
+      // The run lock's socket, which no open gave, closed at the run's end: the lock ends
+      // either way.
+      EXPECT_EQ(outcome.status, 0);
+      EXPECT_EQ(outcome.err, "");
+      EXPECT_EQ(outcome.out, report);
     } else if (call.name == "fstat" && (call.handle == 1 || call.handle == 2) && linesBefore(call) == 0) {
       // The check that no standard stream is an old file, before the banner: a stream that
       // cannot be identified there is identified again, and a failure reported, at each create.
