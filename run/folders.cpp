@@ -4,14 +4,13 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/texts.h"
 #include "os/os.h"
 #include "run/refusal.h"
 
 namespace velt {
 
 namespace {
-
-constexpr const char* FolderLineStart = "Ordner: ";
 
 struct NamedFolder {
   const char* name;
@@ -36,9 +35,9 @@ void writeFolderLine(const char* name) {
   char shown[256];
   copyShownName(shown, sizeof shown, name);
   char line[sizeof shown + 16];
-  std::snprintf(line, sizeof line, "%s%s", FolderLineStart, shown);
+  std::snprintf(line, sizeof line, "%s%s", texts::FolderLineStart, shown);
   os::nameFolderOfRun(line);
-  console::writeText(FolderLineStart);
+  console::writeText(texts::FolderLineStart);
   console::writeText(shown);
   console::endLine();
 }

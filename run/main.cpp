@@ -1,6 +1,7 @@
 // veltconv: converts the nine data files of an archive in the current directory, or in each
 // folder named on the command line, into the files that release 5.1 reads. It reads no
 // settings; its arguments are read in run/arguments.h.
+#include "console/texts.h"
 #include "os/os.h"
 #include "run/arguments.h"
 #include "run/check.h"
@@ -36,20 +37,23 @@ namespace {
   runInEachFolder(arguments, velt::convertWorkingDirectory, velt::AfterNonZero::Stop);
 }
 
+const velt::os::EndTexts ProgramEndTexts{velt::texts::WaitPrompt, velt::texts::InactiveTitleStart,
+                                         velt::texts::InactiveTitleEnd};
+
 }  // namespace
 
 #ifdef _WIN32
 // Windows hands the command line over in UTF-16; its narrow form loses what the code page lacks.
 // The runtime's split of it is not used: it misreads cmd's "D:\Archiv Kopie\".
 int wmain(int, wchar_t**) {
-  velt::os::prepareProcess(nullptr);
+  velt::os::prepareProcess(ProgramEndTexts);
   int count = 0;
   char** arguments = velt::os::argumentsAsUtf8(count);
   runProgram(count, arguments);
 }
 #else
 int main(int argc, char** argv) {
-  velt::os::prepareProcess(argv[0]);
+  velt::os::prepareProcess(ProgramEndTexts);
   runProgram(argc, argv);
 }
 #endif

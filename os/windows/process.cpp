@@ -37,6 +37,8 @@ std::atomic<int> lastWaitStatus{-1};
 // path as title while it runs and stays open at the end until Enter is pressed.
 bool ownsWindow = false;
 std::wstring programPath;
+// The program's words for the window's title and the wait.
+EndTexts endTexts;
 // With several folders, the line that names the folder being worked in: the failure box names
 // it, and the own window stays after the box, so that the folders done before are still seen.
 std::wstring folderLine;
@@ -62,8 +64,6 @@ std::wstring fullProgramPath() {
     path.resize(path.size() * 2);
   }
 }
-
-constexpr char EnterPrompt[] = "  Zum Beenden die Eingabetaste dr\xC3\xBC" "cken";
 
 // UTF-16 as UTF-8, the program's own encoding.
 std::string narrow(const wchar_t* text) {
@@ -96,9 +96,10 @@ void waitForEnter() {
 // The program's own window shows that the run is over and stays until Enter; a control event
 // meanwhile ends the process with the status.
 void waitInOwnWindow(int status) {
-  SetConsoleTitleW((L"(Inactive " + programPath + L")").c_str());
+  SetConsoleTitleW(
+      (windows::wide(endTexts.inactiveTitleStart) + programPath + windows::wide(endTexts.inactiveTitleEnd)).c_str());
   lastWaitStatus = status;
-  writeLine(Stream::Error, EnterPrompt, sizeof EnterPrompt - 1);
+  writeLine(Stream::Error, endTexts.waitPrompt, std::strlen(endTexts.waitPrompt));
   waitForEnter();
 }
 
@@ -116,7 +117,8 @@ BOOL WINAPI windows::onControlEvent(DWORD event) {
 }
 
 // The program's path comes from the system: the one it was started by may be relative.
-void prepareProcess(const char*) {
+void prepareProcess(const EndTexts& texts) {
+  endTexts = texts;
   // A drive without a medium fails the open instead of asking the user in a box.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   // Closed standard handles need no stand-in here: a data file never gets the value of one. The
