@@ -109,6 +109,10 @@ inline bool isLink(HANDLE handle) {
          (tag.ReparseTag == IO_REPARSE_TAG_SYMLINK || tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT);
 }
 
+// 13 where the user may not create a file in the working directory (its security descriptor
+// says so), without creating anything; {} where it may, or where that cannot be asked.
+Error mayCreateInWorkingDirectory();
+
 // Set once a standard stream leads to an old file: nothing more is written to it.
 bool streamMuted(Stream stream);
 
