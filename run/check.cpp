@@ -177,16 +177,15 @@ std::uint64_t newBytes(const ConversionStep& step, const OldFinding& old) {
 // its zero records; an old file that is not read (a FIFO) is taken to deliver data.
 bool writesAnything(const ConversionStep& step, const OldFinding& old) { return !old.read || newBytes(step, old) > 0; }
 
-// What the create of a new name would meet, judged by the create's own rules (the refusal that
-// refusalOfNewName() finds) and shown under the name the create would write, with its cause as
-// the failure report's second line would give it. Where the create goes ahead, what the name
-// leads to: nothing yet, a file that is emptied or replaced, or a device or FIFO written as it
-// is (the full device ends the step at its first write with 28). An I/O error ends the program
-// with the failure report at the create's place.
+// What the create of a new name does, by the plan the conversion carries out (planNewFile()),
+// shown under the name the create writes: its refusal, with its cause as the failure report's
+// second line would give it, or what the name leads to: nothing yet, a file that is emptied or
+// replaced, or a device or FIFO written as it is (the full device ends the step at its first
+// write with 28). An I/O error ends the program with the failure report at the create's place.
 NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const RecordFile& oldFile) {
   NewFinding finding;
-  const PendingFailure refusal = refusalOfNewName(step.newName, oldFile.file);
-  const char* name = refusal.name;
+  const NewFilePlan plan = planNewFile(step.newName, oldFile.file);
+  const char* name = plan.name;
   const CheckSite createSite = isCopy(step) ? CheckSite::CreateCopyTarget : CheckSite::CreateNewRecords;
   const auto refuse = [&](const PendingFailure& failure) {
     endOnFailure(name, failure.error.number == InputOutputError ? failure.error : os::Error{}, createSite);
@@ -202,16 +201,13 @@ NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const
     std::snprintf(failure.name, sizeof failure.name, "%s", name);
     return refuse(failure);
   };
-  if (refusal.error) return refuse(refusal);
-  os::FileKind kind = os::FileKind::Missing;
-  if (const os::Error error = os::kindOfName(name, kind)) return refuseWith(error);
-  switch (kind) {
-    case os::FileKind::Missing:
+  switch (plan.host.action) {
+    case os::NewNameAction::Refuse:
+      return refuse(plan.refusal);
+    case os::NewNameAction::Create:
       writeNewLine(name, texts::NewFileCreated);
       return finding;
-    case os::FileKind::Directory:
-      return refuseWith(os::Error{IsADirectory, 0});
-    case os::FileKind::Other: {
+    case os::NewNameAction::WriteAsItIs: {
       finding.takesNoSpace = true;
       bool full = false;
       if (const os::Error error = os::leadsToFullDevice(name, full)) return refuseWith(error);
@@ -224,12 +220,13 @@ NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const
       writeNewLine(name, texts::NewFileWrittenAsItIs);
       return finding;
     }
-    case os::FileKind::Regular:
+    case os::NewNameAction::CutInPlace:
+    case os::NewNameAction::Replace:
       break;
   }
-  // Emptied in place or replaced by a fresh file (it has other names, another owner or wider
-  // read access): either way, a file of this name alone frees its blocks before the new one is
-  // written, and one with other names keeps them for those names.
+  // Emptied in place or replaced by a fresh file: either way, a file of this name alone frees
+  // its blocks before the new one is written, and one with other names keeps them for those
+  // names.
   os::Stored stored;
   if (!os::storedSize(name, stored) && stored.soleName) finding.reusableBytes = stored.bytes;
   writeNewLine(name, texts::NewFileOverwritten);

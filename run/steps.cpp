@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/texts.h"
 #include "convert/records.h"
+#include "files/protected_files.h"
 #include "files/record_file.h"
 #include "os/os.h"
 #include "run/step_frame.h"
@@ -39,8 +40,6 @@ constexpr ConversionStep Steps[] = {
 };
 
 static_assert(sizeof Steps / sizeof Steps[0] == StepCount);
-
-const char* oldNames[StepCount];
 
 // False for the early abort: the folder holds no archive.
 bool openOldRecords(const ConversionStep& step, RecordFile& old) {
@@ -87,6 +86,7 @@ void runCopyStep(const ConversionStep& step) {
 std::span<const ConversionStep, StepCount> conversionSteps() { return Steps; }
 
 void protectOldFiles() {
+  const char* oldNames[StepCount];
   for (std::size_t i = 0; i < StepCount; ++i) oldNames[i] = Steps[i].oldName;
   protectFiles(oldNames, StepCount);
 }
