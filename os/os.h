@@ -92,9 +92,9 @@ struct NewNamePlan {
   NewNameAction action = NewNameAction::Create;
   // For Refuse: SymbolicLink for a link at the name that is not written through (all but those
   // to the null or the full device), 21 for a directory, 13 where the user may not write the
-  // file (its rights, or an immutable or append-only attribute where the host has them) or may
-  // not create in the directory a file that is missing or would be replaced; other numbers as
-  // the host gives them.
+  // file (its rights, or an immutable or append-only attribute where the host has them, or on
+  // Windows another program that holds it open without sharing) or may not create in the
+  // directory a file that is missing or would be replaced; other numbers as the host gives them.
   Error refusal;
   // The file the plan was made for (what a link at the name leads to): what is opened must be
   // the same, else the name changed in between.
