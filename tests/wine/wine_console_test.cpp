@@ -271,15 +271,21 @@ INSTANTIATE_TEST_SUITE_P(Console, WineConsoleTest, ::testing::ValuesIn(ConsoleCa
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Ctrl+C typed in the program's own window: the run ends at a line end with 255, and the
-// window stays until a key is pressed.
+// window stays until Enter is pressed, holding the folder no more.
 TEST(WineConsole, CtrlCInTheOwnWindowEndsTheRunAndTheWindowWaits) {
   program::TempDir directory;
   sample::Sizes sizes = sample::smallSizes();
   sizes.entries = 200000;  // long enough a run for the break to arrive in the middle
   sample::writeOldFiles(directory.path(), sizes);
-  const AtConsole run = runAtConsole(directory.path(), {true, true, true}, "\x03");
+  program::Outcome checked;
+  const AtConsole run = runAtConsole(directory.path(), {true, true, true}, "\x03", {}, [&] {
+    program::Options options;
+    options.arguments = {"--check"};
+    checked = program::run(directory.path(), options);
+  });
   EXPECT_EQ(run.outcome.status, 255);
   EXPECT_TRUE(run.waitedForKey);
+  EXPECT_EQ(checked.status, 0) << "the window still holds the folder: " << checked.err;
   EXPECT_EQ(visible(run.shown).find("Konversion abgeschlossen"), std::string::npos) << run.shown;
 }
 
