@@ -113,7 +113,7 @@ TEST_P(WineCheckHeldTest, PredictsTheConversionsAccessDenied) {
             inWindowsBytes(mode_cases::checkReport(sizes, changed, c.converted ? mode_cases::Overwritten : mode_cases::Created,
                                                    mode_cases::endsWith(13))))
       << check.out;
-  EXPECT_EQ(conversion.status, 13) << conversion.err;
+  EXPECT_EQ(conversion.status, 13) << conversion.out << conversion.err;
   if (!c.converted) {
     EXPECT_EQ(mode_cases::listing(directory.path()).size(), before.size() + 2) << "the conversion's first two new files";
   }
