@@ -31,6 +31,9 @@ std::string dashedForm(const char* argument) {
 #endif
 }
 
+// Its slash form, /overwrite in any letter case, comes through dashedForm().
+bool isOverwrite(std::string_view argument) { return argument == "--overwrite"; }
+
 bool isHelp(std::string_view argument) {
 #ifdef _WIN32
   if (argument == "/?") return true;
@@ -64,6 +67,8 @@ Arguments readArguments(int argc, const char* const argv[]) {
   bool version = false;
   bool check = false;
   bool verify = false;
+  const char* verifyOption = nullptr;
+  const char* overwriteOption = nullptr;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string spelled = dashedForm(argv[i]);
@@ -81,6 +86,19 @@ Arguments readArguments(int argc, const char* const argv[]) {
       check = true;
     } else if (argument == "--verify") {
       verify = true;
+      verifyOption = argv[i];
+      // The later of the two is the one refused.
+      if (overwriteOption != nullptr) {
+        arguments.laterOption = argv[i];
+        arguments.earlierOption = overwriteOption;
+      }
+    } else if (isOverwrite(argument)) {
+      arguments.overwrite = true;
+      overwriteOption = argv[i];
+      if (verifyOption != nullptr) {
+        arguments.laterOption = argv[i];
+        arguments.earlierOption = verifyOption;
+      }
     } else if (argument.starts_with('-') && !slashForm) {
       if (arguments.unknownOption == nullptr) arguments.unknownOption = argv[i];
     } else {
@@ -95,6 +113,8 @@ Arguments readArguments(int argc, const char* const argv[]) {
     arguments.action = Action::RefuseOption;
   } else if (check && verify) {
     arguments.action = Action::RefuseModes;
+  } else if (verify && arguments.overwrite) {
+    arguments.action = Action::RefuseOverwrite;
   } else if (check) {
     arguments.action = Action::Check;
   } else if (verify) {

@@ -47,6 +47,16 @@ void refuseModes() {
   refuse(InvalidArgument, FailurePlace::ReadArguments, second);
 }
 
+void refuseOverwrite(const char* laterOption, const char* earlierOption) {
+  char later[ReportLineRoom / 4];
+  char earlier[ReportLineRoom / 4];
+  copyShownName(later, sizeof later, laterOption);
+  copyShownName(earlier, sizeof earlier, earlierOption);
+  char second[ReportLineRoom];
+  std::snprintf(second, sizeof second, texts::NotTogetherLine, later, earlier);
+  refuse(InvalidArgument, FailurePlace::ReadArguments, second);
+}
+
 void refuseFolder(const char* name, const os::Error& error) {
   char second[ReportLineRoom];
   formatFolderCause(second, name, error);

@@ -20,6 +20,8 @@ void formatFolderCause(char* text, const char* name, const os::Error& error);
 [[noreturn]] void refuseOption(const char* option);
 // --check together with --verify: 22, the second mode named.
 [[noreturn]] void refuseModes();
+// --overwrite together with --verify: 22, the later of the two named, as written.
+[[noreturn]] void refuseOverwrite(const char* laterOption, const char* earlierOption);
 [[noreturn]] void refuseFolder(const char* name, const os::Error& error);
 [[noreturn]] void refuseAnswer(const os::Error& error);
 // A folder that was checked but cannot be entered when its turn comes (removed meanwhile): a

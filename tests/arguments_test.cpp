@@ -102,6 +102,10 @@ const std::string Version = "veltconv " VELTCONV_VERSION "\nCopyright 2026 the v
 const std::string EnglishUsage = "Usage: veltconv [--] [FOLDER...]\n";
 const std::string GermanUsage = "Aufruf: veltconv [--] [ORDNER...]\n";
 
+std::string notTogether(const char* later, const char* earlier) {
+  return std::string("Runtime error 022 at 0001:0404.\n  ") + later + ": nicht zusammen mit " + earlier + "\n";
+}
+
 std::string unknownOption(const char* option) {
   return std::string("Runtime error 022 at 0001:0404.\n  ") + option +
          ": unbekannte Option (veltconv --help nennt die g\xC3\xBCltigen)\n";
@@ -124,6 +128,12 @@ const AnswerCase AnswerCases[] = {
     // Slash forms are Windows's: on Linux they are folders.
     {"SlashFormIsAFolder", {"/version"}, EnglishLocale, "",
      expected::failureReport(2, "0403", "/version", expected::FolderNotFound), 2},
+    // --overwrite means nothing to the verification: the later of the two is named, as written.
+    {"OverwriteAfterVerify", {"--verify", "a", "--overwrite"}, EnglishLocale, "", notTogether("--overwrite", "--verify"), 22},
+    {"VerifyAfterOverwrite", {"--overwrite", "--verify", "b"}, EnglishLocale, "", notTogether("--verify", "--overwrite"), 22},
+    {"HelpWinsOverOverwriteWithVerify", {"--verify", "--overwrite", "-h"}, EnglishLocale, EnglishUsage, "", 0},
+    {"OverwriteAfterTheEndOfOptionsIsAFolder", {"--verify", "--", "--overwrite"}, EnglishLocale, "",
+     expected::failureReport(2, "0403", "--overwrite", expected::FolderNotFound), 2},
     // The language: the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty.
     {"GermanHelpUnderAGermanLang", {"--help"}, {"LC_ALL=", "LC_MESSAGES=", "LANG=de_DE.UTF-8"}, GermanUsage, "", 0},
     {"EnglishHelpUnderLangC", {"--help"}, {"LC_ALL=", "LC_MESSAGES=", "LANG=C"}, EnglishUsage, "", 0},
@@ -190,6 +200,8 @@ TEST(Answers, FitEightyColumnsInBothLanguages) {
       }
       if (std::string(argument) == "--version") {
         EXPECT_EQ(lines, 4) << out;
+      } else {
+        EXPECT_NE(out.find("\n  --overwrite "), std::string::npos) << locale << " help without --overwrite";
       }
     }
   }
@@ -326,6 +338,18 @@ TEST_P(WaitTest, OnlyEnterEndsTheFailureReportsWait) {
 
 INSTANTIATE_TEST_SUITE_P(Terminal, WaitTest, ::testing::ValuesIn(WaitCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A run that keeps new files worked with since says, at a terminal, how to write over them.
+TEST(Terminal, KeptNewFileSaysHowToOverwriteThem) {
+  Start start;
+  program::writeFile(start.directory / "a" / "VELTGEO.DAT", sample::Bytes(10, 'x'));
+  AtTerminal terminal(start.directory.path(), {"a"});
+  const std::string shown = terminal.readUntil(std::string(Prompt) + "\r\n");
+  EXPECT_EQ(shown, "Runtime error 106 at 0001:0407.\r\n  VELTGEO.DAT: " + expected::holdsDataNotFrom("D-VELT-G.KZL") +
+                       "\r\n" + expected::HowToOverwrite + "\r\n" + Prompt + "\r\n");
+  ASSERT_EQ(write(terminal.master, "\n", 1), 1);
+  EXPECT_EQ(program::finish(terminal.child).status, 106);
+}
 
 // A refused command line ends at once at a terminal: no prompt, no wait.
 TEST(Terminal, RefusedArgumentsEndAtOnce) {

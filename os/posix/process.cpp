@@ -200,13 +200,14 @@ void endRun(int status) {
   std::exit(status);
 }
 
-void endWithReport(const char* firstLine, const char* secondLine, int status) {
+void endWithReport(const char* firstLine, const char* secondLine, int status, const char* advice) {
   const Stream stream = muted[1] ? Stream::Output : Stream::Error;
   writeLine(stream, firstLine, std::strlen(firstLine));
   writeLine(stream, secondLine, std::strlen(secondLine));
   // While the report waits, another run may check or verify the folder.
   unlockDirectory();
   if (personAtTerminal()) {
+    if (advice != nullptr) writeLine(stream, advice, std::strlen(advice));
     reportStatus = status;
     reportWaiting = 1;
     if (!breakPending()) {

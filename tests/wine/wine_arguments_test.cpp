@@ -60,6 +60,8 @@ const AnswerCase AnswerCases[] = {
     {"SlashOfNoOptionIsAFolder", {"/x"}, "", "Runtime error 002 at 0001:0403.\n  /x: Ordner nicht gefunden\n", 2},
     {"SlashFormAfterTheEndOfOptionsIsAFolder", {"--", "/check"}, "",
      "Runtime error 002 at 0001:0403.\n  /check: Ordner nicht gefunden\n", 2},
+    {"SlashOverwriteWithVerify", {"/overwrite", "a", "--verify"}, "",
+     "Runtime error 022 at 0001:0404.\n  --verify: nicht zusammen mit /overwrite\n", 22},
 };
 
 class WineArgumentsAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
@@ -117,6 +119,17 @@ TEST(WineArgumentsLanguage, TextsWholeInEitherLanguage) {
   EXPECT_EQ(program::run(directory.path(), options).out, fromLinux(expected::usageText(Language::German, expected::Platform::Windows)));
   options.arguments = {"/version"};
   EXPECT_EQ(program::run(directory.path(), options).out, fromLinux(expected::versionText(Language::German, VELTCONV_VERSION)));
+}
+
+// On Windows the option has its slash form too: the new file worked with is written over.
+TEST(WineArguments, SlashOverwriteWritesOverOtherData) {
+  Start start;
+  program::writeFile(start.directory / "a" / "VELTGEO.DAT", sample::Bytes(10, 'x'));
+  program::Options options;
+  options.arguments = {"a", "/overwrite"};
+  const auto outcome = program::run(start.directory.path(), options);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_TRUE(start.converted("a"));
 }
 
 // The help names the text files beside the program, in the language of the user's interface,

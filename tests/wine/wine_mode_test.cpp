@@ -110,7 +110,7 @@ TEST_P(WineCheckHeldTest, PredictsTheConversionsAccessDenied) {
   EXPECT_EQ(check.err, "");
   const std::map<std::string, std::string> changed = {{c.held, "  " + std::string(c.held) + ": " + expected::NoAccess}};
   EXPECT_EQ(withoutSpaceLine(check.out),
-            inWindowsBytes(mode_cases::checkReport(sizes, changed, c.converted ? mode_cases::Overwritten : mode_cases::Created,
+            inWindowsBytes(mode_cases::checkReport(sizes, changed, c.converted ? mode_cases::OwnOutput : mode_cases::Created,
                                                    mode_cases::endsWith(13))))
       << check.out;
   EXPECT_EQ(conversion.status, 13) << conversion.out << conversion.err;
