@@ -62,6 +62,8 @@ const AnswerCase AnswerCases[] = {
      "Runtime error 002 at 0001:0403.\n  /check: Ordner nicht gefunden\n", 2},
     {"SlashOverwriteWithVerify", {"/overwrite", "a", "--verify"}, "",
      "Runtime error 022 at 0001:0404.\n  --verify: nicht zusammen mit /overwrite\n", 22},
+    {"SlashOverwriteInCapitalsWithVerify", {"/Verify", "a", "/OVERWRITE"}, "",
+     "Runtime error 022 at 0001:0404.\n  /OVERWRITE: nicht zusammen mit /Verify\n", 22},
 };
 
 class WineArgumentsAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
