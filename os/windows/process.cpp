@@ -155,7 +155,8 @@ bool breakPending() { return breakArrived.load(); }
 void nameFolderOfRun(const char* line) { folderLine = windows::wide(line); }
 
 void endRun(int status) {
-  // A window left open holds no folder: a break ends a run without its folder's end.
+  // The folder is free while the window waits for Enter: a break ends a run without its
+  // folder's end.
   unlockDirectory();
   if (ownsWindow) waitInOwnWindow(status);
   std::exit(status);
@@ -165,7 +166,6 @@ void endWithReport(const char* firstLine, const char* secondLine, int status, co
   const Stream stream = windows::streamMuted(Stream::Error) ? Stream::Output : Stream::Error;
   writeLine(stream, firstLine, std::strlen(firstLine));
   writeLine(stream, secondLine, std::strlen(secondLine));
-  // While the report waits, another run may check or verify the folder.
   unlockDirectory();
   // Interactive: a person at the console sees the report in a box as well, with the advice. A box
   // that cannot be shown (no desktop) counts as dismissed.
