@@ -84,6 +84,14 @@ inline std::string abortAdvice(const std::string& folder) {
   return "  Im Ordner " + folder + " fehlt D-VELT.INX oder ist nicht lesbar. veltconv --check zeigt jede Datei.";
 }
 
+// The usage text and the version lines, whole, as the program writes them on Linux (line ends
+// "\n", UTF-8), in German or English; the Windows program's usage text names /? and its text
+// files.
+enum class Language { English, German };
+enum class Platform { Linux, Windows };
+std::string usageText(Language language, Platform platform);
+std::string versionText(Language language, const std::string& version);
+
 // The first count lines of a text, and the number of its lines.
 std::string firstLines(const std::string& text, int count);
 int lineCount(const std::string& text);
