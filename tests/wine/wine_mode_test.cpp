@@ -111,7 +111,7 @@ TEST_P(WineCheckHeldTest, PredictsTheConversionsAccessDenied) {
   const std::map<std::string, std::string> changed = {{c.held, "  " + std::string(c.held) + ": " + expected::NoAccess}};
   EXPECT_EQ(withoutSpaceLine(check.out),
             inWindowsBytes(mode_cases::checkReport(sizes, changed, c.converted ? mode_cases::OwnOutput : mode_cases::Created,
-                                                   mode_cases::endsWith(13))))
+                                                   mode_cases::endsWith(13), 13)))
       << check.out;
   EXPECT_EQ(conversion.status, 13) << conversion.out << conversion.err;
   if (!c.converted) {
@@ -141,9 +141,9 @@ TEST(WineCheckFolder, FolderThatRefusesNewFiles) {
   const int converted = program::run(directory.path(), conversion).status;
   chmod(archive.c_str(), 0755);
   EXPECT_EQ(check.status, 13) << check.out;
-  std::map<std::string, std::string> changed;
-  for (const auto& file : expected::NewFiles) changed[file.name] = "  " + std::string(file.name) + ": " + expected::NoAccess;
-  EXPECT_EQ(withoutSpaceLine(check.out), inWindowsBytes(mode_cases::checkReport(sizes, changed, "", mode_cases::endsWith(13))))
+  // The first new name names the folder as the cause; the conversion reaches no later one.
+  const std::map<std::string, std::string> changed = {{"VELTINX.DAT", "  VELTINX.DAT: " + std::string(expected::FolderNotWritable)}};
+  EXPECT_EQ(withoutSpaceLine(check.out), inWindowsBytes(mode_cases::checkReport(sizes, changed, "", mode_cases::endsWith(13), 13)))
       << check.out;
   if (geteuid() != 0) {
     EXPECT_EQ(converted, 13);
