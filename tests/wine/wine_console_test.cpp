@@ -353,7 +353,11 @@ TEST(WineConsole, FailureAmongSeveralFoldersNamesTheFolderAndTheWindowStays) {
   EXPECT_TRUE(run.waitedForKey);
   const std::string& all = run.traces;
   EXPECT_NE(all.find(BoxTrace), std::string::npos) << all;
-  EXPECT_NE(all.find("L\"Ordner: b\\nRuntime error 002 at 0001:0101.\\n  D-VELT.DAT: Datei nicht gefunden\","), std::string::npos) << all;
+  // The folder's line, the report, and after an empty line what to do (wine's trace writes ü as \00fc).
+  EXPECT_NE(all.find("L\"Ordner: b\\nRuntime error 002 at 0001:0101.\\n  D-VELT.DAT: Datei nicht gefunden\\n\\n"
+                     "  Die fehlende Datei aus der Sicherung zur\\00fcckholen oder in den Ordner kopieren.\","),
+            std::string::npos)
+      << all;
   const std::string shown = visible(run.shown);
   const std::string report = expected::completeReport(sizes);
   EXPECT_EQ(shown.rfind("Ordner: a\n" + report + "\nOrdner: b\n" + expected::firstLines(report, 10), 0), 0u) << shown;
