@@ -254,11 +254,12 @@ TEST_P(WineConsoleTest, BoxTitleAndWaitAsUsersExpect) {
   } else {
     EXPECT_EQ(run.outcome.out, fromLinux(lines));
   }
-  // The box holds the report alone, as wine's trace of the call shows (line ends as "\n").
+  // The box holds the report, then after an empty line what to do, as wine's trace of the call
+  // shows (line ends as "\n").
   if (c.box) {
     std::string boxText = failure.substr(0, failure.size() - 1);
     boxText.replace(boxText.find('\n'), 1, "\\n");
-    EXPECT_NE(run.traces.find("L\"" + boxText + "\","), std::string::npos) << run.traces;
+    EXPECT_NE(run.traces.find("L\"" + boxText + "\\n\\n  "), std::string::npos) << run.traces;
   }
   if (c.standard.error) {
     EXPECT_NE(visible(run.shown).find(failure), std::string::npos) << run.shown;
