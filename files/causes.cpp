@@ -25,6 +25,7 @@ constexpr Cause Causes[] = {
     // 22 from a file call has no words of its own: only the command line's are known.
     {InvalidArgument, CauseSituation::UnknownOption, "unbekannte Option (veltconv --help nennt die g\xC3\xBCltigen)"},
     {InvalidArgument, CauseSituation::SecondMode, "nicht zusammen mit --check"},
+    {InvalidArgument, CauseSituation::ModeTogetherWith, "nicht zusammen mit"},
     {FileTooLarge, CauseSituation::File, "Datei zu gro\xC3\x9F"},
     {DiskFull, CauseSituation::File, "Datentr\xC3\xA4ger voll"},
     {WriteProtected, CauseSituation::File, "Datentr\xC3\xA4ger schreibgesch\xC3\xBCtzt"},
@@ -36,6 +37,7 @@ constexpr Cause Causes[] = {
     {SameFile, CauseSituation::SameAsSymbolicLink, "ist eine symbolische Verkn\xC3\xBCpfung"},
     {HeldByAnotherRun, CauseSituation::File, "wird schon von einer anderen Konversion bearbeitet"},
     {ChangedDuringStep, CauseSituation::File, "wurde w\xC3\xA4hrend der Konversion ver\xC3\xA4ndert"},
+    {HoldsOtherData, CauseSituation::File, "enth\xC3\xA4lt andere Daten (--overwrite \xC3\xBC" "berschreibt sie)"},
     {QuotaExceeded, CauseSituation::File, "Speicherkontingent \xC3\xBC" "berschritten"},
 };
 
@@ -61,7 +63,7 @@ void formatCause(char* text, const char* name, const os::Error& error, CauseSitu
   const char* cause = causeText(error.number, situation);
   if (cause == nullptr) {
     std::snprintf(text, ReportLineRoom, "  %s: Fehler %d", name, error.number);
-  } else if (situation == CauseSituation::SameAsOldFile) {
+  } else if (situation == CauseSituation::SameAsOldFile || situation == CauseSituation::ModeTogetherWith) {
     std::snprintf(text, ReportLineRoom, "  %s: %s %s", name, cause, otherName);
   } else {
     std::snprintf(text, ReportLineRoom, "  %s: %s", name, cause);

@@ -22,6 +22,8 @@ enum class CauseSituation {
   // A command line's unknown option, or its second mode.
   UnknownOption,
   SecondMode,
+  // A mode together with another, which follows.
+  ModeTogetherWith,
 };
 
 // Two names of at most 79 characters and the longest cause fit.
@@ -29,7 +31,7 @@ inline constexpr std::size_t ReportLineRoom = 224;
 
 // "  NAME: CAUSE" for a name that is already as it can be shown. A host code that maps to no
 // number of its own is shown as the host's number; a number without words as "Fehler N".
-// otherName is the old file's name for SameAsOldFile.
+// otherName is the old file's name for SameAsOldFile, the other mode for ModeTogetherWith.
 void formatCause(char* text, const char* name, const os::Error& error, CauseSituation situation,
                  const char* otherName = "");
 

@@ -35,6 +35,15 @@ enum class CheckSite : std::uint16_t {
   // The verification's reads of a new file: its open, its reads and its close.
   ReadNewFile = 0x0501,
   ConsoleIsOldFile = 0x0406,
+  // The export: the new files it reads, the folder Export and the files in it.
+  OpenExportSource = 0x0601,
+  ReadExportSource = 0x0602,
+  CreateExportFolder = 0x0603,
+  CreateExportFile = 0x0604,
+  WriteExportFile = 0x0605,
+  FlushExportFile = 0x0606,
+  FlushExportFolder = 0x0607,
+  ExportFileHoldsOtherData = 0x0608,
 };
 
 }  // namespace velt

@@ -1,5 +1,6 @@
 #include "run/arguments.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -19,6 +20,7 @@ constexpr const char* EnglishHelp[] = {
     "       veltconv --help | -h",
 #endif
     "       veltconv --check | --verify [--] [FOLDER...]",
+    "       veltconv --export [--overwrite] [--] [FOLDER...]",
     "       veltconv --version",
     "",
     "Converts the nine data files of a Velt archive (D-VELT.INX, D-VELT.DAT and the",
@@ -36,6 +38,16 @@ constexpr const char* EnglishHelp[] = {
     "              end, changing no file",
     "  --verify    compare the new files with what the old files give: 0 when all",
     "              nine agree, 104 when one differs or is missing; writes nothing",
+#ifdef _WIN32
+    "  --export, /export",
+    "              write the entries, notes and both indexes of the new files as",
+#else
+    "  --export    write the entries, notes and both indexes of the new files as",
+#endif
+    "              spreadsheet files (CSV) into the folder Export of the archive",
+    "              folder, changing no old or new file",
+    "  --overwrite with --export: replace export files that hold other data (a",
+    "              spreadsheet saved over them); without it they are kept (106)",
     "  --help, -h  show this text and end, touching no file",
     "  --version   show the version and end, touching no file",
     "",
@@ -54,6 +66,7 @@ constexpr const char* GermanHelp[] = {
     "        veltconv --help | -h",
 #endif
     "        veltconv --check | --verify [--] [ORDNER...]",
+    "        veltconv --export [--overwrite] [--] [ORDNER...]",
     "        veltconv --version",
     "",
     "Wandelt die neun Datendateien eines Velt-Archivs (D-VELT.INX, D-VELT.DAT und",
@@ -74,6 +87,16 @@ constexpr const char* GermanHelp[] = {
     "  --verify    die neuen Dateien mit dem vergleichen, was die alten ergeben: 0,",
     "              wenn alle neun stimmen, 104, wenn eine abweicht oder fehlt;",
     "              schreibt nichts",
+#ifdef _WIN32
+    "  --export, /export",
+    "              Eintr\xC3\xA4ge, Notizen und beide Indexe der neuen Dateien als",
+#else
+    "  --export    Eintr\xC3\xA4ge, Notizen und beide Indexe der neuen Dateien als",
+#endif
+    "              Tabellendateien (CSV) in den Ordner Export des Archivordners",
+    "              schreiben, ohne eine alte oder neue Datei zu \xC3\xA4ndern",
+    "  --overwrite mit --export: Exportdateien ersetzen, die andere Daten enthalten",
+    "              (eine dar\xC3\xBC" "ber gespeicherte Tabelle); ohne bleiben sie (106)",
     "  --help, -h  diesen Text zeigen und enden, ohne eine Datei anzufassen",
     "  --version   die Version zeigen und enden, ohne eine Datei anzufassen",
     "",
@@ -94,6 +117,13 @@ constexpr const char* GermanLicence[] = {
     "Lizenz MIT <https://opensource.org/licenses/MIT>: freie Software.",
     "Es gibt KEINE GARANTIE, soweit das Gesetz es zul\xC3\xA4sst.",
 };
+
+bool isExport(std::string_view argument) {
+#ifdef _WIN32
+  if (argument == "/export") return true;
+#endif
+  return argument == "--export";
+}
 
 bool isHelp(std::string_view argument) {
 #ifdef _WIN32
@@ -128,6 +158,9 @@ Arguments readArguments(int argc, const char* const argv[]) {
   bool version = false;
   bool check = false;
   bool verify = false;
+  // Where the first --export and the first --check or --verify stand.
+  int exportAt = 0;
+  int otherModeAt = 0;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
@@ -139,10 +172,13 @@ Arguments readArguments(int argc, const char* const argv[]) {
       help = true;
     } else if (argument == "--version") {
       version = true;
-    } else if (argument == "--check") {
-      check = true;
-    } else if (argument == "--verify") {
-      verify = true;
+    } else if (argument == "--check" || argument == "--verify") {
+      (argument == "--check" ? check : verify) = true;
+      if (otherModeAt == 0) otherModeAt = i;
+    } else if (isExport(argument)) {
+      if (exportAt == 0) exportAt = i;
+    } else if (argument == "--overwrite") {
+      arguments.overwrite = true;
     } else if (argument.starts_with('-')) {
       if (arguments.unknownOption == nullptr) arguments.unknownOption = argv[i];
     } else {
@@ -157,6 +193,12 @@ Arguments readArguments(int argc, const char* const argv[]) {
     arguments.action = Action::RefuseOption;
   } else if (check && verify) {
     arguments.action = Action::RefuseModes;
+  } else if (exportAt != 0 && otherModeAt != 0) {
+    arguments.action = Action::RefuseExportWithMode;
+    arguments.earlierMode = argv[std::min(exportAt, otherModeAt)];
+    arguments.laterMode = argv[std::max(exportAt, otherModeAt)];
+  } else if (exportAt != 0) {
+    arguments.action = Action::Export;
   } else if (check) {
     arguments.action = Action::Check;
   } else if (verify) {

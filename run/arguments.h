@@ -2,14 +2,17 @@
 //
 //   veltconv [--] [FOLDER...]
 //   veltconv --check | --verify [--] [FOLDER...]
+//   veltconv --export [--overwrite] [--] [FOLDER...]      (on Windows also /export)
 //   veltconv --help | -h          (on Windows also /?)
 //   veltconv --version
 //
 // Before "--", --help or -h asks for the usage text and, where neither is given, --version for
 // the version; they win over everything else. Any other argument there that begins with "-" is
-// an unknown option, refused before anything is touched; so is --check together with --verify.
-// --check or --verify asks for that mode in each folder instead of the conversion. Every other argument, and every one
-// after "--", names an archive folder; with none, the current directory is the one folder.
+// an unknown option, refused before anything is touched; so is --check together with --verify,
+// and --export together with either. --check, --verify or --export asks for that mode in each
+// folder instead of the conversion; --overwrite lets the export replace export files that hold
+// other data. Every other argument, and every one after "--", names an archive folder; with
+// none, the current directory is the one folder.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +20,7 @@
 
 namespace velt {
 
-enum class Action { Convert, Check, Verify, ShowHelp, ShowVersion, RefuseOption, RefuseModes };
+enum class Action { Convert, Check, Verify, Export, ShowHelp, ShowVersion, RefuseOption, RefuseModes, RefuseExportWithMode };
 
 struct Arguments {
   Action action = Action::Convert;
@@ -25,6 +28,11 @@ struct Arguments {
   std::vector<const char*> folders;
   // The first unknown option, for RefuseOption.
   const char* unknownOption = nullptr;
+  // --overwrite was given.
+  bool overwrite = false;
+  // For RefuseExportWithMode: the later and the earlier of the two modes, as written.
+  const char* laterMode = nullptr;
+  const char* earlierMode = nullptr;
 };
 
 // argv as main() gets it: the program's name first.

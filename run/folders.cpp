@@ -12,6 +12,8 @@ namespace {
 
 constexpr const char* FolderLineStart = "Ordner: ";
 
+const char* runFolderName = nullptr;
+
 struct NamedFolder {
   const char* name;
   os::Folder folder;
@@ -73,11 +75,14 @@ void runInEachFolder(const char* const* names, std::size_t count, FolderRun run,
       writeFolderLine(folders[i].name);
     }
     enter(folders[i]);
+    runFolderName = folders[i].name;
     const int status = runAsOwner(folders[i].name, run);
     if (status != CompleteStatus && after == AfterNonZero::Stop) os::endRun(status);
     if (firstNonZero == CompleteStatus) firstNonZero = status;
   }
   os::endRun(firstNonZero);
 }
+
+const char* currentFolderName() { return runFolderName; }
 
 }  // namespace velt

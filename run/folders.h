@@ -23,4 +23,8 @@ enum class AfterNonZero { Stop, GoOn };
 // character shown as "?"), and an empty line separates the runs.
 [[noreturn]] void runInEachFolder(const char* const* names, std::size_t count, FolderRun run, AfterNonZero after);
 
+// The name of the folder a run works in, as the command line gave it; none for the current
+// directory when no folder was given.
+const char* currentFolderName();
+
 }  // namespace velt

@@ -4,6 +4,7 @@
 #include "os/os.h"
 #include "run/arguments.h"
 #include "run/check.h"
+#include "run/export.h"
 #include "run/folders.h"
 #include "run/refusal.h"
 #include "run/steps.h"
@@ -26,10 +27,15 @@ namespace {
       velt::refuseOption(arguments.unknownOption);
     case velt::Action::RefuseModes:
       velt::refuseModes();
+    case velt::Action::RefuseExportWithMode:
+      velt::refuseModes(arguments.laterMode, arguments.earlierMode);
     case velt::Action::Check:
       runInEachFolder(arguments, velt::checkFolder, velt::AfterNonZero::GoOn);
     case velt::Action::Verify:
       runInEachFolder(arguments, velt::verifyFolder, velt::AfterNonZero::GoOn);
+    case velt::Action::Export:
+      velt::overwriteExportFiles(arguments.overwrite);
+      runInEachFolder(arguments, velt::exportWorkingDirectory, velt::AfterNonZero::Stop);
     case velt::Action::Convert:
       break;
   }

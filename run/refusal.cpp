@@ -48,6 +48,12 @@ void refuseModes() {
   refuse(InvalidArgument, CheckSite::ReadArguments, second);
 }
 
+void refuseModes(const char* later, const char* earlier) {
+  char second[ReportLineRoom];
+  formatCause(second, later, os::Error{InvalidArgument, 0}, CauseSituation::ModeTogetherWith, earlier);
+  refuse(InvalidArgument, CheckSite::ReadArguments, second);
+}
+
 void refuseFolder(const char* name, const os::Error& error) {
   char second[ReportLineRoom];
   formatFolderCause(second, name, error);

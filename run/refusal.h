@@ -20,6 +20,9 @@ void formatFolderCause(char* text, const char* name, const os::Error& error);
 [[noreturn]] void refuseOption(const char* option);
 // --check together with --verify: 22, the second mode named.
 [[noreturn]] void refuseModes();
+// --export together with --check or --verify: 22, the later of the two named, the earlier in
+// the cause.
+[[noreturn]] void refuseModes(const char* later, const char* earlier);
 [[noreturn]] void refuseFolder(const char* name, const os::Error& error);
 [[noreturn]] void refuseAnswer(const os::Error& error);
 // A folder that was checked but cannot be entered when its turn comes (removed meanwhile): a
