@@ -43,8 +43,11 @@ Error openSubfolder(const char* name, const File* likes, std::size_t count, File
   // O_NOFOLLOW: a link at the name, made before or after the mkdir, is never entered.
   const int handle = posix::retried([name] { return ::open(name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
   if (handle < 0) {
-    if (errno == ELOOP) return {SymbolicLink, 0};
-    return posix::lastError();
+    // A link to a folder is refused by O_DIRECTORY as no folder: the entry tells which it is.
+    const Error error = posix::lastError();
+    struct stat entry {};
+    if (::lstat(name, &entry) == 0 && S_ISLNK(entry.st_mode)) return {SymbolicLink, 0};
+    return error;
   }
   struct stat status {};
   Error error;
