@@ -21,6 +21,10 @@
 // nine old files to /dev/null (target at most 1.20), and, after a conversion, `--verify`
 // against `cat` of the old and the new files (target at most 1.50); R alternating runs each,
 // medians, and the peak resident memory of each mode (target: under 4 MiB).
+// Export, in the tmpfs on an archive of 256 MiB of old files: `--export` of its new files
+// against the conversion that made them, alternating, R times each (target at most 3.0, as the
+// export writes about 1.8 times the bytes it reads), and the export's peak resident memory
+// (target: under 4.5 MiB).
 // The converter reads and copies in blocks of 256 KiB (the record loop's buffer).
 #include <algorithm>
 #include <chrono>
@@ -156,6 +160,31 @@ struct ModeComparison {
 };
 
 // Alternates a mode of the converter and `cat` of the given files to /dev/null, runs times each.
+struct ExportComparison {
+  double exported;
+  double converted;
+  long peakKiB;
+};
+
+// Alternates a conversion, which makes the new files, and the export of them into a fresh
+// folder Export, runs times each.
+ExportComparison compareExport(const std::string& converter, const fs::path& directory, int runs) {
+  const fs::path copies = directory / "plain-copy";
+  std::vector<double> exportTimes, conversionTimes;
+  long peak = 0;
+  for (int run = 0; run < runs; ++run) {
+    clearOutputs(directory, copies);
+    conversionTimes.push_back(measure(directory, {converter}).seconds);
+    fs::remove_all(directory / "Export");
+    sync();
+    const Measured exported = measure(directory, {converter, "--export"});
+    exportTimes.push_back(exported.seconds);
+    peak = std::max(peak, exported.peakKiB);
+  }
+  fs::remove_all(copies);
+  return {median(exportTimes), median(conversionTimes), peak};
+}
+
 ModeComparison compareMode(const std::string& converter, const std::string& option, const fs::path& directory,
                            const std::vector<std::string>& names, int runs) {
   std::vector<double> modeTimes, catTimes;
@@ -237,6 +266,16 @@ int main(int argc, char** argv) {
     atMost("--verify against cat of the old and the new files, ratio", verify.mode / verify.cat, 1.50);
     under("--verify peak resident memory", static_cast<double>(verify.peakKiB), 4096);
     fs::remove_all(whole);
+  }
+  {
+    const fs::path archive = writeArchive(tmpfs, "export", sample::proportionedSizes(256));
+    const ExportComparison exported = compareExport(converter, archive, runs);
+    std::printf("Export in the tmpfs, %.0f MiB of old files, median of %d alternating runs each:\n",
+                totalBytes(archive) / 1048576.0, runs);
+    std::printf("  --export %.3f s, the conversion %.3f s\n", exported.exported, exported.converted);
+    atMost("--export against the conversion of the same archive, ratio", exported.exported / exported.converted, 3.0);
+    under("--export peak resident memory", static_cast<double>(exported.peakKiB), 4608);
+    fs::remove_all(archive);
   }
   {
     const fs::path whole = writeArchive(workdir, "whole", sample::proportionedSizes(mib));
