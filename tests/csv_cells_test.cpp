@@ -72,7 +72,7 @@ TEST(TextCell, WidestTextFitsItsRoom) {
   const std::string widest = "=" + std::string(89, '\x80');
   std::string out(velt::csv::maxTextCellBytes(widest.size()), '\x7F');
   const std::size_t length = velt::csv::writeTextCell(reinterpret_cast<const std::uint8_t*>(widest.data()), widest.size(), out.data());
-  EXPECT_EQ(length, 1 + 1 + 89 * 3);
+  EXPECT_EQ(length, 1u + 89 * 3);
   EXPECT_LE(length, out.size());
 }
 
@@ -82,7 +82,17 @@ TEST(NumberCell, PlainDecimal) {
   EXPECT_EQ(numberCell(-1), "-1");
   EXPECT_EQ(numberCell(2147483647), "2147483647");
   EXPECT_EQ(numberCell(-2147483647 - 1), "-2147483648");
+  EXPECT_EQ(numberCell(99999999), "99999999");
+  EXPECT_EQ(numberCell(100000000), "100000000");
+  EXPECT_EQ(numberCell(4294967295), "4294967295");
+  EXPECT_EQ(numberCell(4294967296), "4294967296");
   EXPECT_EQ(numberCell(INT64_MIN), "-9223372036854775808");
+  // Every length of digits, at its first and its last number.
+  for (std::int64_t first = 1; first <= 1000000000; first *= 10) {
+    EXPECT_EQ(numberCell(first), std::to_string(first));
+    EXPECT_EQ(numberCell(first * 10 - 1), std::to_string(first * 10 - 1));
+    EXPECT_EQ(numberCell(-first), std::to_string(-first));
+  }
 }
 
 // Each byte of the code page as the chart shows it, the unassigned ones as their own number.
@@ -99,7 +109,7 @@ TEST(Windows1252, EveryByteIsOneCharacter) {
   for (const std::uint8_t unassigned : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) EXPECT_EQ(velt::windows1252CodePoint(unassigned), unassigned);
   // The UTF-8 of every byte decodes to its character.
   for (unsigned byte = 0; byte < 256; ++byte) {
-    const velt::Utf8Character& c = velt::windows1252AsUtf8(static_cast<std::uint8_t>(byte));
+    const velt::Utf8Character& c = velt::Windows1252AsUtf8[byte];
     const auto b = [&](int i) { return static_cast<char32_t>(static_cast<unsigned char>(c.bytes[i])); };
     char32_t decoded = 0;
     if (c.length == 1) decoded = b(0);
