@@ -67,13 +67,16 @@ TEST_P(TextCellTest, IsWrittenInTheDialect) { EXPECT_EQ(textCell(GetParam().char
 INSTANTIATE_TEST_SUITE_P(Cells, TextCellTest, ::testing::ValuesIn(TextCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The longest text of the widest characters stays within the room the row keeps for it.
-TEST(TextCell, WidestTextFitsItsRoom) {
-  const std::string widest = "=" + std::string(89, '\x80');
-  std::string out(velt::csv::maxTextCellBytes(widest.size()), '\x7F');
-  const std::size_t length = velt::csv::writeTextCell(reinterpret_cast<const std::uint8_t*>(widest.data()), widest.size(), out.data());
-  EXPECT_EQ(length, 1u + 89 * 3);
-  EXPECT_LE(length, out.size());
+// The longest texts of the widest characters, guarded and quoted, stay within the room the
+// row keeps for them, block copies included.
+TEST(TextCell, WidestTextsStayInTheirRoom) {
+  for (const std::string& widest : {"=" + std::string(89, '\x80'), "-" + std::string(88, '\x80') + " ", std::string(90, '"'),
+                                    "\r" + std::string(89, '\x9D')}) {
+    std::string out(velt::csv::maxTextCellBytes(widest.size()) + 8, '\x7F');
+    const std::size_t length = velt::csv::writeTextCell(reinterpret_cast<const std::uint8_t*>(widest.data()), widest.size(), out.data());
+    EXPECT_LE(length, velt::csv::maxTextCellBytes(widest.size()));
+    EXPECT_EQ(out.substr(velt::csv::maxTextCellBytes(widest.size())), std::string(8, '\x7F'));
+  }
 }
 
 TEST(NumberCell, PlainDecimal) {
