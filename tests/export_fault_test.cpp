@@ -39,6 +39,15 @@ bool isStartOf(const sample::Bytes& part, const sample::Bytes& whole) {
   return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
 }
 
+// The close of a handle that an open of the working directory gave, for its flush.
+bool closesDirectory(const std::vector<Call>& calls, const Call& call) {
+  if (call.name != "close") return false;
+  const Call* opened = nullptr;
+  for (const Call& earlier : calls)
+    if (earlier.number < call.number && earlier.name == "open" && earlier.handle == call.handle) opened = &earlier;
+  return opened != nullptr && opened->file == ".";
+}
+
 struct Round {
   const char* name;
   // An export ran before: its files are there to be compared with.
@@ -82,7 +91,15 @@ TEST_P(ExportFaultTest, EveryCallFailingEndsInAReportAndKeepsWhatWasWritten) {
     std::vector<std::string> settings = {"FAULT_AT=" + std::to_string(call.number)};
     if (shortWrites) settings.push_back("FAULT_SHORT=1");
     const program::Outcome outcome = program::run(directory.path(), withShim(settings, arguments));
-    if (outcome.status != 0 || !outcome.err.empty()) {
+    if (outcome.status == 0 && outcome.err.empty()) {
+      // As in a conversion, only these fail without a report: a console line, which is lost; the
+      // run lock and the look at the directory's owner, without which the directory is worked in
+      // as it is; and the first look at a standard stream, which every create looks at again.
+      const bool consoleLine = call.name == "write" && call.handle == 1;
+      const bool directoryLook = (call.file == "." && call.name != "fsync") || closesDirectory(calls, call);
+      const bool streamLook = call.name == "fstat" && (call.handle == 1 || call.handle == 2) && outcome.out == good.out;
+      EXPECT_TRUE(consoleLine || directoryLook || streamLook) << "a failed call went unreported";
+    } else {
       // The report of the call that failed, at a place of the export or of the run lock.
       const int number = shortWrites ? 101 : 5;
       EXPECT_EQ(outcome.status, number) << outcome.err;
@@ -95,7 +112,10 @@ TEST_P(ExportFaultTest, EveryCallFailingEndsInAReportAndKeepsWhatWasWritten) {
     now.erase("Export");
     EXPECT_EQ(now == files, true) << "an old or new file changed";
     for (const auto& [name, bytes] : exportFiles(directory.path())) EXPECT_TRUE(isStartOf(bytes, complete.at(name))) << name;
-    if (HasFailure()) return;
+    if (HasFailure()) {
+      ADD_FAILURE() << outcome.status << "\n" << outcome.out << outcome.err;
+      return;
+    }
   }
 }
 

@@ -59,7 +59,7 @@ Error openSubfolder(const char* name, const File* likes, std::size_t count, File
   } else {
     identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino), false};
   }
-  ::close(handle);
+  if (::close(handle) != 0 && !error && errno != EINTR) error = posix::lastError();
   return error;
 }
 
@@ -68,7 +68,7 @@ Error flushSubfolder(const char* name) {
   if (handle < 0) return posix::lastError();
   Error error;
   if (posix::retried([handle] { return ::fsync(handle); }) != 0 && errno != EINVAL) error = posix::lastError();
-  ::close(handle);
+  if (::close(handle) != 0 && !error && errno != EINTR) error = posix::lastError();
   return error;
 }
 

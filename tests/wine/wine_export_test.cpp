@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "export_cases.h"
+#include "program.h"
 #include "windows_bytes.h"
 
 namespace {
@@ -16,5 +17,23 @@ TEST_P(WineExportTest, EndsAsOnLinux) { export_cases::runExportCase(GetParam(), 
 
 INSTANTIATE_TEST_SUITE_P(Program, WineExportTest, ::testing::ValuesIn(export_cases::exportCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The slash form of the option, as Windows programs take them, does what --export does.
+TEST(WineExportSlash, SlashExportExports) {
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sample::smallSizes());
+  ASSERT_EQ(program::run(directory.path()).status, 0);
+  program::Options options;
+  options.arguments = {"/export"};
+  const program::Outcome outcome = program::run(directory.path(), options);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  std::string lines;
+  for (const auto& [name, records] : {std::pair{"Eintr\xC3\xA4ge.csv", 23}, {"Notizen.csv", 31}, {"Index.csv", 57}, {"Speicherindex.csv", 45}})
+    lines += export_cases::fileLine(name, records);
+  EXPECT_EQ(outcome.out, windows_bytes::fromLinux(lines + export_cases::NotExportedLine + export_cases::EndLine));
+  const export_cases::ExportFile& index = export_cases::ExportFiles[2];
+  EXPECT_EQ(export_cases::readCsv(program::readFile(directory / "Export" / index.name)),
+            export_cases::expectedRows(index, program::readFile(directory / index.newName)));
+}
 
 }  // namespace
