@@ -1,4 +1,5 @@
-// The causes of failures in German words, in one table keyed by error number and situation: the
+// The causes of failures, in one table keyed by error number and situation (their German words
+// are in console/texts.h): the
 // same number reads differently for a file, for a folder named on the command line, or for a
 // name of several letter cases. Used by the failure report, the refused command line, the check
 // and the verification, on every host.

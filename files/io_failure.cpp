@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "console/texts.h"
+
 namespace velt {
 
 namespace {
@@ -39,7 +41,7 @@ CauseSituation situationOf(const PendingFailure& failure) {
 }  // namespace
 
 void formatFailureReport(char* text, int number, CheckSite site) {
-  std::snprintf(text, ReportLineRoom, "Runtime error %03d at 0001:%04X.", number, static_cast<unsigned>(site));
+  std::snprintf(text, ReportLineRoom, texts::FailureReportLine, number, static_cast<unsigned>(site));
 }
 
 void formatFailureCause(char* text, const PendingFailure& failure) {

@@ -205,9 +205,20 @@ bool userReadsGerman();
 // name survives, whatever code page the system uses.
 char** argumentsAsUtf8(int count, wchar_t** wide);
 #endif
+// The words the platform shows at the end of a run, given by the program (console/texts.h): the
+// platforms hold none of their own.
+struct EndTexts {
+  // The line of the wait for Enter (POSIX) or for a key (Windows).
+  const char* waitPrompt = "";
+  // Windows: the title of the program's own console window once the run is over, around the
+  // program's path.
+  const char* inactiveTitleStart = "";
+  const char* inactiveTitleEnd = "";
+};
 // Done first of all: standard handles that are closed get a harmless stand-in, so that no data
-// file can take their place, and the break-off signals get their meaning.
-void prepareProcess(const char* programPath);
+// file can take their place, and the break-off signals get their meaning. The strings of the
+// texts must last until the process ends.
+void prepareProcess(const EndTexts& texts);
 // True once the user has asked for a break (Ctrl+C and the like); it takes effect at a line end.
 bool breakPending();
 // The end of the run: after the last step, the early abort or a break. Where the user started

@@ -4,119 +4,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/texts.h"
 #include "os/os.h"
 #include "run/refusal.h"
 
 namespace velt {
 
 namespace {
-
-// The texts are UTF-8; the console seam writes them as the host's reader expects.
-constexpr const char* EnglishHelp[] = {
-    "Usage: veltconv [--] [FOLDER...]",
-#ifdef _WIN32
-    "       veltconv --help | -h | /?",
-#else
-    "       veltconv --help | -h",
-#endif
-    "       veltconv --check | --verify [--] [FOLDER...]",
-    "       veltconv --export [--overwrite] [--] [FOLDER...]",
-    "       veltconv --version",
-    "",
-    "Converts the nine data files of a Velt archive (D-VELT.INX, D-VELT.DAT and the",
-    "others) into the nine files that release 5.1 of Velt reads (VELTINX.DAT and the",
-    "others): in each FOLDER in turn, or in the current directory when none is given.",
-    "Work in a copy of the archive folder. Old names are found in any letter case.",
-    "The old files are only read; new files of the same names are overwritten",
-    "without asking. Every stage is reported on the console.",
-    "",
-    "  FOLDER      an archive folder; all folders are checked before the first is",
-    "              converted, and a name that leads to no folder ends the program",
-    "              at once, touching nothing",
-    "  --          every argument after it is a folder, even one that begins with -",
-    "  --check     say what a conversion would meet and with which status it would",
-    "              end, changing no file",
-    "  --verify    compare the new files with what the old files give: 0 when all",
-    "              nine agree, 104 when one differs or is missing; writes nothing",
-#ifdef _WIN32
-    "  --export, /export",
-    "              write the entries, notes and both indexes of the new files as",
-#else
-    "  --export    write the entries, notes and both indexes of the new files as",
-#endif
-    "              spreadsheet files (CSV) into the folder Export of the archive",
-    "              folder, changing no old or new file",
-    "  --overwrite with --export: replace export files that hold other data (a",
-    "              spreadsheet saved over them); without it they are kept (106)",
-    "  --help, -h  show this text and end, touching no file",
-    "  --version   show the version and end, touching no file",
-    "",
-#ifdef _WIN32
-    "README.txt beside the program tells all (in German: LIESMICH.txt).",
-#else
-    "The manual page tells all: man veltconv",
-#endif
-};
-
-constexpr const char* GermanHelp[] = {
-    "Aufruf: veltconv [--] [ORDNER...]",
-#ifdef _WIN32
-    "        veltconv --help | -h | /?",
-#else
-    "        veltconv --help | -h",
-#endif
-    "        veltconv --check | --verify [--] [ORDNER...]",
-    "        veltconv --export [--overwrite] [--] [ORDNER...]",
-    "        veltconv --version",
-    "",
-    "Wandelt die neun Datendateien eines Velt-Archivs (D-VELT.INX, D-VELT.DAT und",
-    "die \xC3\xBC" "brigen) in die neun Dateien um, die Version 5.1 von Velt liest",
-    "(VELTINX.DAT und die \xC3\xBC" "brigen): in jedem ORDNER nacheinander, ohne ORDNER",
-    "im aktuellen Verzeichnis. Am besten in einer Kopie des Archivordners arbeiten.",
-    "Alte Namen werden in jeder Gro\xC3\x9F- und Kleinschreibung gefunden. Die alten",
-    "Dateien werden nur gelesen; neue Dateien gleichen Namens werden ohne R\xC3\xBC" "ckfrage",
-    "\xC3\xBC" "berschrieben. Jeder Schritt wird auf der Konsole gemeldet.",
-    "",
-    "  ORDNER      ein Archivordner; alle Ordner werden gepr\xC3\xBC" "ft, bevor der erste",
-    "              umgewandelt wird, und ein Name, der zu keinem Ordner f\xC3\xBChrt,",
-    "              beendet das Programm sofort, ohne etwas anzufassen",
-    "  --          jedes Argument danach ist ein Ordner, auch eines, das mit -",
-    "              beginnt",
-    "  --check     sagen, was eine Umwandlung vorf\xC3\xA4nde und mit welchem Status sie",
-    "              enden w\xC3\xBCrde, ohne eine Datei zu \xC3\xA4ndern",
-    "  --verify    die neuen Dateien mit dem vergleichen, was die alten ergeben: 0,",
-    "              wenn alle neun stimmen, 104, wenn eine abweicht oder fehlt;",
-    "              schreibt nichts",
-#ifdef _WIN32
-    "  --export, /export",
-    "              Eintr\xC3\xA4ge, Notizen und beide Indexe der neuen Dateien als",
-#else
-    "  --export    Eintr\xC3\xA4ge, Notizen und beide Indexe der neuen Dateien als",
-#endif
-    "              Tabellendateien (CSV) in den Ordner Export des Archivordners",
-    "              schreiben, ohne eine alte oder neue Datei zu \xC3\xA4ndern",
-    "  --overwrite mit --export: Exportdateien ersetzen, die andere Daten enthalten",
-    "              (eine dar\xC3\xBC" "ber gespeicherte Tabelle); ohne bleiben sie (106)",
-    "  --help, -h  diesen Text zeigen und enden, ohne eine Datei anzufassen",
-    "  --version   die Version zeigen und enden, ohne eine Datei anzufassen",
-    "",
-#ifdef _WIN32
-    "Alles Weitere steht in LIESMICH.txt neben dem Programm (englisch: README.txt).",
-#else
-    "Alles Weitere steht in der Handbuchseite: man veltconv",
-#endif
-};
-
-constexpr const char* VersionLine = "veltconv " VELTCONV_VERSION;
-constexpr const char* CopyrightLine = "Copyright 2026 the veltconv authors";
-constexpr const char* EnglishLicence[] = {
-    "Licence MIT <https://opensource.org/licenses/MIT>: free software.",
-    "There is NO WARRANTY, to the extent permitted by law.",
-};
-constexpr const char* GermanLicence[] = {
-    "Lizenz MIT <https://opensource.org/licenses/MIT>: freie Software.",
-    "Es gibt KEINE GARANTIE, soweit das Gesetz es zul\xC3\xA4sst.",
-};
 
 bool isExport(std::string_view argument) {
 #ifdef _WIN32
@@ -209,20 +103,20 @@ Arguments readArguments(int argc, const char* const argv[]) {
 
 void showHelp() {
   if (os::userReadsGerman()) {
-    writeAnswer(GermanHelp);
+    writeAnswer(texts::GermanHelp);
   } else {
-    writeAnswer(EnglishHelp);
+    writeAnswer(texts::EnglishHelp);
   }
   endAnswer();
 }
 
 void showVersion() {
-  writeAnswer(VersionLine);
-  writeAnswer(CopyrightLine);
+  writeAnswer(texts::VersionLine);
+  writeAnswer(texts::CopyrightLine);
   if (os::userReadsGerman()) {
-    writeAnswer(GermanLicence);
+    writeAnswer(texts::GermanLicence);
   } else {
-    writeAnswer(EnglishLicence);
+    writeAnswer(texts::EnglishLicence);
   }
   endAnswer();
 }

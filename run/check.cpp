@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "console/texts.h"
 #include "convert/records.h"
 #include "files/io_failure.h"
 #include "files/record_file.h"
@@ -100,30 +101,31 @@ void readWhole(const ConversionStep& step, RecordFile& old, OldFinding& finding)
 }
 
 void writeOldLine(const ConversionStep& step, const OldFinding& finding) {
-  console::writeText("  ");
+  console::writeText(texts::Indent);
   console::writeText(finding.name);
-  console::writeText(": ");
+  console::writeText(texts::NameEnd);
   if (isCopy(step)) {
-    writeCount(finding.records, " Byte", " Bytes");
+    writeCount(finding.records, texts::OneByte, texts::ManyBytes);
     return console::endLine();
   }
   writeCount(finding.records * static_cast<std::int64_t>(step.oldSize) + static_cast<std::int64_t>(finding.partBytes),
-             " Byte, ", " Bytes, ");
-  writeCount(finding.records, " Datensatz", " Datens\xC3\xA4tze");
+             texts::OneByteAndMore, texts::ManyBytesAndMore);
+  writeCount(finding.records, texts::OneRecord, texts::ManyRecords);
   if (finding.partBytes != 0) {
-    console::writeText(", dahinter ");
-    writeCount(static_cast<std::int64_t>(finding.partBytes), " Byte", " Bytes");
-    console::writeText(" eines unvollst\xC3\xA4ndigen Datensatzes");
+    console::writeText(texts::PartRecordStart);
+    writeCount(static_cast<std::int64_t>(finding.partBytes), texts::OneByte, texts::ManyBytes);
+    console::writeText(texts::PartRecordEnd);
   }
   if (finding.mended != 0) {
-    console::writeText(", ");
-    writeCount(finding.mended, " Datensatz", " Datens\xC3\xA4tze");
-    console::writeText(" mit zu gro\xC3\x9F" "er Textl\xC3\xA4nge (Nr. ");
+    console::writeText(texts::ListSeparator);
+    writeCount(finding.mended, texts::OneRecord, texts::ManyRecords);
+    console::writeText(texts::OverlongTextsStart);
     for (std::int64_t i = 0; i < finding.mended && i < static_cast<std::int64_t>(ShownMended); ++i) {
-      if (i > 0) console::writeText(", ");
+      if (i > 0) console::writeText(texts::ListSeparator);
       console::writeNumber(finding.firstMended[i]);
     }
-    console::writeText(finding.mended > static_cast<std::int64_t>(ShownMended) ? ", ...)" : ")");
+    console::writeText(finding.mended > static_cast<std::int64_t>(ShownMended) ? texts::OverlongTextsMore
+                                                                               : texts::OverlongTextsEnd);
   }
   console::endLine();
 }
@@ -135,9 +137,9 @@ OldFinding checkOldFile(const ConversionStep& step, RecordFile& old) {
   OldFinding finding;
   if (oldFileKind(step.oldName, finding.name) == os::FileKind::Other) {
     // A FIFO's data would be gone for the conversion; a device may never end.
-    console::writeText("  ");
+    console::writeText(texts::Indent);
     console::writeText(finding.name);
-    console::writeLine(": keine gew\xC3\xB6hnliche Datei (FIFO oder Ger\xC3\xA4t), nicht gelesen");
+    console::writeLine(texts::OldFileNotReadEnd);
     return finding;
   }
   old.bind(step.oldName);
@@ -158,9 +160,9 @@ OldFinding checkOldFile(const ConversionStep& step, RecordFile& old) {
 }
 
 void writeNewLine(const char* name, const char* text) {
-  console::writeText("  ");
+  console::writeText(texts::Indent);
   console::writeText(name);
-  console::writeText(": ");
+  console::writeText(texts::NameEnd);
   console::writeLine(text);
 }
 
@@ -205,7 +207,7 @@ NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const
   if (const os::Error error = os::kindOfName(name, kind)) return refuseWith(error);
   switch (kind) {
     case os::FileKind::Missing:
-      writeNewLine(name, "wird angelegt");
+      writeNewLine(name, texts::NewFileCreated);
       return finding;
     case os::FileKind::Directory:
       return refuseWith(os::Error{IsADirectory, 0});
@@ -219,7 +221,7 @@ NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const
         finding.status = DiskFull;
         return finding;
       }
-      writeNewLine(name, "keine gew\xC3\xB6hnliche Datei, wird beschrieben, wie sie ist");
+      writeNewLine(name, texts::NewFileWrittenAsItIs);
       return finding;
     }
     case os::FileKind::Regular:
@@ -230,7 +232,7 @@ NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const
   // written, and one with other names keeps them for those names.
   os::Stored stored;
   if (!os::storedSize(name, stored) && stored.soleName) finding.reusableBytes = stored.bytes;
-  writeNewLine(name, "wird \xC3\xBC" "berschrieben");
+  writeNewLine(name, texts::NewFileOverwritten);
   return finding;
 }
 
@@ -240,7 +242,7 @@ NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const
 int checkSpace(const OldFinding (&old)[StepCount], const NewFinding (&created)[StepCount]) {
   os::Space space;
   if (const os::Error error = os::freeSpace(space)) {
-    writeCause("Speicherplatz", error);
+    writeCause(texts::SpaceName, error);
     return CompleteStatus;
   }
   std::uint64_t needed = 0, available = space.freeBlocks;
@@ -249,23 +251,23 @@ int checkSpace(const OldFinding (&old)[StepCount], const NewFinding (&created)[S
     if (!created[i].takesNoSpace) needed += (newBytes(steps[i], old[i]) + space.blockBytes - 1) / space.blockBytes;
     available += created[i].reusableBytes / space.blockBytes;
   }
-  console::writeText("Speicherplatz: ");
-  writeCount(static_cast<std::int64_t>(needed), " Block", " Bl\xC3\xB6" "cke");
-  console::writeText(" zu ");
+  console::writeText(texts::SpaceLineStart);
+  writeCount(static_cast<std::int64_t>(needed), texts::OneBlock, texts::ManyBlocks);
+  console::writeText(texts::BlockSizeStart);
   console::writeNumber(static_cast<std::int64_t>(space.blockBytes));
-  console::writeText(needed > available ? " Bytes n\xC3\xB6tig, nur " : " Bytes n\xC3\xB6tig, ");
+  console::writeText(needed > available ? texts::SpaceTooLittle : texts::SpaceEnough);
   console::writeNumber(static_cast<std::int64_t>(available));
-  console::writeText(" verf\xC3\xBCgbar");
+  console::writeText(texts::SpaceLineEnd);
   console::endLine();
   return needed > available ? DiskFull : CompleteStatus;
 }
 
 void writeVerdict(int status) {
-  if (status == CompleteStatus) return console::writeLine("Konversion m\xC3\xB6glich");
-  if (status == AbortStatus) return console::writeLine("Konversion w\xC3\xBCrde abbrechen");
-  console::writeText("Konversion w\xC3\xBCrde mit Fehler ");
+  if (status == CompleteStatus) return console::writeLine(texts::ConversionPossibleLine);
+  if (status == AbortStatus) return console::writeLine(texts::ConversionWouldAbortLine);
+  console::writeText(texts::ConversionWouldFailStart);
   console::writeNumber(status);
-  console::writeText(" enden");
+  console::writeText(texts::ConversionWouldFailEnd);
   console::endLine();
 }
 
@@ -279,10 +281,10 @@ int checkFolder() {
 
   OldFinding old[StepCount];
   NewFinding created[StepCount];
-  console::writeLine("Alte Dateien:");
+  console::writeLine(texts::OldFilesLine);
   RecordFile oldFiles[StepCount];
   for (std::size_t i = 0; i < StepCount; ++i) old[i] = checkOldFile(steps[i], oldFiles[i]);
-  console::writeLine("Neue Dateien:");
+  console::writeLine(texts::NewFilesLine);
   for (std::size_t i = 0; i < StepCount; ++i) created[i] = checkNewName(steps[i], old[i], oldFiles[i]);
   for (std::size_t i = 0; i < StepCount; ++i) {
     if (!old[i].read) continue;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/texts.h"
 #include "convert/csv_cells.h"
 #include "convert/little_endian.h"
 #include "files/record_file.h"
@@ -26,8 +27,6 @@ constexpr char PathSeparator = '\\';
 #else
 constexpr char PathSeparator = '/';
 #endif
-constexpr const char* NotExportedStart = "  Nicht exportiert (Aufbau unbekannt): ";
-constexpr const char* EndLineStart = "Export abgeschlossen: ";
 
 bool overwriteAllowed = false;
 
@@ -198,13 +197,13 @@ void exportTable(const ExportTable& table, RecordFile& source, const os::FileIde
   out.flush(CheckSite::FlushExportFile);
   source.close(CheckSite::ReadExportSource);
   out.close(CheckSite::WriteExportFile);
-  console::writeText("  ");
+  console::writeText(texts::Indent);
   console::writeText(table.exportName);
-  console::writeText(": ");
-  writeCount(counts.records, " Datensatz", " Datens\xC3\xA4tze");
+  console::writeText(texts::NameEnd);
+  writeCount(counts.records, texts::OneRecord, texts::ManyRecords);
   if (counts.cutTexts > 0) {
-    console::writeText(", ");
-    writeCount(counts.cutTexts, " Text auf seinen Platz gek\xC3\xBCrzt", " Texte auf ihren Platz gek\xC3\xBCrzt");
+    console::writeText(texts::ListSeparator);
+    writeCount(counts.cutTexts, texts::OneTextCut, texts::ManyTextsCut);
   }
   console::endLine();
 }
@@ -240,7 +239,7 @@ void writeEndLine() {
     if (length > 0 && !isSeparator(shown[length - 1])) shown[length++] = PathSeparator;
   }
   std::strcat(shown, ExportFolder);
-  console::writeText(EndLineStart);
+  console::writeText(texts::ExportEndLineStart);
   console::writeLine(shown);
 }
 
@@ -262,7 +261,7 @@ int exportWorkingDirectory() {
   bool created = false;
   openExportFolder(sources, folder, created);
   for (std::size_t i = 0; i < ExportTableCount; ++i) exportTable(exportTables()[i], sources[i], folder);
-  console::writeText(NotExportedStart);
+  console::writeText(texts::NotExportedStart);
   console::writeLine(NotExportedNames);
   // The files' names reach the disk, and the folder's own where it was made.
   endOnFailure(ExportFolder, os::flushSubfolder(ExportFolder), CheckSite::FlushExportFolder);

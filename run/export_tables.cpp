@@ -1,5 +1,6 @@
 #include "run/export_tables.h"
 
+#include "console/texts.h"
 #include "convert/csv_cells.h"
 
 namespace velt {
@@ -35,11 +36,10 @@ constexpr ExportColumn FreeColumns[] = {{ColumnKind::Signed32, 0}};
 static_assert(4 == NewFreeSize);
 
 constexpr ExportTable Tables[] = {
-    {"VELTDATA.DAT", "Eintr\xC3\xA4ge.csv", NewEntrySize,
-     "Nr;Kurztext;Langtext;Zahl 1;Zahl 2;Zahl 3;Zahl 4;Zahl 5;Zahl 6;Zahl 7;Zahl 8;Zahl 9;Zahl 10", EntryColumns},
-    {"VELTTEXT.DAT", "Notizen.csv", NewNoteSize, "Nr;Text", NoteColumns},
-    {"VELTINX.DAT", "Index.csv", NewIndexSize, "Nr;Erster Wert;Zweiter Wert", IndexColumns},
-    {"VELTFREE.DAT", "Speicherindex.csv", NewFreeSize, "Nr;Wert", FreeColumns},
+    {"VELTDATA.DAT", "Einträge.csv", NewEntrySize, texts::EntriesHeader, EntryColumns},
+    {"VELTTEXT.DAT", "Notizen.csv", NewNoteSize, texts::NotesHeader, NoteColumns},
+    {"VELTINX.DAT", "Index.csv", NewIndexSize, texts::IndexHeader, IndexColumns},
+    {"VELTFREE.DAT", "Speicherindex.csv", NewFreeSize, texts::FreeHeader, FreeColumns},
 };
 static_assert(sizeof Tables / sizeof Tables[0] == ExportTableCount);
 

@@ -3,14 +3,13 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/texts.h"
 #include "os/os.h"
 #include "run/refusal.h"
 
 namespace velt {
 
 namespace {
-
-constexpr const char* FolderLineStart = "Ordner: ";
 
 const char* runFolderName = nullptr;
 
@@ -36,7 +35,7 @@ std::vector<NamedFolder> checkFolders(const char* const* names, std::size_t coun
 void writeFolderLine(const char* name) {
   char shown[256];
   copyShownName(shown, sizeof shown, name);
-  console::writeText(FolderLineStart);
+  console::writeText(texts::FolderLineStart);
   console::writeText(shown);
   console::endLine();
 }

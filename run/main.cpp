@@ -1,6 +1,7 @@
 // veltconv: converts the nine data files of an archive in the current directory, or in each
 // folder named on the command line, into the files that release 5.1 reads. It reads no
 // settings; its arguments are read in run/arguments.h.
+#include "console/texts.h"
 #include "os/os.h"
 #include "run/arguments.h"
 #include "run/check.h"
@@ -42,17 +43,20 @@ namespace {
   runInEachFolder(arguments, velt::convertWorkingDirectory, velt::AfterNonZero::Stop);
 }
 
+const velt::os::EndTexts ProgramEndTexts{velt::texts::WaitPrompt, velt::texts::InactiveTitleStart,
+                                         velt::texts::InactiveTitleEnd};
+
 }  // namespace
 
 #ifdef _WIN32
 // Windows hands the command line over in UTF-16; its narrow form loses what the code page lacks.
 int wmain(int argc, wchar_t** argv) {
-  velt::os::prepareProcess(nullptr);
+  velt::os::prepareProcess(ProgramEndTexts);
   runProgram(argc, velt::os::argumentsAsUtf8(argc, argv));
 }
 #else
 int main(int argc, char** argv) {
-  velt::os::prepareProcess(argv[0]);
+  velt::os::prepareProcess(ProgramEndTexts);
   runProgram(argc, argv);
 }
 #endif

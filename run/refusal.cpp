@@ -2,13 +2,12 @@
 
 #include <cstdio>
 
+#include "console/texts.h"
 #include "files/io_failure.h"
 
 namespace velt {
 
 namespace {
-
-constexpr const char* StandardOutputName = "Standardausgabe";
 
 [[noreturn]] void refuse(int number, CheckSite site, const char* secondLine) {
   char first[ReportLineRoom];
@@ -71,7 +70,7 @@ void failOnFolder(const char* name, const os::Error& error) {
 void refuseAnswer(const os::Error& error) {
   PendingFailure failure;
   failure.error = error;
-  std::snprintf(failure.name, sizeof failure.name, "%s", StandardOutputName);
+  std::snprintf(failure.name, sizeof failure.name, "%s", texts::StandardOutputName);
   char second[ReportLineRoom];
   formatFailureCause(second, failure);
   refuse(error.number, CheckSite::WriteAnswer, second);

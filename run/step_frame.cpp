@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/console.h"
+#include "console/texts.h"
 
 namespace velt {
 
@@ -50,9 +51,9 @@ void copyFile(const char* oldName, const char* newName) {
   out.bind(newName);
   out.create(1, CheckSite::CreateCopyTarget, old.file);
   const std::int64_t bytes = old.size(CheckSite::QueryCopySize);
-  console::writeText("Kopiere ");
+  console::writeText(texts::CopyLineStart);
   console::writeNumber(bytes);
-  console::writeText(" Bytes ...");
+  console::writeText(texts::CopyLineEnd);
   console::endLine();
   // The loop ends on the first empty read; it never relies on the size shown above. A write
   // that stores less than was read (a full disk) is a failure, not the end of the copy.

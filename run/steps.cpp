@@ -1,6 +1,7 @@
 #include "run/steps.h"
 
 #include "console/console.h"
+#include "console/texts.h"
 #include "convert/records.h"
 #include "files/record_file.h"
 #include "os/os.h"
@@ -10,39 +11,31 @@ namespace velt {
 
 namespace {
 
-constexpr const char* BannerLine = "Velt 5.1 - Daten-Konversionsprogramm";
-constexpr const char* MakerLine = "Umwandlung der Archivdaten fuer Version 5.1";
-constexpr const char* NamesBoundLine = "  Dateinamen zugewiesen";
-constexpr const char* OpenedLine = "  Dateien ge\xC3\xB6" "ffnet";
-constexpr const char* ConvertedLine = "  Daten konvertiert";
-constexpr const char* ClosedLine = "  Dateien geschlossen";
-constexpr const char* AbortLines[] = {"  FEHLER!", "  Datei nicht gefunden", "Konversion wird abgebrochen"};
-constexpr const char* EndLine = "Konversion abgeschlossen";
 constexpr const char* WorkingDirectory = ".";
 
 constexpr ConversionStep Steps[] = {
     {.kind = StepKind::RecordConversion, .oldName = "D-VELT.INX", .newName = "VELTINX.DAT",
-     .headerLine = "Konvertiere Index-Datei", .oldSize = OldIndexSize, .newSize = NewIndexSize,
+     .headerLine = texts::IndexHeaderLine, .oldSize = OldIndexSize, .newSize = NewIndexSize,
      .convert = convertIndexRecords, .missingOldFileAborts = true},
     {.kind = StepKind::RecordConversion, .oldName = "D-VELT.DAT", .newName = "VELTDATA.DAT",
-     .headerLine = "Konvertiere Eintrags-Datei", .oldSize = OldEntrySize, .newSize = NewEntrySize,
+     .headerLine = texts::EntryHeaderLine, .oldSize = OldEntrySize, .newSize = NewEntrySize,
      .convert = convertEntryRecords},
     {.kind = StepKind::RecordConversion, .oldName = "D-VELT.TEX", .newName = "VELTTEXT.DAT",
-     .headerLine = "Konvertiere Notiz-Datei", .oldSize = OldNoteSize, .newSize = NewNoteSize,
+     .headerLine = texts::NoteHeaderLine, .oldSize = OldNoteSize, .newSize = NewNoteSize,
      .convert = convertNoteRecords},
     {.kind = StepKind::RecordConversion, .oldName = "D-VELT.FRE", .newName = "VELTFREE.DAT",
-     .headerLine = "Konvertiere Speicherindex-Datei", .oldSize = OldFreeSize, .newSize = NewFreeSize,
+     .headerLine = texts::FreeHeaderLine, .oldSize = OldFreeSize, .newSize = NewFreeSize,
      .convert = convertFreeRecords},
     {.kind = StepKind::KeywordConversion, .oldName = "D-VELT.FSD", .newName = "VELTFAST.DAT",
-     .headerLine = "Konvertiere Stichwortindex-Datei", .oldSize = KeywordSize, .newSize = KeywordSize},
+     .headerLine = texts::KeywordHeaderLine, .oldSize = KeywordSize, .newSize = KeywordSize},
     {.kind = StepKind::ByteCopy, .oldName = "D-VELT.QEL", .newName = "VELTQUEL.DAT",
-     .completionLine = "  Quellenverzeichnis kopiert"},
+     .completionLine = texts::SourcesCopiedLine},
     {.kind = StepKind::ByteCopy, .oldName = "D-VELT-G.KZL", .newName = "VELTGEO.DAT",
-     .completionLine = "  Geographische Schlagworte kopiert"},
+     .completionLine = texts::GeographicCopiedLine},
     {.kind = StepKind::ByteCopy, .oldName = "D-VELT-I.KZL", .newName = "VELTINH.DAT",
-     .completionLine = "  Inhaltliche Schlagworte kopiert"},
+     .completionLine = texts::TopicCopiedLine},
     {.kind = StepKind::ByteCopy, .oldName = "D-VELT.RGS", .newName = "VELTREGS.DAT",
-     .completionLine = "  Registerdatei kopiert"},
+     .completionLine = texts::RegisterCopiedLine},
 };
 
 static_assert(sizeof Steps / sizeof Steps[0] == StepCount);
@@ -56,7 +49,7 @@ bool openOldRecords(const ConversionStep& step, RecordFile& old) {
     return true;
   }
   if (!old.tryOpen(step.oldSize).error) return true;
-  for (const char* line : AbortLines) console::writeLine(line);
+  for (const char* line : texts::AbortLines) console::writeLine(line);
   return false;
 }
 
@@ -66,10 +59,10 @@ bool runRecordStep(const ConversionStep& step) {
   old.bind(step.oldName);
   out.bind(step.newName);
   console::writeLine(step.headerLine);
-  console::writeLine(NamesBoundLine);
+  console::writeLine(texts::NamesBoundLine);
   if (!openOldRecords(step, old)) return false;
   out.create(step.newSize, CheckSite::CreateNewRecords, old.file);
-  console::writeLine(OpenedLine);
+  console::writeLine(texts::OpenedLine);
   if (step.kind == StepKind::KeywordConversion) {
     convertKeywords(old, out);
   } else {
@@ -77,10 +70,10 @@ bool runRecordStep(const ConversionStep& step) {
   }
   // The converted line means the records are on the disk.
   out.flush(CheckSite::FlushNewRecords);
-  console::writeLine(ConvertedLine);
+  console::writeLine(texts::ConvertedLine);
   old.close(CheckSite::CloseOldRecords);
   out.close(CheckSite::CloseNewRecords);
-  console::writeLine(ClosedLine);
+  console::writeLine(texts::ClosedLine);
   return true;
 }
 
@@ -108,8 +101,8 @@ int convertWorkingDirectory() {
   endOnFailure(WorkingDirectory, os::lockDirectory(), CheckSite::LockDirectory);
   protectOldFiles();
 
-  console::writeLine(BannerLine);
-  console::writeLine(MakerLine);
+  console::writeLine(texts::BannerLine);
+  console::writeLine(texts::MakerLine);
   console::writeLine("");
   for (const ConversionStep& step : Steps) {
     if (step.kind == StepKind::ByteCopy) {
@@ -121,7 +114,7 @@ int convertWorkingDirectory() {
   // The new files' names reach the disk too.
   endOnFailure(WorkingDirectory, os::flushDirectory(Steps[StepCount - 1].newName), CheckSite::FlushDirectory);
   console::writeLine("");
-  console::writeLine(EndLine);
+  console::writeLine(texts::EndLine);
   return CompleteStatus;
 }
 

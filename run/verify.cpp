@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/texts.h"
 #include "convert/records.h"
 #include "files/io_failure.h"
 #include "files/record_file.h"
@@ -116,9 +117,9 @@ void writeCount(std::uint64_t count, const char* one, const char* many) {
 void writeLengthDifference(const ConversionStep& step, std::uint64_t bytes, const char* way) {
   console::writeText(way);
   if (!isCopy(step) && bytes % step.newSize == 0) {
-    writeCount(bytes / step.newSize, " Datensatz", " Datens\xC3\xA4tze");
+    writeCount(bytes / step.newSize, texts::OneRecord, texts::ManyRecords);
   } else {
-    writeCount(bytes, " Byte", " Bytes");
+    writeCount(bytes, texts::OneByte, texts::ManyBytes);
   }
 }
 
@@ -151,31 +152,31 @@ bool compareFiles(const ConversionStep& step, RecordFile& old, RecordFile& found
   console::writeText(found.name);
   bool agrees = false;
   if (comparison.differs) {
-    console::writeText(" weicht ab: ");
+    console::writeText(texts::DiffersStart);
     if (!isCopy(step)) {
-      console::writeText("Datensatz ");
+      console::writeText(texts::DiffersRecord);
       console::writeNumber(static_cast<std::int64_t>(comparison.differenceAt / step.newSize + 1));
-      console::writeText(", ");
+      console::writeText(texts::ListSeparator);
     }
-    console::writeText("Byte ");
+    console::writeText(texts::DiffersByte);
     console::writeNumber(static_cast<std::int64_t>(comparison.differenceAt));
   } else if (comparison.foundBytes < comparison.expectedBytes) {
-    writeLengthDifference(step, comparison.expectedBytes - comparison.foundBytes, " ist zu kurz um ");
+    writeLengthDifference(step, comparison.expectedBytes - comparison.foundBytes, texts::TooShortBy);
   } else if (beyond != 0) {
-    writeLengthDifference(step, beyond, " ist zu lang um ");
+    writeLengthDifference(step, beyond, texts::TooLongBy);
   } else if (partBytes != 0) {
-    console::writeText(" stimmt nicht: ");
+    console::writeText(texts::IncompleteStart);
     console::writeText(old.name);
-    console::writeText(" endet mit einem unvollst\xC3\xA4ndigen Datensatz (");
-    writeCount(partBytes, " Byte", " Bytes");
-    console::writeText("), die Konversion ist nicht vollst\xC3\xA4ndig");
+    console::writeText(texts::IncompleteOldFile);
+    writeCount(partBytes, texts::OneByte, texts::ManyBytes);
+    console::writeText(texts::IncompleteEnd);
   } else {
     agrees = true;
-    console::writeText(" stimmt (");
+    console::writeText(texts::AgreesStart);
     if (isCopy(step)) {
-      writeCount(comparison.expectedBytes, " Byte)", " Bytes)");
+      writeCount(comparison.expectedBytes, texts::OneByteEnd, texts::ManyBytesEnd);
     } else {
-      writeCount(comparison.expectedBytes / step.newSize, " Datensatz)", " Datens\xC3\xA4tze)");
+      writeCount(comparison.expectedBytes / step.newSize, texts::OneRecordEnd, texts::ManyRecordsEnd);
     }
   }
   console::endLine();
@@ -195,13 +196,13 @@ bool openNewFile(const ConversionStep& step, RecordFile& found) {
   endOnFailure(step.newName, os::kindOfName(step.newName, kind), CheckSite::ReadNewFile);
   // Reading a FIFO would take its data from another reader, or wait for ever.
   if (kind == os::FileKind::Other) {
-    writeNameLine(step.newName, " ist keine gew\xC3\xB6hnliche Datei");
+    writeNameLine(step.newName, texts::NewFileNotRegular);
     return false;
   }
   const PendingFailure failure = found.tryOpen(1);
   if (!failure.error) return true;
   if (failure.error.number == NoSuchFile && !failure.ambiguousName) {
-    writeNameLine(step.newName, " fehlt");
+    writeNameLine(step.newName, texts::NewFileMissing);
   } else if (failure.error.number == IsADirectory || failure.ambiguousName) {
     char text[ReportLineRoom];
     formatFailureCause(text, failure);
@@ -235,11 +236,11 @@ int verifyFolder() {
   int differing = 0;
   for (const ConversionStep& step : conversionSteps()) differing += verifyStep(step) ? 0 : 1;
   if (differing == 0) {
-    console::writeLine("Alle neuen Dateien stimmen");
+    console::writeLine(texts::AllAgreeLine);
     return CompleteStatus;
   }
   console::writeNumber(differing);
-  console::writeLine(differing == 1 ? " neue Datei stimmt nicht" : " neue Dateien stimmen nicht");
+  console::writeLine(differing == 1 ? texts::OneDiffersEnd : texts::ManyDifferEnd);
   return NewFilesDiffer;
 }
 

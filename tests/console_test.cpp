@@ -1,3 +1,5 @@
+// The console report's lines without the program: numbers in plain decimal, texts exactly, one
+// line feed per line.
 #include "console/console.h"
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The failure report's two lines without the program: the number and the place, the name and
+// the cause.
 #include "files/io_failure.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Little-endian coding of the files' 16- and 32-bit numbers, whatever the processor's byte order.
 #include "convert/little_endian.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// RecordFile on small files without the program: whole records, part-records, the ends of a
+// file, failed opens and creates, and names it keeps.
 #include "files/record_file.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// The single-record converters of each record kind: numbers widened, texts kept and clamped.
 #include "convert/records.h"
 
 #include <array>

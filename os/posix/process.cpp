@@ -34,6 +34,8 @@ volatile std::sig_atomic_t reportStatus = 0;
 volatile std::sig_atomic_t reportWaiting = 0;
 // Set while a data-file call that can wait for ever is under way.
 volatile std::sig_atomic_t waitingCall = 0;
+// The program's words for the wait.
+EndTexts endTexts;
 // Standard output and standard error: set where the stream leads to an old file.
 bool muted[2] = {false, false};
 
@@ -86,8 +88,6 @@ bool personAtTerminal() {
   return foreground == -1 || foreground == ::getpgrp();
 }
 
-constexpr char EnterPrompt[] = "  Zum Beenden die Eingabetaste dr\xC3\xBC" "cken";
-
 void waitForEnter() {
   char key = 0;
   for (;;) {
@@ -99,7 +99,8 @@ void waitForEnter() {
 
 }  // namespace
 
-void prepareProcess(const char*) {
+void prepareProcess(const EndTexts& texts) {
+  endTexts = texts;
   for (int handle : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) keepStandardHandleOpen(handle);
   sigset_t ours;
   sigemptyset(&ours);
@@ -192,7 +193,7 @@ void endWithReport(const char* firstLine, const char* secondLine, int status) {
     reportStatus = status;
     reportWaiting = 1;
     if (!breakPending()) {
-      writeLine(Stream::Error, EnterPrompt, sizeof EnterPrompt - 1);
+      writeLine(Stream::Error, endTexts.waitPrompt, std::strlen(endTexts.waitPrompt));
       waitForEnter();
     }
   }

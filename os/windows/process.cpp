@@ -36,6 +36,8 @@ std::atomic<int> lastWaitStatus{-1};
 // path as title while it runs and stays open at the end until a key is pressed.
 bool ownsWindow = false;
 std::wstring programPath;
+// The program's words for the window's title and the wait.
+EndTexts endTexts;
 
 bool isConsole(HANDLE handle) {
   DWORD mode = 0;
@@ -58,8 +60,6 @@ std::wstring fullProgramPath() {
     path.resize(path.size() * 2);
   }
 }
-
-constexpr char EnterPrompt[] = "  Zum Beenden die Eingabetaste dr\xC3\xBC" "cken";
 
 // UTF-16 as UTF-8, the program's own encoding.
 std::string narrow(const wchar_t* text) {
@@ -104,7 +104,8 @@ BOOL WINAPI windows::onControlEvent(DWORD event) {
 }
 
 // The program's path comes from the system: the one it was started by may be relative.
-void prepareProcess(const char*) {
+void prepareProcess(const EndTexts& texts) {
+  endTexts = texts;
   // A drive without a medium fails the open instead of asking the user in a box.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   // Closed standard handles need no stand-in here: a data file never gets the value of one. The
@@ -137,9 +138,10 @@ bool breakPending() { return breakArrived.load(); }
 
 void endRun(int status) {
   if (ownsWindow) {
-    SetConsoleTitleW((L"(Inactive " + programPath + L")").c_str());
+    SetConsoleTitleW(
+        (windows::wide(endTexts.inactiveTitleStart) + programPath + windows::wide(endTexts.inactiveTitleEnd)).c_str());
     lastWaitStatus = status;
-    writeLine(Stream::Error, EnterPrompt, sizeof EnterPrompt - 1);
+    writeLine(Stream::Error, endTexts.waitPrompt, std::strlen(endTexts.waitPrompt));
     waitForKey();
   }
   std::exit(status);

@@ -1,0 +1,282 @@
+// Every word the program writes, in one place: the conversion's report, the failure report and
+// its causes, the check and the verification, the help and version texts in both languages, the
+// wait at the end and the Windows window title. UTF-8, written as they read; the console seam
+// writes them as the host's reader expects (on Windows a console window gets UTF-16, a file or
+// a pipe Windows-1252). Names of files and options are not words: they stay where the program
+// defines them (run/steps.cpp, run/arguments.cpp).
+//
+// Each line is the same byte for byte as the old program's: tests/expected.cpp holds the
+// tests' own copy. Lines made of several pieces are shown whole in a comment above their pieces.
+// This header includes only the resource's texts, so that every folder may read it.
+#pragma once
+
+#include "console/resource_texts.h"
+
+namespace velt::texts {
+
+// The conversion's report.
+inline constexpr char BannerLine[] = "Velt 5.1 - Daten-Konversionsprogramm";
+// Spelt without umlaut, as the old program wrote it.
+inline constexpr char MakerLine[] = "Umwandlung der Archivdaten fuer Version 5.1";
+inline constexpr char IndexHeaderLine[] = "Konvertiere Index-Datei";
+inline constexpr char EntryHeaderLine[] = "Konvertiere Eintrags-Datei";
+inline constexpr char NoteHeaderLine[] = "Konvertiere Notiz-Datei";
+inline constexpr char FreeHeaderLine[] = "Konvertiere Speicherindex-Datei";
+inline constexpr char KeywordHeaderLine[] = "Konvertiere Stichwortindex-Datei";
+inline constexpr char NamesBoundLine[] = "  Dateinamen zugewiesen";
+inline constexpr char OpenedLine[] = "  Dateien geöffnet";
+inline constexpr char ConvertedLine[] = "  Daten konvertiert";
+inline constexpr char ClosedLine[] = "  Dateien geschlossen";
+// "Kopiere 1234 Bytes ..."
+inline constexpr char CopyLineStart[] = "Kopiere ";
+inline constexpr char CopyLineEnd[] = " Bytes ...";
+inline constexpr char SourcesCopiedLine[] = "  Quellenverzeichnis kopiert";
+inline constexpr char GeographicCopiedLine[] = "  Geographische Schlagworte kopiert";
+inline constexpr char TopicCopiedLine[] = "  Inhaltliche Schlagworte kopiert";
+inline constexpr char RegisterCopiedLine[] = "  Registerdatei kopiert";
+// The early abort: the folder holds no archive.
+inline constexpr const char* AbortLines[] = {"  FEHLER!", "  Datei nicht gefunden", "Konversion wird abgebrochen"};
+inline constexpr char EndLine[] = "Konversion abgeschlossen";
+// "Ordner: Archiv", before each folder's report where several are named.
+inline constexpr char FolderLineStart[] = "Ordner: ";
+
+// The failure report. Its first line, from the error number and the place:
+// "Runtime error 002 at 0001:0101."
+inline constexpr char FailureReportLine[] = "Runtime error %03d at 0001:%04X.";
+// Its second line, from the name and the cause: "  VELTDATA.DAT: Datenträger voll".
+inline constexpr char CauseLine[] = "  %s: %s";
+// A new name that is the same file as an old one: "  VELTDATA.DAT: ist dieselbe Datei wie D-VELT.DAT".
+inline constexpr char CauseWithOtherNameLine[] = "  %s: %s %s";
+// A number without words of its own: "  VELTDATA.DAT: Fehler 71".
+inline constexpr char NumberCauseLine[] = "  %s: Fehler %d";
+// A host code that maps to no number of its own: "  VELTDATA.DAT: Windows-Fehler 1117".
+inline constexpr char HostCodeCauseLine[] = "  %s: Windows-Fehler %lu";
+// The names of what is not a file of the archive.
+inline constexpr char StandardOutputName[] = "Standardausgabe";
+inline constexpr char SpaceName[] = "Speicherplatz";
+
+// The causes, by error number and situation (files/causes.cpp).
+inline constexpr char FileNotFoundCause[] = "Datei nicht gefunden";
+inline constexpr char FolderNotFoundCause[] = "Ordner nicht gefunden";
+inline constexpr char SeveralLetterCasesCause[] = "Name nicht eindeutig (mehrere Schreibweisen)";
+inline constexpr char InputOutputCause[] = "Ein-/Ausgabefehler";
+inline constexpr char AccessDeniedCause[] = "Zugriff verweigert";
+inline constexpr char NotADirectoryCause[] = "kein Verzeichnis";
+inline constexpr char NotAFolderCause[] = "ist kein Ordner";
+inline constexpr char IsADirectoryCause[] = "ist ein Verzeichnis";
+inline constexpr char UnknownOptionCause[] = "unbekannte Option (veltconv --help nennt die gültigen)";
+inline constexpr char SecondModeCause[] = "nicht zusammen mit --check";
+// "  --export: nicht zusammen mit --check": the later of two modes, then the earlier.
+inline constexpr char ModeTogetherWithCause[] = "nicht zusammen mit";
+inline constexpr char FileTooLargeCause[] = "Datei zu groß";
+inline constexpr char DiskFullCause[] = "Datenträger voll";
+inline constexpr char WriteProtectedCause[] = "Datenträger schreibgeschützt";
+inline constexpr char PartRecordCause[] = "Datei endet mit einem unvollständigen Datensatz";
+inline constexpr char ShortWriteCause[] = "unvollständig geschrieben";
+inline constexpr char SameFileCause[] = "ist eine alte Datei oder die Konsolenausgabe";
+inline constexpr char SameAsOldFileCause[] = "ist dieselbe Datei wie";
+inline constexpr char SameAsConsoleOutputCause[] = "ist die Datei der Konsolenausgabe";
+inline constexpr char SameAsSymbolicLinkCause[] = "ist eine symbolische Verknüpfung";
+inline constexpr char HeldByAnotherRunCause[] = "wird schon von einer anderen Konversion bearbeitet";
+inline constexpr char ChangedDuringStepCause[] = "wurde während der Konversion verändert";
+inline constexpr char HoldsOtherDataCause[] = "enthält andere Daten (--overwrite überschreibt sie)";
+inline constexpr char QuotaExceededCause[] = "Speicherkontingent überschritten";
+
+// Counted things, for one and for any other number: "1 Byte", "2 Bytes".
+inline constexpr char OneByte[] = " Byte";
+inline constexpr char ManyBytes[] = " Bytes";
+inline constexpr char OneRecord[] = " Datensatz";
+inline constexpr char ManyRecords[] = " Datensätze";
+// Pieces that several lines share.
+inline constexpr char Indent[] = "  ";
+inline constexpr char NameEnd[] = ": ";
+inline constexpr char ListSeparator[] = ", ";
+
+// The check (--check).
+inline constexpr char OldFilesLine[] = "Alte Dateien:";
+inline constexpr char NewFilesLine[] = "Neue Dateien:";
+// "  D-VELT.DAT: 1234 Bytes, 2 Datensätze, dahinter 3 Bytes eines unvollständigen Datensatzes,
+// 2 Datensätze mit zu großer Textlänge (Nr. 1, 2, 3, 4, 5, ...)"; a copied file: "  D-VELT.QEL: 1234 Bytes".
+inline constexpr char OneByteAndMore[] = " Byte, ";
+inline constexpr char ManyBytesAndMore[] = " Bytes, ";
+inline constexpr char PartRecordStart[] = ", dahinter ";
+inline constexpr char PartRecordEnd[] = " eines unvollständigen Datensatzes";
+inline constexpr char OverlongTextsStart[] = " mit zu großer Textlänge (Nr. ";
+inline constexpr char OverlongTextsMore[] = ", ...)";
+inline constexpr char OverlongTextsEnd[] = ")";
+// "  D-VELT.TEX: keine gewöhnliche Datei (FIFO oder Gerät), nicht gelesen"
+inline constexpr char OldFileNotReadEnd[] = ": keine gewöhnliche Datei (FIFO oder Gerät), nicht gelesen";
+// "  VELTTEXT.DAT: wird angelegt"
+inline constexpr char NewFileCreated[] = "wird angelegt";
+inline constexpr char NewFileWrittenAsItIs[] = "keine gewöhnliche Datei, wird beschrieben, wie sie ist";
+inline constexpr char NewFileOverwritten[] = "wird überschrieben";
+// "Speicherplatz: 12 Blöcke zu 4096 Bytes nötig, 100 verfügbar"; too little: "..., nur 10 verfügbar".
+inline constexpr char SpaceLineStart[] = "Speicherplatz: ";
+inline constexpr char OneBlock[] = " Block";
+inline constexpr char ManyBlocks[] = " Blöcke";
+inline constexpr char BlockSizeStart[] = " zu ";
+inline constexpr char SpaceEnough[] = " Bytes nötig, ";
+inline constexpr char SpaceTooLittle[] = " Bytes nötig, nur ";
+inline constexpr char SpaceLineEnd[] = " verfügbar";
+inline constexpr char ConversionPossibleLine[] = "Konversion möglich";
+inline constexpr char ConversionWouldAbortLine[] = "Konversion würde abbrechen";
+// "Konversion würde mit Fehler 28 enden"
+inline constexpr char ConversionWouldFailStart[] = "Konversion würde mit Fehler ";
+inline constexpr char ConversionWouldFailEnd[] = " enden";
+
+// The verification (--verify), each line after the new file's name.
+// "VELTDATA.DAT weicht ab: Datensatz 3, Byte 1000"; a copied file: "VELTQUEL.DAT weicht ab: Byte 7".
+inline constexpr char DiffersStart[] = " weicht ab: ";
+inline constexpr char DiffersRecord[] = "Datensatz ";
+inline constexpr char DiffersByte[] = "Byte ";
+// "VELTDATA.DAT ist zu kurz um 2 Datensätze", or in bytes where they are no whole records.
+inline constexpr char TooShortBy[] = " ist zu kurz um ";
+inline constexpr char TooLongBy[] = " ist zu lang um ";
+// "VELTDATA.DAT stimmt nicht: D-VELT.DAT endet mit einem unvollständigen Datensatz (3 Bytes),
+// die Konversion ist nicht vollständig"
+inline constexpr char IncompleteStart[] = " stimmt nicht: ";
+inline constexpr char IncompleteOldFile[] = " endet mit einem unvollständigen Datensatz (";
+inline constexpr char IncompleteEnd[] = "), die Konversion ist nicht vollständig";
+// "VELTDATA.DAT stimmt (2 Datensätze)"; a copied file: "VELTQUEL.DAT stimmt (1234 Bytes)".
+inline constexpr char AgreesStart[] = " stimmt (";
+inline constexpr char OneByteEnd[] = " Byte)";
+inline constexpr char ManyBytesEnd[] = " Bytes)";
+inline constexpr char OneRecordEnd[] = " Datensatz)";
+inline constexpr char ManyRecordsEnd[] = " Datensätze)";
+inline constexpr char NewFileNotRegular[] = " ist keine gewöhnliche Datei";
+inline constexpr char NewFileMissing[] = " fehlt";
+inline constexpr char AllAgreeLine[] = "Alle neuen Dateien stimmen";
+// "1 neue Datei stimmt nicht", "2 neue Dateien stimmen nicht"
+inline constexpr char OneDiffersEnd[] = " neue Datei stimmt nicht";
+inline constexpr char ManyDifferEnd[] = " neue Dateien stimmen nicht";
+
+// The export (--export): "  Einträge.csv: 23 Datensätze, 2 Texte auf ihren Platz gekürzt", the
+// files not exported, and "Export abgeschlossen: Archiv/Export".
+inline constexpr char OneTextCut[] = " Text auf seinen Platz gekürzt";
+inline constexpr char ManyTextsCut[] = " Texte auf ihren Platz gekürzt";
+inline constexpr char NotExportedStart[] = "  Nicht exportiert (Aufbau unbekannt): ";
+inline constexpr char ExportEndLineStart[] = "Export abgeschlossen: ";
+// The header rows of the spreadsheet files, their columns separated by ";".
+inline constexpr char EntriesHeader[] = "Nr;Kurztext;Langtext;Zahl 1;Zahl 2;Zahl 3;Zahl 4;Zahl 5;Zahl 6;Zahl 7;Zahl 8;Zahl 9;Zahl 10";
+inline constexpr char NotesHeader[] = "Nr;Text";
+inline constexpr char IndexHeader[] = "Nr;Erster Wert;Zweiter Wert";
+inline constexpr char FreeHeader[] = "Nr;Wert";
+
+// The end of a run where a person watches: the wait for Enter (POSIX, after a failure) or for a
+// key (Windows, in a console window of the program's own).
+inline constexpr char WaitPrompt[] = "  Zum Beenden die Eingabetaste drücken";
+// Windows: the title of the program's own console window once the run is over, around the
+// program's path: "(Inactive C:\...\veltconv.exe)".
+inline constexpr char InactiveTitleStart[] = "(Inactive ";
+inline constexpr char InactiveTitleEnd[] = ")";
+
+// --help and --version. Help, the manual pages (doc/), the Windows texts (packaging/windows/)
+// and the README say the same: they change together.
+inline constexpr const char* EnglishHelp[] = {
+    "Usage: veltconv [--] [FOLDER...]",
+#ifdef _WIN32
+    "       veltconv --help | -h | /?",
+#else
+    "       veltconv --help | -h",
+#endif
+    "       veltconv --check | --verify [--] [FOLDER...]",
+    "       veltconv --export [--overwrite] [--] [FOLDER...]",
+    "       veltconv --version",
+    "",
+    "Converts the nine data files of a Velt archive (D-VELT.INX, D-VELT.DAT and the",
+    "others) into the nine files that release 5.1 of Velt reads (VELTINX.DAT and the",
+    "others): in each FOLDER in turn, or in the current directory when none is given.",
+    "Work in a copy of the archive folder. Old names are found in any letter case.",
+    "The old files are only read; new files of the same names are overwritten",
+    "without asking. Every stage is reported on the console.",
+    "",
+    "  FOLDER      an archive folder; all folders are checked before the first is",
+    "              converted, and a name that leads to no folder ends the program",
+    "              at once, touching nothing",
+    "  --          every argument after it is a folder, even one that begins with -",
+    "  --check     say what a conversion would meet and with which status it would",
+    "              end, changing no file",
+    "  --verify    compare the new files with what the old files give: 0 when all",
+    "              nine agree, 104 when one differs or is missing; writes nothing",
+#ifdef _WIN32
+    "  --export, /export",
+    "              write the entries, notes and both indexes of the new files as",
+#else
+    "  --export    write the entries, notes and both indexes of the new files as",
+#endif
+    "              spreadsheet files (CSV) into the folder Export of the archive",
+    "              folder, changing no old or new file",
+    "  --overwrite with --export: replace export files that hold other data (a",
+    "              spreadsheet saved over them); without it they are kept (106)",
+    "  --help, -h  show this text and end, touching no file",
+    "  --version   show the version and end, touching no file",
+    "",
+#ifdef _WIN32
+    "README.txt beside the program tells all (in German: LIESMICH.txt).",
+#else
+    "The manual page tells all: man veltconv",
+#endif
+};
+
+inline constexpr const char* GermanHelp[] = {
+    "Aufruf: veltconv [--] [ORDNER...]",
+#ifdef _WIN32
+    "        veltconv --help | -h | /?",
+#else
+    "        veltconv --help | -h",
+#endif
+    "        veltconv --check | --verify [--] [ORDNER...]",
+    "        veltconv --export [--overwrite] [--] [ORDNER...]",
+    "        veltconv --version",
+    "",
+    "Wandelt die neun Datendateien eines Velt-Archivs (D-VELT.INX, D-VELT.DAT und",
+    "die übrigen) in die neun Dateien um, die Version 5.1 von Velt liest",
+    "(VELTINX.DAT und die übrigen): in jedem ORDNER nacheinander, ohne ORDNER",
+    "im aktuellen Verzeichnis. Am besten in einer Kopie des Archivordners arbeiten.",
+    "Alte Namen werden in jeder Groß- und Kleinschreibung gefunden. Die alten",
+    "Dateien werden nur gelesen; neue Dateien gleichen Namens werden ohne Rückfrage",
+    "überschrieben. Jeder Schritt wird auf der Konsole gemeldet.",
+    "",
+    "  ORDNER      ein Archivordner; alle Ordner werden geprüft, bevor der erste",
+    "              umgewandelt wird, und ein Name, der zu keinem Ordner führt,",
+    "              beendet das Programm sofort, ohne etwas anzufassen",
+    "  --          jedes Argument danach ist ein Ordner, auch eines, das mit -",
+    "              beginnt",
+    "  --check     sagen, was eine Umwandlung vorfände und mit welchem Status sie",
+    "              enden würde, ohne eine Datei zu ändern",
+    "  --verify    die neuen Dateien mit dem vergleichen, was die alten ergeben: 0,",
+    "              wenn alle neun stimmen, 104, wenn eine abweicht oder fehlt;",
+    "              schreibt nichts",
+#ifdef _WIN32
+    "  --export, /export",
+    "              Einträge, Notizen und beide Indexe der neuen Dateien als",
+#else
+    "  --export    Einträge, Notizen und beide Indexe der neuen Dateien als",
+#endif
+    "              Tabellendateien (CSV) in den Ordner Export des Archivordners",
+    "              schreiben, ohne eine alte oder neue Datei zu ändern",
+    "  --overwrite mit --export: Exportdateien ersetzen, die andere Daten enthalten",
+    "              (eine darüber gespeicherte Tabelle); ohne bleiben sie (106)",
+    "  --help, -h  diesen Text zeigen und enden, ohne eine Datei anzufassen",
+    "  --version   die Version zeigen und enden, ohne eine Datei anzufassen",
+    "",
+#ifdef _WIN32
+    "Alles Weitere steht in LIESMICH.txt neben dem Programm (englisch: README.txt).",
+#else
+    "Alles Weitere steht in der Handbuchseite: man veltconv",
+#endif
+};
+
+// "veltconv 1.0.0": the version is the project's (CMakeLists.txt), which only texts.cpp is given.
+extern const char VersionLine[];
+inline constexpr char CopyrightLine[] = VELT_TEXT_COPYRIGHT;
+inline constexpr const char* EnglishLicence[] = {
+    "Licence MIT <https://opensource.org/licenses/MIT>: free software.",
+    "There is NO WARRANTY, to the extent permitted by law.",
+};
+inline constexpr const char* GermanLicence[] = {
+    "Lizenz MIT <https://opensource.org/licenses/MIT>: freie Software.",
+    "Es gibt KEINE GARANTIE, soweit das Gesetz es zulässt.",
+};
+
+}  // namespace velt::texts
