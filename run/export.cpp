@@ -235,6 +235,10 @@ void writeEndLine() {
     copyShownName(shown, sizeof shown - sizeof "/Export", folder);
     std::size_t length = std::strlen(shown);
     const auto isSeparator = [](char c) { return c == '/' || c == PathSeparator; };
+#ifdef _WIN32
+    // The quote that cmd leaves at the end of "D:\Archiv Kopie\" is no part of the name.
+    if (length > 0 && shown[length - 1] == '"') shown[--length] = '\0';
+#endif
     while (length > 1 && isSeparator(shown[length - 1])) shown[--length] = '\0';
     if (length > 0 && !isSeparator(shown[length - 1])) shown[length++] = PathSeparator;
   }

@@ -36,4 +36,18 @@ TEST(WineExportSlash, SlashExportExports) {
             export_cases::expectedRows(index, program::readFile(directory / index.newName)));
 }
 
+// The last line names the export folder from where the program was started, with the
+// separator of Windows paths.
+TEST(WineExportSlash, EndLineNamesTheFolderAsWindowsWritesIt) {
+  program::TempDir directory;
+  std::filesystem::create_directory(directory / "Archiv");
+  sample::writeOldFiles(directory / "Archiv", sample::smallSizes());
+  ASSERT_EQ(program::run(directory / "Archiv").status, 0);
+  program::Options options;
+  options.arguments = {"--export", "Archiv\\"};
+  const program::Outcome outcome = program::run(directory.path(), options);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_TRUE(outcome.out.ends_with("\r\nExport abgeschlossen: Archiv\\Export\r\n")) << outcome.out;
+}
+
 }  // namespace
