@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -71,22 +72,38 @@ TEST(ExportLinks, LinkAtAnExportFileIsRefusedAndNotFollowed) {
   EXPECT_EQ(program::readFile(directory / "target"), (sample::Bytes{'k', 'e', 'p', 't'}));
 }
 
-TEST(ExportLinks, ExportFileHardLinkedToANewFileIsKept) {
+TEST(ExportLinks, ExportFileHardLinkedToANewFileIsRefused) {
   program::TempDir directory;
   sample::writeOldFiles(directory.path(), sample::smallSizes());
   ASSERT_EQ(program::run(directory.path()).status, 0);
   const sample::Bytes inx = program::readFile(directory / "VELTINX.DAT");
   fs::create_directory(directory / "Export");
   fs::create_hard_link(directory / "VELTINX.DAT", directory / "Export" / "Index.csv");
-  EXPECT_EQ(exportIn(directory.path()).status, 106);
-  const program::Outcome overwritten = exportIn(directory.path(), {"--overwrite"});
-  EXPECT_EQ(overwritten.status, 102);
-  EXPECT_EQ(overwritten.err, expected::failureReport(102, "0604", "Export/Index.csv", expected::sameFileAs("VELTINX.DAT").c_str()));
-  EXPECT_EQ(program::readFile(directory / "VELTINX.DAT"), inx);
+  for (const std::vector<std::string>& more : {std::vector<std::string>{}, {"--overwrite"}}) {
+    const program::Outcome outcome = exportIn(directory.path(), more);
+    EXPECT_EQ(outcome.status, 102);
+    EXPECT_EQ(outcome.err, expected::failureReport(102, "0604", "Export/Index.csv", expected::sameFileAs("VELTINX.DAT").c_str()));
+    EXPECT_EQ(program::readFile(directory / "VELTINX.DAT"), inx);
+  }
 }
 
 // The files are no more readable than the new files they come from, and the folder no more open
 // than its most readable file needs, under the umask the user has.
+// The console output redirected to an export file: refused before anything goes into it.
+TEST(ExportLinks, ConsoleOutputOnAnExportFileIsRefused) {
+  if (program::emulated()) GTEST_SKIP() << "the shell starts the program without its emulator";
+  program::TempDir directory;
+  convertArchiveIn(directory);
+  ASSERT_EQ(exportIn(directory.path()).status, 0);
+  const std::string shell = "cd '" + directory.path().string() + "' && '" + program::converterPath().string() +
+                            "' --export > Export/Notizen.csv 2> report.txt; echo $? > status.txt";
+  ASSERT_EQ(std::system(shell.c_str()), 0);
+  EXPECT_EQ(program::readFile(directory / "status.txt"), (sample::Bytes{'1', '0', '2', '\n'}));
+  const sample::Bytes report = program::readFile(directory / "report.txt");
+  EXPECT_EQ(std::string(report.begin(), report.end()),
+            expected::failureReport(102, "0604", "Export/Notizen.csv", expected::ConsoleFile));
+}
+
 TEST(ExportModes, FollowTheNewFiles) {
   struct Case {
     mode_t newFiles;
