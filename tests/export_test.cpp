@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -72,36 +73,46 @@ TEST(ExportLinks, LinkAtAnExportFileIsRefusedAndNotFollowed) {
   EXPECT_EQ(program::readFile(directory / "target"), (sample::Bytes{'k', 'e', 'p', 't'}));
 }
 
-TEST(ExportLinks, ExportFileHardLinkedToANewFileIsRefused) {
+TEST(ExportLinks, ExportFileHardLinkedToANewFileIsKept) {
   program::TempDir directory;
   sample::writeOldFiles(directory.path(), sample::smallSizes());
   ASSERT_EQ(program::run(directory.path()).status, 0);
   const sample::Bytes inx = program::readFile(directory / "VELTINX.DAT");
   fs::create_directory(directory / "Export");
   fs::create_hard_link(directory / "VELTINX.DAT", directory / "Export" / "Index.csv");
-  for (const std::vector<std::string>& more : {std::vector<std::string>{}, {"--overwrite"}}) {
-    const program::Outcome outcome = exportIn(directory.path(), more);
-    EXPECT_EQ(outcome.status, 102);
-    EXPECT_EQ(outcome.err, expected::failureReport(102, "0604", "Export/Index.csv", expected::sameFileAs("VELTINX.DAT").c_str()));
-    EXPECT_EQ(program::readFile(directory / "VELTINX.DAT"), inx);
-  }
+  // It holds other data; with --overwrite the create finds it is a new file.
+  const program::Outcome kept = exportIn(directory.path());
+  EXPECT_EQ(kept.status, 106);
+  EXPECT_EQ(kept.err, expected::failureReport(106, "0608", "Export/Index.csv", export_cases::HoldsOtherData));
+  const program::Outcome refused = exportIn(directory.path(), {"--overwrite"});
+  EXPECT_EQ(refused.status, 102);
+  EXPECT_EQ(refused.err, expected::failureReport(102, "0604", "Export/Index.csv", expected::sameFileAs("VELTINX.DAT").c_str()));
+  EXPECT_EQ(program::readFile(directory / "VELTINX.DAT"), inx);
 }
 
 // The files are no more readable than the new files they come from, and the folder no more open
 // than its most readable file needs, under the umask the user has.
-// The console output redirected to an export file: refused before anything goes into it.
-TEST(ExportLinks, ConsoleOutputOnAnExportFileIsRefused) {
+// The console output redirected to an export file: the report's lines make it hold other data,
+// and with --overwrite the create refuses it as the console's file.
+TEST(ExportLinks, ConsoleOutputOnAnExportFileIsNeverWrittenAsOne) {
   if (program::emulated()) GTEST_SKIP() << "the shell starts the program without its emulator";
   program::TempDir directory;
   convertArchiveIn(directory);
   ASSERT_EQ(exportIn(directory.path()).status, 0);
-  const std::string shell = "cd '" + directory.path().string() + "' && '" + program::converterPath().string() +
-                            "' --export > Export/Notizen.csv 2> report.txt; echo $? > status.txt";
-  ASSERT_EQ(std::system(shell.c_str()), 0);
-  EXPECT_EQ(program::readFile(directory / "status.txt"), (sample::Bytes{'1', '0', '2', '\n'}));
-  const sample::Bytes report = program::readFile(directory / "report.txt");
-  EXPECT_EQ(std::string(report.begin(), report.end()),
-            expected::failureReport(102, "0604", "Export/Notizen.csv", expected::ConsoleFile));
+  for (const auto& [option, status, report] :
+       {std::tuple{"", "106\n", expected::failureReport(106, "0608", "Export/Notizen.csv", export_cases::HoldsOtherData)},
+        {"--overwrite", "102\n", expected::failureReport(102, "0604", "Export/Notizen.csv", expected::ConsoleFile)}}) {
+    const std::string shell = "cd '" + directory.path().string() + "' && '" + program::converterPath().string() +
+                              "' --export " + option + " > Export/Notizen.csv 2> report.txt; echo $? > status.txt";
+    ASSERT_EQ(std::system(shell.c_str()), 0);
+    const sample::Bytes got = program::readFile(directory / "status.txt");
+    EXPECT_EQ(std::string(got.begin(), got.end()), status);
+    const sample::Bytes text = program::readFile(directory / "report.txt");
+    EXPECT_EQ(std::string(text.begin(), text.end()), report);
+    // What the console wrote, and nothing of an export.
+    const sample::Bytes notes = program::readFile(directory / "Export" / "Notizen.csv");
+    EXPECT_EQ(std::string(notes.begin(), notes.end()), export_cases::fileLine("Eintr\xC3\xA4ge.csv", 23));
+  }
 }
 
 TEST(ExportModes, FollowTheNewFiles) {
