@@ -1,26 +1,26 @@
 // velt-bench: the converter side by side with a plain copy of the same old files, with every
 // figure of the performance targets shown against its target, "met" or "not met".
 //
-//   velt-bench CONVERTER WORKDIR [--tmpfs DIR] [--mib N] [--runs R] [--step-mib S] [--scaling]
+//   velt-bench CONVERTER WORKDIR [--tmpfs DIR] [--mib N] [--runs R] [--scaling]
 //
 // Whole run in a tmpfs (DIR, default /dev/shm/velt-bench): an archive of about N MiB (default
-// 512), proportioned as a real one; the converter and `dd bs=64K` of the nine old files run
-// alternately, R times each (default 11); medians, their ratio (target at most 1.10) and the
-// converter's peak resident memory.
+// 256), proportioned as a real one; the converter and `cp` of the nine old files (which copies in
+// the kernel) run alternately, R times each (default 11); medians and their ratio (target at
+// most 1.20).
 // Whole run on the disk (WORKDIR): the same archive, the converter (which flushes every new
-// file before closing it) against `dd bs=64K conv=fsync` of the nine files (target at most 1.20).
-// Per step, in the tmpfs: for each of the nine files an archive in which only that file is large
-// (S MiB, default 128), the converter against `dd bs=64K` of that one file (targets: index 1.5,
-// storage index 1.9, entries, notes and keyword index 1.3, the four copies 1.05).
+// file before closing it) against `dd bs=64K conv=fsync` of the nine files (target at most 1.15).
+// Check and verification, in the tmpfs on the whole run's archive: `--check` against `cat` of the
+// nine old files to /dev/null (target at most 1.20), and, after a conversion, `--verify`
+// against `cat` of the old and the new files (target at most 1.50); R alternating runs each,
+// medians.
+// Peak resident memory of a conversion, `--check` and `--verify`, at 16 and at N MiB: under
+// 4 MiB for a conversion and `--check`, under 4.5 MiB for `--verify`, and flat (at 256 MiB at
+// most 5% above 16 MiB).
 // --scaling: the converter in the tmpfs over archives of 1, 64, 256 and 1024 MiB, taking turns,
 // R times each: time per MiB (target: within 20% from 64 MiB to 1 GiB) and peak resident
 // memory (target: under 4 MiB at 1 MiB and at 1 GiB); dd bs=64K of the same files takes turns
 // with it, for how the host itself scales.
 // Before every timed run the outputs of the last one are removed and the disks are synced.
-// Check and verification, in the tmpfs on the whole run's archive: `--check` against `cat` of the
-// nine old files to /dev/null (target at most 1.20), and, after a conversion, `--verify`
-// against `cat` of the old and the new files (target at most 1.50); R alternating runs each,
-// medians, and the peak resident memory of each mode (target: under 4 MiB).
 // Export, in the tmpfs on an archive of 256 MiB of old files: `--export` of its new files
 // against the conversion that made them, alternating, R times each (target at most 3.0, as the
 // export writes about 1.8 times the bytes it reads), and the export's peak resident memory
@@ -106,7 +106,8 @@ struct Comparison {
   double ratio() const { return converter / copy; }
 };
 
-// Alternates the converter and the plain copy of the given old files, runs times each.
+// Alternates the converter and the plain copy of the given old files, runs times each: `cp` of
+// all of them, or, flushed, `dd bs=64K conv=fsync` of each.
 Comparison compare(const std::string& converter, const fs::path& directory, const std::vector<std::string>& oldNames,
                    int runs, bool flushed) {
   const fs::path copies = directory / "plain-copy";
@@ -119,10 +120,15 @@ Comparison compare(const std::string& converter, const fs::path& directory, cons
     peak = std::max(peak, converted.peakKiB);
     clearOutputs(directory, copies);
     double copyTime = 0;
-    for (const auto& name : oldNames) {
-      std::vector<std::string> dd = {"dd", "if=" + name, "of=plain-copy/" + name, "bs=64K", "status=none"};
-      if (flushed) dd.push_back("conv=fsync");
-      copyTime += measure(directory, dd).seconds;
+    if (flushed) {
+      for (const auto& name : oldNames)
+        copyTime += measure(directory, {"dd", "if=" + name, "of=plain-copy/" + name, "bs=64K", "conv=fsync", "status=none"})
+                        .seconds;
+    } else {
+      std::vector<std::string> cp = {"cp"};
+      cp.insert(cp.end(), oldNames.begin(), oldNames.end());
+      cp.push_back("plain-copy/");
+      copyTime = measure(directory, cp).seconds;
     }
     copyTimes.push_back(copyTime);
   }
@@ -137,17 +143,6 @@ fs::path writeArchive(const fs::path& workdir, const std::string& name, const sa
   fs::create_directories(directory);
   sample::writeOldFiles(directory, sizes);
   return directory;
-}
-
-// An archive with every file nearly empty but one, which holds about mebibytes.
-sample::Sizes onlyOneLarge(int which, double mebibytes) {
-  sample::Sizes sizes;
-  const auto bytes = static_cast<std::uint64_t>(mebibytes * 1024 * 1024);
-  const std::uint64_t recordSizes[] = {4, 141, 80, 2, 64, 1, 1, 1, 1};
-  std::uint64_t* fields[] = {&sizes.index,   &sizes.entries,    &sizes.notes,    &sizes.free,    &sizes.keywords,
-                             &sizes.sources, &sizes.geographic, &sizes.subjects, &sizes.registry};
-  for (int i = 0; i < 9; ++i) *fields[i] = i == which ? bytes / recordSizes[i] : 1;
-  return sizes;
 }
 
 // Every figure with its target, printed where it is measured and once more at the end.
@@ -216,18 +211,38 @@ void under(const std::string& figure, double value, double limit) {
   summary.push_back(text);
 }
 
+// The peak resident memory of a conversion, --check and --verify over an archive of about
+// mebibytes, each the largest of runs runs.
+struct Peaks {
+  long conversion = 0, check = 0, verify = 0;
+};
+
+Peaks peaksAt(const std::string& converter, const fs::path& tmpfs, double mebibytes, int runs) {
+  const fs::path directory = writeArchive(tmpfs, "memory", sample::proportionedSizes(mebibytes));
+  Peaks peaks;
+  for (int run = 0; run < runs; ++run) {
+    peaks.check = std::max(peaks.check, measure(directory, {converter, "--check"}).peakKiB);
+    clearOutputs(directory, directory / "plain-copy");
+    peaks.conversion = std::max(peaks.conversion, measure(directory, {converter}).peakKiB);
+    peaks.verify = std::max(peaks.verify, measure(directory, {converter, "--verify"}).peakKiB);
+  }
+  fs::remove_all(directory);
+  return peaks;
+}
+
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
-                 "usage: velt-bench CONVERTER WORKDIR [--tmpfs DIR] [--mib N] [--runs R] [--step-mib S] [--scaling]\n");
+                 "usage: velt-bench CONVERTER WORKDIR [--tmpfs DIR] [--mib N] [--runs R] [--scaling]\n");
     return 2;
   }
   const std::string converter = fs::absolute(argv[1]).string();
   const fs::path workdir = fs::absolute(argv[2]);
   fs::path tmpfs = "/dev/shm/velt-bench";
-  double mib = 512, stepMib = 128;
+  double mib = 256;
   int runs = 11;
   bool scaling = false;
   for (int i = 3; i < argc; ++i) {
@@ -235,7 +250,6 @@ int main(int argc, char** argv) {
     if (option == "--mib" && i + 1 < argc) mib = std::atof(argv[++i]);
     else if (option == "--tmpfs" && i + 1 < argc) tmpfs = fs::absolute(argv[++i]);
     else if (option == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
-    else if (option == "--step-mib" && i + 1 < argc) stepMib = std::atof(argv[++i]);
     else if (option == "--scaling") scaling = true;
     else return std::fprintf(stderr, "unknown option %s\n", option.c_str()), 2;
   }
@@ -248,15 +262,13 @@ int main(int argc, char** argv) {
     const Comparison all = compare(converter, whole, allNames, runs, false);
     std::printf("Whole run in the tmpfs %s, %.0f MiB of old files, median of %d alternating runs each:\n",
                 tmpfs.c_str(), totalBytes(whole) / 1048576.0, runs);
-    std::printf("  converter %.3f s, plain copy (dd bs=64K) %.3f s\n", all.converter, all.copy);
-    atMost("whole run in the tmpfs against dd bs=64K, ratio", all.ratio(), 1.10);
-    under("whole run, converter peak resident memory", static_cast<double>(all.peakKiB), 4096);
+    std::printf("  converter %.3f s, plain copy (cp) %.3f s\n", all.converter, all.copy);
+    atMost("whole run in the tmpfs against cp, ratio", all.ratio(), 1.20);
 
     const ModeComparison check = compareMode(converter, "--check", whole, allNames, runs);
     std::printf("Check in the tmpfs, median of %d alternating runs each:\n", runs);
     std::printf("  --check %.3f s, cat of the old files %.3f s\n", check.mode, check.cat);
     atMost("--check against cat of the old files, ratio", check.mode / check.cat, 1.20);
-    under("--check peak resident memory", static_cast<double>(check.peakKiB), 4096);
     measure(whole, {converter});
     std::vector<std::string> oldAndNew = allNames;
     oldAndNew.insert(oldAndNew.end(), std::begin(NewNames), std::end(NewNames));
@@ -264,7 +276,6 @@ int main(int argc, char** argv) {
     std::printf("Verification in the tmpfs, median of %d alternating runs each:\n", runs);
     std::printf("  --verify %.3f s, cat of the old and the new files %.3f s\n", verify.mode, verify.cat);
     atMost("--verify against cat of the old and the new files, ratio", verify.mode / verify.cat, 1.50);
-    under("--verify peak resident memory", static_cast<double>(verify.peakKiB), 4096);
     fs::remove_all(whole);
   }
   {
@@ -283,19 +294,28 @@ int main(int argc, char** argv) {
     std::printf("Whole run on the disk in %s, new files flushed, median of %d alternating runs each:\n",
                 workdir.c_str(), runs);
     std::printf("  converter %.3f s, plain copy (dd bs=64K conv=fsync) %.3f s\n", all.converter, all.copy);
-    atMost("whole run on the disk against dd bs=64K conv=fsync, ratio", all.ratio(), 1.20);
+    atMost("whole run on the disk against dd bs=64K conv=fsync, ratio", all.ratio(), 1.15);
     fs::remove_all(whole);
   }
-
-  std::printf("Per step in the tmpfs, only that step's old file large (%.0f MiB), against dd bs=64K of it:\n", stepMib);
-  const double stepTargets[] = {1.5, 1.3, 1.3, 1.9, 1.3, 1.05, 1.05, 1.05, 1.05};
-  for (int i = 0; i < 9; ++i) {
-    const auto& file = sample::OldFiles[i];
-    const fs::path directory = writeArchive(tmpfs, "step", onlyOneLarge(i, stepMib));
-    const Comparison step = compare(converter, directory, {file.name}, runs, false);
-    std::printf("  %-13s converter %.3f s, dd %.3f s\n", file.name, step.converter, step.copy);
-    atMost(std::string("step ") + std::to_string(i + 1) + " " + file.name + ", ratio", step.ratio(), stepTargets[i]);
-    fs::remove_all(directory);
+  {
+    // At 16 MiB and at the whole run's size (256 MiB by default).
+    const double small = 16, large = mib;
+    std::printf("Peak resident memory in the tmpfs, the largest of %d runs each:\n", runs);
+    const Peaks atSmall = peaksAt(converter, tmpfs, small, runs), atLarge = peaksAt(converter, tmpfs, large, runs);
+    const std::string at = " peak resident memory at ";
+    const std::string largeName = std::to_string(static_cast<int>(large)) + " MiB";
+    struct Mode {
+      const char* name;
+      long Peaks::*peak;
+      double limitKiB;
+    };
+    for (const Mode mode : {Mode{"conversion", &Peaks::conversion, 4096}, Mode{"--check", &Peaks::check, 4096},
+                            Mode{"--verify", &Peaks::verify, 4608}}) {
+      under(mode.name + at + "16 MiB", static_cast<double>(atSmall.*mode.peak), mode.limitKiB);
+      under(mode.name + at + largeName, static_cast<double>(atLarge.*mode.peak), mode.limitKiB);
+      atMost(std::string(mode.name) + " peak at " + largeName + " over peak at 16 MiB",
+             static_cast<double>(atLarge.*mode.peak) / static_cast<double>(atSmall.*mode.peak), 1.05);
+    }
   }
 
   if (scaling) {

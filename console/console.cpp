@@ -51,4 +51,9 @@ void writeLine(const char* text) {
   endLine();
 }
 
+void writeCount(std::int64_t count, const char* one, const char* many) {
+  writeNumber(count);
+  writeText(count == 1 ? one : many);
+}
+
 }  // namespace velt::console

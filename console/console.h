@@ -20,4 +20,7 @@ void endLine();
 // writeText, then endLine.
 void writeLine(const char* text);
 
+// A count and its word: `one` after a count of 1, `many` after any other.
+void writeCount(std::int64_t count, const char* one, const char* many);
+
 }  // namespace velt::console

@@ -1,52 +1,55 @@
 // Fixed-width little-endian numbers on byte pointers. Every number in the old and the new data
 // files goes through these helpers: a 16-bit unsigned value is two bytes, low byte first; a
-// 32-bit signed value is four bytes of its two's complement, low byte first. The 64-bit pair
-// moves four 16-bit or two 32-bit numbers at once.
+// 32-bit signed value is four bytes of its two's complement, low byte first.
 //
-// On a little-endian host the bytes in memory already are the file's bytes, so a plain copy is
-// the whole work and compiles to one load or store; elsewhere the bytes are put in order one
-// by one.
+// One form for every host: a value is the OR of its bytes shifted into place, and its bytes are
+// the value shifted down. GCC and clang compile these to one load or store on a little-endian
+// host and to a byte-swapping one elsewhere, so the big-endian build runs the very same code.
 #pragma once
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 
 namespace velt {
 
-namespace detail {
-
-template <typename Number>
-Number decode(const std::uint8_t* p) {
-  Number value = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&value, p, sizeof value);
-  } else {
-    for (std::size_t i = sizeof value; i-- > 0;) value = static_cast<Number>((value << 8) | p[i]);
-  }
-  return value;
+inline std::uint16_t decodeU16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(static_cast<std::uint16_t>(p[0]) | static_cast<std::uint16_t>(p[1]) << 8);
 }
 
-template <typename Number>
-void encode(std::uint8_t* p, Number value) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(p, &value, sizeof value);
-  } else {
-    for (std::size_t i = 0; i < sizeof value; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
-  }
+inline void encodeU16(std::uint8_t* p, std::uint16_t value) {
+  p[0] = static_cast<std::uint8_t>(value);
+  p[1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-}  // namespace detail
-
-inline std::uint16_t decodeU16(const std::uint8_t* p) { return detail::decode<std::uint16_t>(p); }
-inline void encodeU16(std::uint8_t* p, std::uint16_t value) { detail::encode(p, value); }
+inline void encodeI32(std::uint8_t* p, std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  p[0] = static_cast<std::uint8_t>(bits);
+  p[1] = static_cast<std::uint8_t>(bits >> 8);
+  p[2] = static_cast<std::uint8_t>(bits >> 16);
+  p[3] = static_cast<std::uint8_t>(bits >> 24);
+}
 
 inline std::int32_t decodeI32(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(detail::decode<std::uint32_t>(p));
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                                   static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
 }
-inline void encodeI32(std::uint8_t* p, std::int32_t value) { detail::encode(p, static_cast<std::uint32_t>(value)); }
 
-inline std::uint64_t decodeU64(const std::uint8_t* p) { return detail::decode<std::uint64_t>(p); }
-inline void encodeU64(std::uint8_t* p, std::uint64_t value) { detail::encode(p, value); }
+// Eight bytes as one number, for the export, which reads texts and writes digits eight at a time.
+inline std::uint64_t decodeU64(const std::uint8_t* p) {
+  return static_cast<std::uint64_t>(p[0]) | static_cast<std::uint64_t>(p[1]) << 8 | static_cast<std::uint64_t>(p[2]) << 16 |
+         static_cast<std::uint64_t>(p[3]) << 24 | static_cast<std::uint64_t>(p[4]) << 32 |
+         static_cast<std::uint64_t>(p[5]) << 40 | static_cast<std::uint64_t>(p[6]) << 48 |
+         static_cast<std::uint64_t>(p[7]) << 56;
+}
+
+inline void encodeU64(std::uint8_t* p, std::uint64_t value) {
+  p[0] = static_cast<std::uint8_t>(value);
+  p[1] = static_cast<std::uint8_t>(value >> 8);
+  p[2] = static_cast<std::uint8_t>(value >> 16);
+  p[3] = static_cast<std::uint8_t>(value >> 24);
+  p[4] = static_cast<std::uint8_t>(value >> 32);
+  p[5] = static_cast<std::uint8_t>(value >> 40);
+  p[6] = static_cast<std::uint8_t>(value >> 48);
+  p[7] = static_cast<std::uint8_t>(value >> 56);
+}
 
 }  // namespace velt

@@ -2,62 +2,87 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "convert/little_endian.h"
-#include "convert/record_blocks.h"
 
 namespace velt {
 
-void convertIndex(OldIndexRecord old, NewIndexRecord out) {
-  encodeU16(&out[0], decodeU16(&old[0]));
-  encodeI32(&out[2], widenMarked(decodeU16(&old[2])));
-}
-
-void convertFree(OldFreeRecord old, NewFreeRecord out) {
-  encodeI32(&out[0], widenPlain(decodeU16(&old[0])));
-}
-
 namespace {
 
-// Stores a text of room SourceRoom (length byte, then the room) into one of room
-// DestinationRoom: at most "limit" characters and never more than the source room holds; the
-// destination's bytes behind the text become zero. The plain form, as the definition; the block
-// paths (record_blocks.h) do the same without a copy or a fill of varying length.
-template <std::size_t SourceRoom, std::size_t DestinationRoom>
-void storeText(const Byte* source, Byte* destination, std::size_t limit) {
-  constexpr std::size_t CommonRoom = std::min(SourceRoom, DestinationRoom);
-  const std::size_t length = std::min({static_cast<std::size_t>(source[0]), limit, CommonRoom});
-  destination[0] = static_cast<Byte>(length);
-  std::memcpy(destination + 1, source + 1, CommonRoom);
-  std::memset(destination + 1 + length, 0, DestinationRoom - length);
+// Stores the kind's text number I of the old record into the new one: at most `limit`
+// characters and never more than the old room holds; the new room's bytes behind the text become
+// zero. Every field is a constant here, so the copy has a fixed length.
+template <const RecordKind& Kind, std::size_t I>
+void storeText(const Byte* old, Byte* out) {
+  constexpr TextField text = Kind.texts[I];
+  constexpr std::size_t commonRoom = std::min(text.oldRoom, text.newRoom);
+  const std::size_t length = std::min({static_cast<std::size_t>(old[text.offset]), text.limit, commonRoom});
+  out[text.offset] = static_cast<Byte>(length);
+  std::memcpy(out + text.offset + 1, old + text.offset + 1, commonRoom);
+  std::memset(out + text.offset + 1 + length, 0, text.newRoom - length);
+}
+
+template <const RecordKind& Kind, std::size_t I>
+void storeNumber(const Byte* old, Byte* out) {
+  constexpr NumberField number = Kind.numbers[I];
+  const std::uint16_t value = decodeU16(old + number.oldOffset);
+  if constexpr (number.rule == Widening::Marked) {
+    encodeI32(out + number.newOffset, widenMarked(value));
+  } else if constexpr (number.rule == Widening::Plain) {
+    encodeI32(out + number.newOffset, widenPlain(value));
+  } else {
+    encodeU16(out + number.newOffset, value);
+  }
+}
+
+template <const RecordKind& Kind, std::size_t... Texts, std::size_t... Numbers>
+void storeFields(const Byte* old, Byte* out, std::index_sequence<Texts...>, std::index_sequence<Numbers...>) {
+  std::memcpy(out, old, Kind.carriedBytes);
+  (storeText<Kind, Texts>(old, out), ...);
+  (storeNumber<Kind, Numbers>(old, out), ...);
+}
+
+// One new record of the kind from one old record, field by field as the kind describes it,
+// each field's code made for that field.
+template <const RecordKind& Kind>
+void convertOne(const Byte* old, Byte* out) {
+  storeFields<Kind>(old, out, std::make_index_sequence<Kind.texts.size()>{},
+                    std::make_index_sequence<Kind.numbers.size()>{});
+}
+
+template <const RecordKind& Kind>
+void convertBlock(const Byte* old, Byte* out, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) convertOne<Kind>(old + i * Kind.oldSize, out + i * Kind.newSize);
 }
 
 }  // namespace
 
-void convertEntry(OldEntryRecord old, NewEntryRecord out) {
-  constexpr std::size_t LongTextOffset = 1 + ShortTextRoom;
-  storeText<ShortTextRoom, ShortTextRoom>(&old[0], &out[0], ShortTextRoom);
-  storeText<LongTextRoom, LongTextRoom>(&old[LongTextOffset], &out[LongTextOffset], LongTextRoom);
-  for (std::size_t k = 0; k < EntryNumberCount; ++k) {
-    const std::uint16_t number = decodeU16(&old[EntryNumbersOffset + 2 * k]);
-    encodeI32(&out[EntryNumbersOffset + 4 * k], widenMarked(number));
-  }
+void convertIndex(OldIndexRecord old, NewIndexRecord out) { convertOne<IndexRecords>(old.data(), out.data()); }
+void convertFree(OldFreeRecord old, NewFreeRecord out) { convertOne<FreeRecords>(old.data(), out.data()); }
+void convertEntry(OldEntryRecord old, NewEntryRecord out) { convertOne<EntryRecords>(old.data(), out.data()); }
+void convertNote(OldNoteRecord old, NewNoteRecord out) { convertOne<NoteRecords>(old.data(), out.data()); }
+void convertKeyword(OldKeywordRecord old, NewKeywordRecord out) { convertOne<KeywordRecords>(old.data(), out.data()); }
+
+void convertIndexRecords(const Byte* old, Byte* out, std::size_t count) { convertBlock<IndexRecords>(old, out, count); }
+void convertFreeRecords(const Byte* old, Byte* out, std::size_t count) { convertBlock<FreeRecords>(old, out, count); }
+void convertEntryRecords(const Byte* old, Byte* out, std::size_t count) { convertBlock<EntryRecords>(old, out, count); }
+void convertNoteRecords(const Byte* old, Byte* out, std::size_t count) { convertBlock<NoteRecords>(old, out, count); }
+void convertKeywordRecords(const Byte* old, Byte* out, std::size_t count) {
+  convertBlock<KeywordRecords>(old, out, count);
 }
 
-void convertNote(OldNoteRecord old, NewNoteRecord out) {
-  storeText<OldNoteRoom, NewNoteRoom>(&old[0], &out[0], NewNoteRoom);
+bool hasOverlongText(const RecordKind& kind, const Byte* old) {
+  return std::any_of(kind.texts.begin(), kind.texts.end(),
+                     [old](const TextField& text) { return old[text.offset] > text.oldRoom; });
 }
 
-void convertKeyword(OldKeywordRecord old, NewKeywordRecord out) {
-  std::copy(old.begin(), old.end(), out.begin());
+std::size_t meaningfulSpans(const RecordKind& kind, const Byte* converted, ByteSpan (&spans)[MaxMeaningfulSpans]) {
+  std::size_t count = 0;
+  if (kind.carriedBytes != 0) spans[count++] = {0, kind.carriedBytes};
+  for (const TextField& text : kind.texts) spans[count++] = {text.offset, 1 + std::size_t{converted[text.offset]}};
+  for (const NumberField& number : kind.numbers) spans[count++] = {number.newOffset, newWidth(number.rule)};
+  return count;
 }
-
-// The single-record converters above are the definition of every conversion; the block
-// converters give the same bytes in loops shaped for speed (record_blocks.h).
-void convertIndexRecords(const Byte* old, Byte* out, std::size_t count) { usedPath().index(old, out, count); }
-void convertEntryRecords(const Byte* old, Byte* out, std::size_t count) { usedPath().entry(old, out, count); }
-void convertNoteRecords(const Byte* old, Byte* out, std::size_t count) { usedPath().note(old, out, count); }
-void convertFreeRecords(const Byte* old, Byte* out, std::size_t count) { usedPath().free(old, out, count); }
-void convertKeywordRecords(const Byte* old, Byte* out, std::size_t count) { usedPath().keyword(old, out, count); }
 
 }  // namespace velt

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "files/io_failure.h"
+#include "files/protected_files.h"
 
 namespace velt {
 
@@ -12,128 +13,36 @@ namespace {
 PendingFailure pending;
 static_assert(sizeof pending.name == MaxNameLength + 1, "the report keeps every name a RecordFile keeps");
 
-const char* const* protectedNames = nullptr;
-std::size_t protectedCount = 0;
-
-// Copies at most MaxNameLength characters of a name and ends them.
-void copyName(char (&to)[MaxNameLength + 1], const char* from) {
-  std::size_t length = 0;
-  while (length < MaxNameLength && from[length] != '\0') ++length;
-  std::memcpy(to, from, length);
-  to[length] = '\0';
+PendingFailure failureOf(const char* name, os::Error error) {
+  PendingFailure failure;
+  failure.error = error;
+  copyName(failure.name, name);
+  return failure;
 }
 
-void fail(const char* name, os::Error error) {
-  pending = PendingFailure{};
-  pending.error = error;
-  copyName(pending.name, name);
-}
+void fail(const char* name, os::Error error) { pending = failureOf(name, error); }
 
 void fail(const char* name, int number) { fail(name, os::Error{number, 0}); }
 
-constexpr std::size_t MaxProtected = 16;
-
-// The files that a new file must not be: the old files that exist, under every name that equals
-// theirs but for letter case, and the files that standard output and standard error write to
-// (but for terminals and other character devices, which they share with other programs).
-struct ProtectedFile {
-  os::FileIdentity identity;
-  // The old file's name as found; empty for a standard stream.
-  char name[MaxNameLength + 1];
-};
-
-struct ProtectedFiles {
-  // Room for many case variants of each name; variants beyond it are ones nobody makes.
-  ProtectedFile files[8 * MaxProtected + 2];
-  std::size_t count = 0;
-
-  const ProtectedFile* find(const os::FileIdentity& identity) const {
-    for (std::size_t i = 0; i < count; ++i)
-      if (os::sameFile(files[i].identity, identity)) return &files[i];
-    return nullptr;
-  }
-  bool named(const char* name) const {
-    for (std::size_t i = 0; i < count; ++i)
-      if (std::strcmp(files[i].name, name) == 0) return true;
-    return false;
-  }
-  bool full() const { return count == sizeof files / sizeof files[0]; }
-  void add(const os::FileIdentity& identity, const char* name) {
-    if (full()) return;
-    files[count].identity = identity;
-    copyName(files[count].name, name);
-    ++count;
-  }
-};
-
-// Large: kept out of the stack.
-ProtectedFiles refused;
-
-void addCaseVariant(const char* found, void* context) {
-  auto& files = *static_cast<ProtectedFiles*>(context);
-  // A variant that cannot be identified cannot be told apart from a new file either: it is
-  // left to the lookup of the old file, which reports it.
-  if (files.named(found)) return;
-  os::FileIdentity identity;
-  if (!os::identifyName(found, identity) && !files.find(identity)) files.add(identity, found);
-}
-
-// The old files under their exact names and every case variant, also where the lookup of the
-// old file itself finds the variants ambiguous.
-os::Error identifyOldFiles(ProtectedFiles& files) {
-  files.count = 0;
-  for (std::size_t i = 0; i < protectedCount; ++i) {
-    os::FileIdentity identity;
-    const os::Error error = os::identifyName(protectedNames[i], identity);
-    if (error && error.number != NoSuchFile) return error;
-    if (!error) files.add(identity, protectedNames[i]);
-    os::visitNamesIgnoringCase(protectedNames[i], addCaseVariant, &files);
-  }
-  return {};
-}
-
-os::Error identifyProtectedFiles(ProtectedFiles& files) {
-  if (const os::Error error = identifyOldFiles(files)) return error;
-  for (os::Stream stream : {os::Stream::Output, os::Stream::Error}) {
-    os::FileIdentity identity;
-    if (const os::Error error = os::identifyStream(stream, identity)) return error;
-    // A stream without an identity (a pipe on some hosts) can be no new file's.
-    if (!identity.characterDevice && (identity.volume != 0 || identity.index != 0)) files.add(identity, "");
-  }
-  return {};
-}
-
-// Sets SameFile for the new name that leads to a protected file.
-void failAsSameFile(const char* name, const ProtectedFile& file) {
-  fail(name, SameFile);
+// SameFile for the new name that leads to a protected file.
+PendingFailure sameFileFailure(const char* name, const ProtectedFile& file) {
+  PendingFailure failure = failureOf(name, os::Error{SameFile, 0});
   if (file.name[0] == '\0') {
-    pending.sameFileCause = SameFileCause::ConsoleOutput;
+    failure.sameFileCause = SameFileCause::ConsoleOutput;
   } else {
-    pending.sameFileCause = SameFileCause::OldFile;
-    copyName(pending.oldName, file.name);
+    failure.sameFileCause = SameFileCause::OldFile;
+    copyName(failure.oldName, file.name);
   }
+  return failure;
 }
 
-void failAsSymbolicLink(const char* name) {
-  fail(name, SameFile);
-  pending.sameFileCause = SameFileCause::LinkAtNewName;
-}
-
-// The refusal of a new name judged by the name alone, before anything is opened: SameFile set
-// where it leads to a protected file.
-bool refusedByName(const char* name, const ProtectedFiles& files) {
-  os::FileIdentity identity;
-  const os::Error error = os::identifyEntry(name, identity);
-  if (error && error.number != NoSuchFile) {
-    fail(name, error);
-    return true;
-  }
-  if (error) return false;
-  if (const ProtectedFile* file = files.find(identity)) {
-    failAsSameFile(name, *file);
-    return true;
-  }
-  return false;
+// The failure of a host's refusal: a symbolic link that is not written through is refused as
+// the same file would be, with its own cause.
+PendingFailure refusalFailure(const char* name, os::Error refusal) {
+  if (refusal.number != SymbolicLink) return failureOf(name, refusal);
+  PendingFailure failure = failureOf(name, os::Error{SameFile, 0});
+  failure.sameFileCause = SameFileCause::LinkAtNewName;
+  return failure;
 }
 
 // A new name that is missing but exists in one other letter case (an earlier run on an archive
@@ -176,29 +85,40 @@ void openFile(RecordFile& f, std::size_t size) {
 
 void createFile(RecordFile& f, std::size_t size, os::File like) {
   f.recordSize = size;
-  if (const os::Error error = identifyProtectedFiles(refused)) return fail(f.name, error);
-  adoptCaseVariant(f.name);
-  // Compared before the file is opened, so that a link to an old file that may not be written
-  // is refused as the same file, and again through the open handle, which every change acts on.
-  if (refusedByName(f.name, refused)) return;
-  if (const os::Error error = os::openForWriting(f.name, f.file, like)) {
+  const NewFilePlan plan = planNewFile(f.name, like);
+  copyName(f.name, plan.name);
+  if (plan.refusal.error) {
+    pending = plan.refusal;
+    return;
+  }
+  os::NewNamePlan opened;
+  if (const os::Error error = os::openNewName(f.name, like, plan.host, f.file, opened)) {
     f.file = os::File{};
-    if (error.number == SymbolicLink) return failAsSymbolicLink(f.name);
     return fail(f.name, error);
   }
+  if (opened.action == os::NewNameAction::Refuse) {
+    f.file = os::File{};
+    pending = refusalFailure(f.name, opened.refusal);
+    return;
+  }
+  // Compared again through the open handle, which every change acts on.
   os::FileIdentity identity;
   os::Error error = os::identifyFile(f.file, identity);
   if (!error) {
-    if (const ProtectedFile* protectedFile = refused.find(identity)) {
+    if (const ProtectedFile* protectedFile = findProtectedFile(identity)) {
       // The refusal is the failure the report names; a failed close of the refused file adds nothing.
       (void)os::close(f.file);
       f.file = os::File{};
-      return failAsSameFile(f.name, *protectedFile);
+      pending = sameFileFailure(f.name, *protectedFile);
+      return;
     }
   }
   f.onDisk = identity.onDisk;
-  // A device or a FIFO is written as it is: it has no content to cut.
-  if (!error && identity.onDisk) error = os::emptyForWriting(f.name, like, f.file);
+  // What is carried out is the plan made again from the open handle: the plan by the name where
+  // the name led to the file that was opened, else (the name changed in between) the one for
+  // what was opened, made once; a name that changes again before its replacement is refused
+  // with 13 there.
+  if (!error) error = os::prepareNewFile(f.name, like, opened, f.file);
   if (error) {
     // The first failure is the one reported.
     (void)os::close(f.file);
@@ -276,11 +196,6 @@ void RecordFile::create(std::size_t size, CheckSite site, os::File like) {
   checkAt(site);
 }
 
-PendingFailure RecordFile::tryCreate(std::size_t size, os::File like) {
-  createFile(*this, size, like);
-  return takeFailure();
-}
-
 void RecordFile::write(const std::uint8_t* record, CheckSite site) { writeBlock(record, 1, site); }
 
 std::int64_t RecordFile::size(CheckSite site) {
@@ -334,56 +249,46 @@ void RecordFile::close(CheckSite site) {
   checkAt(site);
 }
 
-void protectFiles(const char* const* names, std::size_t count) {
-  protectedNames = names;
-  protectedCount = count < MaxProtected ? count : MaxProtected;
-}
-
 PendingFailure refuseOldFileAsConsole() {
-  if (const os::Error error = identifyOldFiles(refused)) {
-    fail(protectedNames[0], error);
-    return takeFailure();
-  }
-  bool failed = false;
+  if (const os::Error error = identifyProtectedFiles(false)) return failureOf(firstOldFileName(), error);
+  PendingFailure failure;
   for (os::Stream stream : {os::Stream::Output, os::Stream::Error}) {
     os::FileIdentity identity;
     // A stream without an identity is checked again, and its failure reported, at each create.
     if (os::identifyStream(stream, identity) || identity.characterDevice) continue;
-    const ProtectedFile* old = refused.find(identity);
+    const ProtectedFile* old = findProtectedFile(identity);
     if (old == nullptr) continue;
     os::muteStream(stream);
-    if (failed) continue;
-    failed = true;
-    fail(old->name, SameFile);
-    pending.sameFileCause = SameFileCause::ConsoleOutput;
+    if (failure.error) continue;
+    failure = failureOf(old->name, os::Error{SameFile, 0});
+    failure.sameFileCause = SameFileCause::ConsoleOutput;
   }
-  return takeFailure();
+  return failure;
 }
 
-PendingFailure refusalOfNewName(const char* newName, os::File like) {
-  const PendingFailure before = pending;
-  char name[MaxNameLength + 1];
-  copyName(name, newName);
-  pending = PendingFailure{};
-  // The steps of create() up to its open, and the open's own judgement of the name.
-  if (const os::Error error = identifyProtectedFiles(refused)) {
-    fail(name, error);
-  } else {
-    adoptCaseVariant(name);
-    if (!refusedByName(name, refused)) {
-      if (const os::Error error = os::checkNewName(name, like)) {
-        if (error.number == SymbolicLink) {
-          failAsSymbolicLink(name);
-        } else {
-          fail(name, error);
-        }
-      }
-    }
+NewFilePlan planNewFile(const char* newName, os::File like) {
+  NewFilePlan plan;
+  copyName(plan.name, newName);
+  const auto refuse = [&](const PendingFailure& failure) {
+    plan.host = os::NewNamePlan{};
+    plan.host.action = os::NewNameAction::Refuse;
+    plan.host.refusal = failure.error;
+    plan.refusal = failure;
+    return plan;
+  };
+  if (const os::Error error = identifyProtectedFiles(true)) return refuse(failureOf(plan.name, error));
+  adoptCaseVariant(plan.name);
+  // Compared before the file is opened, so that a link to an old file that may not be written
+  // is refused as the same file.
+  os::FileIdentity identity;
+  const os::Error error = os::identifyEntry(plan.name, identity);
+  if (error && error.number != NoSuchFile) return refuse(failureOf(plan.name, error));
+  if (!error) {
+    if (const ProtectedFile* file = findProtectedFile(identity)) return refuse(sameFileFailure(plan.name, *file));
   }
-  PendingFailure refusal = pending;
-  copyName(refusal.name, name);
-  pending = before;
-  return refusal;
+  if (const os::Error error = os::planNewName(plan.name, like, plan.host)) return refuse(failureOf(plan.name, error));
+  if (plan.host.action == os::NewNameAction::Refuse) plan.refusal = refusalFailure(plan.name, plan.host.refusal);
+  return plan;
 }
 
 void endOnFailure(const char* name, os::Error error, CheckSite site) {
@@ -391,7 +296,5 @@ void endOnFailure(const char* name, os::Error error, CheckSite site) {
   fail(name, error);
   reportIoFailure(pending, site);
 }
-
-int takePendingError() { return takeFailure().error.number; }
 
 }  // namespace velt

@@ -12,12 +12,11 @@
 #include <cstdint>
 
 #include "files/check_site.h"
+#include "files/file_name.h"
 #include "files/io_failure.h"
 #include "os/os.h"
 
 namespace velt {
-
-inline constexpr std::size_t MaxNameLength = 79;
 
 struct RecordFile {
   char name[MaxNameLength + 1] = {};
@@ -36,12 +35,10 @@ struct RecordFile {
   void open(std::size_t size, CheckSite site);
   // The same, handing over the failure (its number is 0 where the file was opened).
   [[nodiscard]] PendingFailure tryOpen(std::size_t size);
-  // Creates the file, or empties an existing one, for writing, at its start; `like` is the open
-  // old file it is made from, whose read access it keeps. A name that leads to one of the
-  // protected files, or is a symbolic link, is refused with SameFile, the file untouched. Where
-  // the name is missing but exists in one other letter case, that name is written.
+  // Creates the file, or empties an existing one, for writing, at its start, as planNewFile()
+  // plans it; `like` is the open old file it is made from, whose read access it keeps. The
+  // plan is checked again through the handle opened (see create() in record_file.cpp).
   void create(std::size_t size, CheckSite site, os::File like = {});
-  [[nodiscard]] PendingFailure tryCreate(std::size_t size, os::File like = {});
   // Writes one record: a block of one.
   void write(const std::uint8_t* record, CheckSite site);
   // The byte length divided by the record size, rounded down; 64-bit, so never cut.
@@ -67,31 +64,28 @@ struct RecordFile {
   void close(CheckSite site);
 };
 
-// The old files, by name (at most 16): no new file may be one of them, nor the file that
-// standard output or standard error write to. The names must live as long as the program.
-void protectFiles(const char* const* names, std::size_t count);
-
 // Where standard output or standard error is one of the old files, mutes that stream and
 // returns SameFile for the old file: the run must not begin.
 [[nodiscard]] PendingFailure refuseOldFileAsConsole();
 
-// The refusal that the create of a new file under this name, made from the open old file
-// `like`, would meet, found as create() finds it, for a check that creates nothing: the failure
-// as its report would show it (the number, and the cause of the second line: the old file it
-// is, the console output, a symbolic link that is not written through, a directory, no write
-// access to the file or, where it is missing or would be replaced, to the folder), with number
-// 0 where the create would go ahead. Its name is, either way, the name the create would write:
-// the one other letter case it adopts for a missing name. Nothing is created, opened for
-// writing or changed, and the pending failure stays as it was. (A FIFO's reader or a full disk show
-// only when the create is made.)
-PendingFailure refusalOfNewName(const char* newName, os::File like = {});
+// What the create of a new name made from the open old file `like` does, decided once for the
+// conversion and its check: the name it writes (the one other letter case it adopts for a
+// missing name), the host's plan, and, where that plan refuses, the failure as its report would
+// show it (the number, and the cause of the second line: the old file it is, the console
+// output, a symbolic link that is not written through, a directory, no write access to the file
+// or, where it is missing or would be replaced, to the folder). Nothing is created, opened for
+// writing or changed, and no failure is left pending. (A FIFO's reader or a full disk show only
+// when the file is written.)
+struct NewFilePlan {
+  char name[MaxNameLength + 1] = {};
+  os::NewNamePlan host;
+  // Its number is 0 where the create goes ahead.
+  PendingFailure refusal;
+};
+NewFilePlan planNewFile(const char* newName, os::File like = {});
 
 // Ends the run with the failure report where an operation outside any RecordFile (the
 // directory's) has failed.
 void endOnFailure(const char* name, os::Error error, CheckSite site);
-
-// Returns the pending error number and sets it to 0. A failure is pending only inside an
-// operation, so this is 0 between them.
-int takePendingError();
 
 }  // namespace velt

@@ -70,25 +70,51 @@ Error openForReading(const char* name, File& file, FileStamp* stamp = nullptr);
 Error identifyName(const char* name, FileIdentity& identity);
 // The identity of the entry itself: a symbolic link is not followed.
 Error identifyEntry(const char* name, FileIdentity& identity);
-// Opens a new file's name for writing only, never following a link at the name itself: a
-// symbolic link is refused with SymbolicLink, but for one to the null or the full device, which
-// is opened. A missing file is created, no more readable than `like`, the old file it is made
-// from (no `like`: what the umask gives). An existing file keeps its content until
-// emptyForWriting().
-Error openForWriting(const char* name, File& file, File like = {});
-// Empties an opened new file on a disk. It is cut in place only where it has one name, belongs
-// to the user who runs the program and is no more readable than a created one would be; else
-// the name gets a fresh file, created exclusively, and `file` becomes its handle.
-Error emptyForWriting(const char* name, File like, File& file);
-// What the name tells of a new file's open for writing and emptying, without opening anything
-// for writing or creating anything (a regular file is opened for reading, for its attributes):
-// SymbolicLink for a link that openForWriting() refuses, 21 for a directory, 13 where the user
-// may not write the file (its rights, or an immutable or append-only attribute where the host
-// has them), or may not create in the directory a file that is missing or that
-// emptyForWriting() would replace (made from `like`, as there).
-Error checkNewName(const char* name, File like = {});
+// New files. One decision per platform says what is done with a new name, from what the name
+// leads to or, after the open, from what was opened: the same rules either way, so that the
+// check of a conversion shows what the conversion does.
+enum class NewNameAction {
+  // Not written at all: `refusal` says why.
+  Refuse,
+  // Missing: created, no more readable than `like`, the old file it is made from (no `like`:
+  // what the umask gives).
+  Create,
+  // An existing file that nobody else reaches through (one name, this user's, no wider read
+  // access than a created one): emptied where it is.
+  CutInPlace,
+  // An existing file that others reach (another name, another owner, wider read access): the
+  // name gets a fresh file, created exclusively, and the others keep the old content.
+  Replace,
+  // A device or a FIFO, written as it is: it has no content to cut.
+  WriteAsItIs,
+};
+struct NewNamePlan {
+  NewNameAction action = NewNameAction::Create;
+  // For Refuse: SymbolicLink for a link at the name that is not written through (all but those
+  // to the null or the full device), 21 for a directory, 13 where the user may not write the
+  // file (its rights, or an immutable or append-only attribute where the host has them) or may
+  // not create in the directory a file that is missing or would be replaced; other numbers as
+  // the host gives them.
+  Error refusal;
+  // The file the plan was made for (what a link at the name leads to): what is opened must be
+  // the same, else the name changed in between.
+  FileIdentity seen;
+};
+// The plan for a new name made from `like`, by what the name leads to now. Nothing is created,
+// opened for writing or changed (a regular file may be opened for reading, for its
+// attributes). A failure to look is returned; a name that may not be written is a plan to
+// refuse.
+Error planNewName(const char* name, File like, NewNamePlan& plan);
+// Opens a new name for writing only, as its plan says, never following a link at the name but
+// one the plan writes through, and makes the plan again from what the open gave (`opened`,
+// whose refusal closes the file again). Nothing of the file's content changes yet: it is
+// compared with the protected files first.
+Error openNewName(const char* name, File like, const NewNamePlan& plan, File& file, NewNamePlan& opened);
+// Carries out the emptying of a plan on its opened file: cuts it in place, or gives the name a
+// fresh file, of which `file` becomes the handle (13 where the name no longer leads to the file
+// that was opened); a created file or a device is left as it is.
+Error prepareNewFile(const char* name, File like, const NewNamePlan& plan, File& file);
 Error identifyFile(File file, FileIdentity& identity);
-Error truncate(File file);
 Error stampFile(File file, FileStamp& stamp);
 // One read or write call; got / stored is the count it moved (0 at the end of a file).
 Error readSome(File file, void* buffer, std::size_t count, std::size_t& got);

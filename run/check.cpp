@@ -15,7 +15,6 @@ namespace velt {
 
 namespace {
 
-constexpr const char* WorkingDirectory = ".";
 constexpr std::size_t ShownMended = 5;
 
 // What reading one old file found.
@@ -49,24 +48,7 @@ void writeCause(const char* name, os::Error error) {
   console::writeLine(text);
 }
 
-void writeCount(std::int64_t count, const char* one, const char* many) {
-  console::writeNumber(count);
-  console::writeText(count == 1 ? one : many);
-}
-
-bool isCopy(const ConversionStep& step) { return step.kind == StepKind::ByteCopy; }
-
-// A record with a text whose length byte is above its room: the conversion keeps the room's
-// characters, so the text is cut where the damaged length would have it longer.
-bool hasOverlongText(const ConversionStep& step, const Byte* record) {
-  if (step.oldSize == OldEntrySize) return record[0] > ShortTextRoom || record[1 + ShortTextRoom] > LongTextRoom;
-  if (step.oldSize == OldNoteSize) return record[0] > OldNoteRoom;
-  return false;
-}
-
-bool mayHoldOverlongTexts(const ConversionStep& step) {
-  return step.kind == StepKind::RecordConversion && (step.oldSize == OldEntrySize || step.oldSize == OldNoteSize);
-}
+using console::writeCount;
 
 // The kind of what an old name leads to, by its exact name or its one case variant; a name that
 // cannot be looked at is left to the open, which reports why.
@@ -80,23 +62,18 @@ os::FileKind oldFileKind(const char* name, char (&found)[MaxNameLength + 1]) {
 }
 
 void readWhole(const ConversionStep& step, RecordFile& old, OldFinding& finding) {
-  const auto block = oldBlock();
-  const std::size_t recordSize = isCopy(step) ? 1 : step.oldSize;
-  const std::size_t perBlock = block.size() / recordSize;
-  const bool scan = mayHoldOverlongTexts(step);
-  for (;;) {
-    const std::size_t records =
-        old.readBlock(block.data(), perBlock, isCopy(step) ? CheckSite::ReadCopyBlock : CheckSite::ReadRecord);
+  const Byte* block = oldBlock().data();
+  // Only a kind with texts can hold an overlong one.
+  const bool scan = !isCopy(step) && !step.kind->texts.empty();
+  readOldFile(step, old, [&](std::size_t records) {
     for (std::size_t i = 0; scan && i < records; ++i) {
-      if (!hasOverlongText(step, block.data() + i * recordSize)) continue;
+      if (!hasOverlongText(*step.kind, block + i * step.kind->oldSize)) continue;
       if (finding.mended < static_cast<std::int64_t>(ShownMended))
         finding.firstMended[finding.mended] = finding.records + static_cast<std::int64_t>(i) + 1;
       ++finding.mended;
     }
     finding.records += static_cast<std::int64_t>(records);
-    // A block that is not full was cut by the end of the file.
-    if (records < perBlock) break;
-  }
+  });
   finding.partBytes = old.partRecordBytes;
 }
 
@@ -108,7 +85,7 @@ void writeOldLine(const ConversionStep& step, const OldFinding& finding) {
     writeCount(finding.records, texts::OneByte, texts::ManyBytes);
     return console::endLine();
   }
-  writeCount(finding.records * static_cast<std::int64_t>(step.oldSize) + static_cast<std::int64_t>(finding.partBytes),
+  writeCount(finding.records * static_cast<std::int64_t>(step.kind->oldSize) + static_cast<std::int64_t>(finding.partBytes),
              texts::OneByteAndMore, texts::ManyBytesAndMore);
   writeCount(finding.records, texts::OneRecord, texts::ManyRecords);
   if (finding.partBytes != 0) {
@@ -143,9 +120,8 @@ OldFinding checkOldFile(const ConversionStep& step, RecordFile& old) {
     return finding;
   }
   old.bind(step.oldName);
-  const CheckSite openSite = isCopy(step) ? CheckSite::OpenCopySource : CheckSite::OpenOldRecords;
-  if (const PendingFailure failure = old.tryOpen(isCopy(step) ? 1 : step.oldSize); failure.error) {
-    if (failure.error.number == InputOutputError) reportIoFailure(failure, openSite);
+  if (const PendingFailure failure = old.tryOpen(oldRecordSize(step)); failure.error) {
+    if (failure.error.number == InputOutputError) reportIoFailure(failure, step.places.openOld);
     char text[ReportLineRoom];
     formatFailureCause(text, failure);
     console::writeLine(text);
@@ -167,27 +143,26 @@ void writeNewLine(const char* name, const char* text) {
 }
 
 std::uint64_t newBytes(const ConversionStep& step, const OldFinding& old) {
-  const auto records = static_cast<std::uint64_t>(old.records);
-  if (isCopy(step)) return records;
-  const std::uint64_t framing = step.kind == StepKind::KeywordConversion ? 2 * sizeof KeywordFrameRecord : 0;
-  return records * step.newSize + framing;
+  if (isCopy(step)) return static_cast<std::uint64_t>(old.records);
+  const RecordKind& kind = *step.kind;
+  const std::uint64_t records = static_cast<std::uint64_t>(old.records) + kind.zeroRecordsBefore + kind.zeroRecordsAfter;
+  return records * kind.newSize;
 }
 
 // Whether the conversion's step writes anything into its new file: the keyword index always has
 // its zero records; an old file that is not read (a FIFO) is taken to deliver data.
 bool writesAnything(const ConversionStep& step, const OldFinding& old) { return !old.read || newBytes(step, old) > 0; }
 
-// What the create of a new name would meet, judged by the create's own rules (the refusal that
-// refusalOfNewName() finds) and shown under the name the create would write, with its cause as
-// the failure report's second line would give it. Where the create goes ahead, what the name
-// leads to: nothing yet, a file that is emptied or replaced, or a device or FIFO written as it
-// is (the full device ends the step at its first write with 28). An I/O error ends the program
-// with the failure report at the create's place.
+// What the create of a new name does, by the plan the conversion carries out (planNewFile()),
+// shown under the name the create writes: its refusal, with its cause as the failure report's
+// second line would give it, or what the name leads to: nothing yet, a file that is emptied or
+// replaced, or a device or FIFO written as it is (the full device ends the step at its first
+// write with 28). An I/O error ends the program with the failure report at the create's place.
 NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const RecordFile& oldFile) {
   NewFinding finding;
-  const PendingFailure refusal = refusalOfNewName(step.newName, oldFile.file);
-  const char* name = refusal.name;
-  const CheckSite createSite = isCopy(step) ? CheckSite::CreateCopyTarget : CheckSite::CreateNewRecords;
+  const NewFilePlan plan = planNewFile(step.newName, oldFile.file);
+  const char* name = plan.name;
+  const CheckSite createSite = step.places.createNew;
   const auto refuse = [&](const PendingFailure& failure) {
     endOnFailure(name, failure.error.number == InputOutputError ? failure.error : os::Error{}, createSite);
     char text[ReportLineRoom];
@@ -202,16 +177,13 @@ NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const
     std::snprintf(failure.name, sizeof failure.name, "%s", name);
     return refuse(failure);
   };
-  if (refusal.error) return refuse(refusal);
-  os::FileKind kind = os::FileKind::Missing;
-  if (const os::Error error = os::kindOfName(name, kind)) return refuseWith(error);
-  switch (kind) {
-    case os::FileKind::Missing:
+  switch (plan.host.action) {
+    case os::NewNameAction::Refuse:
+      return refuse(plan.refusal);
+    case os::NewNameAction::Create:
       writeNewLine(name, texts::NewFileCreated);
       return finding;
-    case os::FileKind::Directory:
-      return refuseWith(os::Error{IsADirectory, 0});
-    case os::FileKind::Other: {
+    case os::NewNameAction::WriteAsItIs: {
       finding.takesNoSpace = true;
       bool full = false;
       if (const os::Error error = os::leadsToFullDevice(name, full)) return refuseWith(error);
@@ -224,12 +196,13 @@ NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const
       writeNewLine(name, texts::NewFileWrittenAsItIs);
       return finding;
     }
-    case os::FileKind::Regular:
+    case os::NewNameAction::CutInPlace:
+    case os::NewNameAction::Replace:
       break;
   }
-  // Emptied in place or replaced by a fresh file (it has other names, another owner or wider
-  // read access): either way, a file of this name alone frees its blocks before the new one is
-  // written, and one with other names keeps them for those names.
+  // Emptied in place or replaced by a fresh file: either way, a file of this name alone frees
+  // its blocks before the new one is written, and one with other names keeps them for those
+  // names.
   os::Stored stored;
   if (!os::storedSize(name, stored) && stored.soleName) finding.reusableBytes = stored.bytes;
   writeNewLine(name, texts::NewFileOverwritten);
@@ -288,7 +261,7 @@ int checkFolder() {
   for (std::size_t i = 0; i < StepCount; ++i) created[i] = checkNewName(steps[i], old[i], oldFiles[i]);
   for (std::size_t i = 0; i < StepCount; ++i) {
     if (!old[i].read) continue;
-    oldFiles[i].close(isCopy(steps[i]) ? CheckSite::CloseCopySource : CheckSite::CloseOldRecords);
+    oldFiles[i].close(steps[i].places.closeOld);
   }
   const int space = checkSpace(old, created);
 

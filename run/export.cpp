@@ -8,6 +8,7 @@
 #include "console/texts.h"
 #include "convert/csv_cells.h"
 #include "convert/little_endian.h"
+#include "files/protected_files.h"
 #include "files/record_file.h"
 #include "os/os.h"
 #include "run/export_tables.h"
@@ -20,7 +21,6 @@ namespace velt {
 
 namespace {
 
-constexpr const char* WorkingDirectory = ".";
 constexpr const char* ExportFolder = "Export";
 #ifdef _WIN32
 constexpr char PathSeparator = '\\';
@@ -122,14 +122,14 @@ Counts sendAllRows(const ExportTable& table, RecordFile& source, RowTarget& targ
   addText(rows, table.header);
   addText(rows, csv::RowEnd);
   const std::span<std::uint8_t, BlockBytes> records = oldBlock();
-  const std::size_t perBlock = records.size() / table.recordSize;
+  const std::size_t perBlock = records.size() / table.kind->newSize;
   const std::size_t rowRoom = maxRowBytes(table);
   Counts counts;
   for (;;) {
     const std::size_t got = source.readBlock(records.data(), perBlock, CheckSite::ReadExportSource);
     for (std::size_t i = 0; i < got; ++i) {
       if (rows.size - rows.used < rowRoom) sendRows(target, rows);
-      addRow(rows, table, records.data() + i * table.recordSize, ++counts.records, counts);
+      addRow(rows, table, records.data() + i * table.kind->newSize, ++counts.records, counts);
     }
     if (got == 0 || source.endsInPartRecord()) break;
   }
@@ -223,7 +223,7 @@ void openExportFolder(RecordFile (&sources)[ExportTableCount], os::FileIdentity&
 void protectOldAndNewFiles() {
   const std::span<const ConversionStep, StepCount> steps = conversionSteps();
   for (std::size_t i = 0; i < StepCount; ++i) protectedNames[i] = steps[i].oldName;
-  for (std::size_t i = 0; i < ExportTableCount; ++i) protectedNames[StepCount + i] = exportTables()[i].newName;
+  for (std::size_t i = 0; i < ExportTableCount; ++i) protectedNames[StepCount + i] = newNameOf(exportTables()[i]);
   protectFiles(protectedNames, StepCount + ExportTableCount);
 }
 
@@ -258,8 +258,8 @@ int exportWorkingDirectory() {
   // All four first: the folder is made no more open than the most readable of them needs.
   RecordFile sources[ExportTableCount];
   for (std::size_t i = 0; i < ExportTableCount; ++i) {
-    sources[i].bind(exportTables()[i].newName);
-    sources[i].open(exportTables()[i].recordSize, CheckSite::OpenExportSource);
+    sources[i].bind(newNameOf(exportTables()[i]));
+    sources[i].open(exportTables()[i].kind->newSize, CheckSite::OpenExportSource);
   }
   os::FileIdentity folder;
   bool created = false;

@@ -2,50 +2,39 @@
 
 #include "console/texts.h"
 #include "convert/csv_cells.h"
+#include "run/steps.h"
 
 namespace velt {
 
 namespace {
 
-constexpr std::size_t LongTextOffset = 1 + ShortTextRoom;
+constexpr ExportColumns EntryColumns = columnsOf(EntryRecords);
+constexpr ExportColumns NoteColumns = columnsOf(NoteRecords);
+constexpr ExportColumns IndexColumns = columnsOf(IndexRecords);
+constexpr ExportColumns FreeColumns = columnsOf(FreeRecords);
 
-constexpr ExportColumn EntryColumns[] = {
-    {ColumnKind::Text, 0, ShortTextRoom},
-    {ColumnKind::Text, LongTextOffset, LongTextRoom},
-    {ColumnKind::Signed32OrNone, EntryNumbersOffset + 0},
-    {ColumnKind::Signed32OrNone, EntryNumbersOffset + 4},
-    {ColumnKind::Signed32OrNone, EntryNumbersOffset + 8},
-    {ColumnKind::Signed32OrNone, EntryNumbersOffset + 12},
-    {ColumnKind::Signed32OrNone, EntryNumbersOffset + 16},
-    {ColumnKind::Signed32OrNone, EntryNumbersOffset + 20},
-    {ColumnKind::Signed32OrNone, EntryNumbersOffset + 24},
-    {ColumnKind::Signed32OrNone, EntryNumbersOffset + 28},
-    {ColumnKind::Signed32OrNone, EntryNumbersOffset + 32},
-    {ColumnKind::Signed32OrNone, EntryNumbersOffset + 36},
-};
-static_assert(sizeof EntryColumns / sizeof EntryColumns[0] == 2 + EntryNumberCount);
-static_assert(EntryNumbersOffset + 4 * EntryNumberCount == NewEntrySize);
+// The header rows name as many columns as the kinds have fields.
+static_assert(EntryColumns.count == 12 && NoteColumns.count == 1 && IndexColumns.count == 2 && FreeColumns.count == 1);
 
-constexpr ExportColumn NoteColumns[] = {{ColumnKind::Text, 0, NewNoteRoom}};
-static_assert(1 + NewNoteRoom == NewNoteSize);
-
-constexpr ExportColumn IndexColumns[] = {{ColumnKind::Unsigned16, 0}, {ColumnKind::Signed32OrNone, 2}};
-static_assert(2 + 4 == NewIndexSize);
-
-constexpr ExportColumn FreeColumns[] = {{ColumnKind::Signed32, 0}};
-static_assert(4 == NewFreeSize);
+constexpr std::span<const ExportColumn> spanOf(const ExportColumns& columns) { return {columns.columns.data(), columns.count}; }
 
 constexpr ExportTable Tables[] = {
-    {"VELTDATA.DAT", "Einträge.csv", NewEntrySize, texts::EntriesHeader, EntryColumns},
-    {"VELTTEXT.DAT", "Notizen.csv", NewNoteSize, texts::NotesHeader, NoteColumns},
-    {"VELTINX.DAT", "Index.csv", NewIndexSize, texts::IndexHeader, IndexColumns},
-    {"VELTFREE.DAT", "Speicherindex.csv", NewFreeSize, texts::FreeHeader, FreeColumns},
+    {"Einträge.csv", &EntryRecords, texts::EntriesHeader, spanOf(EntryColumns)},
+    {"Notizen.csv", &NoteRecords, texts::NotesHeader, spanOf(NoteColumns)},
+    {"Index.csv", &IndexRecords, texts::IndexHeader, spanOf(IndexColumns)},
+    {"Speicherindex.csv", &FreeRecords, texts::FreeHeader, spanOf(FreeColumns)},
 };
 static_assert(sizeof Tables / sizeof Tables[0] == ExportTableCount);
 
 }  // namespace
 
 std::span<const ExportTable, ExportTableCount> exportTables() { return Tables; }
+
+const char* newNameOf(const ExportTable& table) {
+  for (const ConversionStep& step : conversionSteps())
+    if (step.kind == table.kind) return step.newName;
+  return "";
+}
 
 std::size_t maxRowBytes(const ExportTable& table) {
   std::size_t bytes = csv::MaxNumberCellBytes;

@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "console/texts.h"
-#include "convert/records.h"
+#include "files/protected_files.h"
 #include "files/record_file.h"
 #include "os/os.h"
 #include "run/step_frame.h"
@@ -11,75 +11,70 @@ namespace velt {
 
 namespace {
 
-constexpr const char* WorkingDirectory = ".";
+constexpr StepLines recordLines(const char* header) {
+  return {.header = header, .bound = texts::NamesBoundLine, .opened = texts::OpenedLine,
+          .converted = texts::ConvertedLine, .closed = texts::ClosedLine};
+}
+
+constexpr StepLines copyLines(const char* completion) { return {.showsSize = true, .closed = completion}; }
 
 constexpr ConversionStep Steps[] = {
-    {.kind = StepKind::RecordConversion, .oldName = "D-VELT.INX", .newName = "VELTINX.DAT",
-     .headerLine = texts::IndexHeaderLine, .oldSize = OldIndexSize, .newSize = NewIndexSize,
-     .convert = convertIndexRecords, .missingOldFileAborts = true},
-    {.kind = StepKind::RecordConversion, .oldName = "D-VELT.DAT", .newName = "VELTDATA.DAT",
-     .headerLine = texts::EntryHeaderLine, .oldSize = OldEntrySize, .newSize = NewEntrySize,
-     .convert = convertEntryRecords},
-    {.kind = StepKind::RecordConversion, .oldName = "D-VELT.TEX", .newName = "VELTTEXT.DAT",
-     .headerLine = texts::NoteHeaderLine, .oldSize = OldNoteSize, .newSize = NewNoteSize,
-     .convert = convertNoteRecords},
-    {.kind = StepKind::RecordConversion, .oldName = "D-VELT.FRE", .newName = "VELTFREE.DAT",
-     .headerLine = texts::FreeHeaderLine, .oldSize = OldFreeSize, .newSize = NewFreeSize,
-     .convert = convertFreeRecords},
-    {.kind = StepKind::KeywordConversion, .oldName = "D-VELT.FSD", .newName = "VELTFAST.DAT",
-     .headerLine = texts::KeywordHeaderLine, .oldSize = KeywordSize, .newSize = KeywordSize},
-    {.kind = StepKind::ByteCopy, .oldName = "D-VELT.QEL", .newName = "VELTQUEL.DAT",
-     .completionLine = texts::SourcesCopiedLine},
-    {.kind = StepKind::ByteCopy, .oldName = "D-VELT-G.KZL", .newName = "VELTGEO.DAT",
-     .completionLine = texts::GeographicCopiedLine},
-    {.kind = StepKind::ByteCopy, .oldName = "D-VELT-I.KZL", .newName = "VELTINH.DAT",
-     .completionLine = texts::TopicCopiedLine},
-    {.kind = StepKind::ByteCopy, .oldName = "D-VELT.RGS", .newName = "VELTREGS.DAT",
-     .completionLine = texts::RegisterCopiedLine},
+    {"D-VELT.INX", "VELTINX.DAT", &IndexRecords, recordLines(texts::IndexHeaderLine), RecordPlaces, true},
+    {"D-VELT.DAT", "VELTDATA.DAT", &EntryRecords, recordLines(texts::EntryHeaderLine), RecordPlaces},
+    {"D-VELT.TEX", "VELTTEXT.DAT", &NoteRecords, recordLines(texts::NoteHeaderLine), RecordPlaces},
+    {"D-VELT.FRE", "VELTFREE.DAT", &FreeRecords, recordLines(texts::FreeHeaderLine), RecordPlaces},
+    {"D-VELT.FSD", "VELTFAST.DAT", &KeywordRecords, recordLines(texts::KeywordHeaderLine), RecordPlaces},
+    {"D-VELT.QEL", "VELTQUEL.DAT", nullptr, copyLines(texts::SourcesCopiedLine), CopyPlaces},
+    {"D-VELT-G.KZL", "VELTGEO.DAT", nullptr, copyLines(texts::GeographicCopiedLine), CopyPlaces},
+    {"D-VELT-I.KZL", "VELTINH.DAT", nullptr, copyLines(texts::TopicCopiedLine), CopyPlaces},
+    {"D-VELT.RGS", "VELTREGS.DAT", nullptr, copyLines(texts::RegisterCopiedLine), CopyPlaces},
 };
 
 static_assert(sizeof Steps / sizeof Steps[0] == StepCount);
 
-const char* oldNames[StepCount];
+void writeLineIfAny(const char* line) {
+  if (line != nullptr) console::writeLine(line);
+}
 
 // False for the early abort: the folder holds no archive.
-bool openOldRecords(const ConversionStep& step, RecordFile& old) {
+bool openOldFile(const ConversionStep& step, RecordFile& old) {
   if (!step.missingOldFileAborts) {
-    old.open(step.oldSize, CheckSite::OpenOldRecords);
+    old.open(oldRecordSize(step), step.places.openOld);
     return true;
   }
-  if (!old.tryOpen(step.oldSize).error) return true;
+  if (!old.tryOpen(oldRecordSize(step)).error) return true;
   for (const char* line : texts::AbortLines) console::writeLine(line);
   return false;
 }
 
-bool runRecordStep(const ConversionStep& step) {
+// The copy's line, with the old file's true size.
+void writeCopySize(RecordFile& old, const ConversionStep& step) {
+  const std::int64_t bytes = old.size(step.places.querySize);
+  console::writeText(texts::CopyLineStart);
+  console::writeNumber(bytes);
+  console::writeText(texts::CopyLineEnd);
+  console::endLine();
+}
+
+bool runStep(const ConversionStep& step) {
   RecordFile old;
   RecordFile out;
   old.bind(step.oldName);
   out.bind(step.newName);
-  console::writeLine(step.headerLine);
-  console::writeLine(texts::NamesBoundLine);
-  if (!openOldRecords(step, old)) return false;
-  out.create(step.newSize, CheckSite::CreateNewRecords, old.file);
-  console::writeLine(texts::OpenedLine);
-  if (step.kind == StepKind::KeywordConversion) {
-    convertKeywords(old, out);
-  } else {
-    convertAllRecords(old, out, step.convert);
-  }
-  // The converted line means the records are on the disk.
-  out.flush(CheckSite::FlushNewRecords);
-  console::writeLine(texts::ConvertedLine);
-  old.close(CheckSite::CloseOldRecords);
-  out.close(CheckSite::CloseNewRecords);
-  console::writeLine(texts::ClosedLine);
+  writeLineIfAny(step.lines.header);
+  writeLineIfAny(step.lines.bound);
+  if (!openOldFile(step, old)) return false;
+  out.create(newRecordSize(step), step.places.createNew, old.file);
+  if (step.lines.showsSize) writeCopySize(old, step);
+  writeLineIfAny(step.lines.opened);
+  moveStepData(step, old, out);
+  // The line after the flush means the new file is on the disk.
+  out.flush(step.places.flush);
+  writeLineIfAny(step.lines.converted);
+  old.close(step.places.closeOld);
+  out.close(step.places.closeNew);
+  writeLineIfAny(step.lines.closed);
   return true;
-}
-
-void runCopyStep(const ConversionStep& step) {
-  copyFile(step.oldName, step.newName);
-  console::writeLine(step.completionLine);
 }
 
 }  // namespace
@@ -87,6 +82,7 @@ void runCopyStep(const ConversionStep& step) {
 std::span<const ConversionStep, StepCount> conversionSteps() { return Steps; }
 
 void protectOldFiles() {
+  const char* oldNames[StepCount];
   for (std::size_t i = 0; i < StepCount; ++i) oldNames[i] = Steps[i].oldName;
   protectFiles(oldNames, StepCount);
 }
@@ -104,13 +100,8 @@ int convertWorkingDirectory() {
   console::writeLine(texts::BannerLine);
   console::writeLine(texts::MakerLine);
   console::writeLine("");
-  for (const ConversionStep& step : Steps) {
-    if (step.kind == StepKind::ByteCopy) {
-      runCopyStep(step);
-    } else if (!runRecordStep(step)) {
-      return AbortStatus;
-    }
-  }
+  for (const ConversionStep& step : Steps)
+    if (!runStep(step)) return AbortStatus;
   // The new files' names reach the disk too.
   endOnFailure(WorkingDirectory, os::flushDirectory(Steps[StepCount - 1].newName), CheckSite::FlushDirectory);
   console::writeLine("");

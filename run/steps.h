@@ -1,34 +1,77 @@
-// The conversion run: the banner, the fixed table of steps, the step frame every record
-// conversion runs in, and the end lines.
+// The conversion run: the banner, the fixed table of steps, and the end lines. The check and
+// the verification walk the same rows.
 #pragma once
 
 #include <cstddef>
 #include <span>
 
-#include "convert/records.h"
+#include "convert/record_kinds.h"
+#include "files/check_site.h"
 
 namespace velt {
 
-enum class StepKind { RecordConversion, KeywordConversion, ByteCopy };
+// The name under which the working directory's own operations are reported.
+inline constexpr const char* WorkingDirectory = ".";
+
+// The report places of a step's file operations. The zero records' places matter only for a
+// kind that has them; the size query only for a copy, whose line shows its size.
+struct StepPlaces {
+  CheckSite openOld;
+  CheckSite createNew;
+  CheckSite read;
+  CheckSite write;
+  CheckSite writeZeroBefore;
+  CheckSite writeZeroAfter;
+  CheckSite querySize;
+  CheckSite changed;
+  CheckSite flush;
+  CheckSite closeOld;
+  CheckSite closeNew;
+};
+
+inline constexpr StepPlaces RecordPlaces{
+    .openOld = CheckSite::OpenOldRecords, .createNew = CheckSite::CreateNewRecords, .read = CheckSite::ReadRecord,
+    .write = CheckSite::WriteRecord, .writeZeroBefore = CheckSite::WriteLeadingZeroRecord,
+    .writeZeroAfter = CheckSite::WriteTrailingZeroRecord, .querySize = CheckSite::QueryCopySize,
+    .changed = CheckSite::OldRecordsChanged, .flush = CheckSite::FlushNewRecords,
+    .closeOld = CheckSite::CloseOldRecords, .closeNew = CheckSite::CloseNewRecords};
+inline constexpr StepPlaces CopyPlaces{
+    .openOld = CheckSite::OpenCopySource, .createNew = CheckSite::CreateCopyTarget, .read = CheckSite::ReadCopyBlock,
+    .write = CheckSite::WriteCopyBlock, .writeZeroBefore = CheckSite::WriteCopyBlock,
+    .writeZeroAfter = CheckSite::WriteCopyBlock, .querySize = CheckSite::QueryCopySize,
+    .changed = CheckSite::CopySourceChanged, .flush = CheckSite::FlushCopyTarget,
+    .closeOld = CheckSite::CloseCopySource, .closeNew = CheckSite::CloseCopyTarget};
+
+// The console lines that frame a step; a line that is null is not written. A record step opens
+// with its header and the bound line, shows that its files are open, converted and closed; a
+// copy shows the old file's size after the create and its completion line at the end.
+struct StepLines {
+  const char* header = nullptr;
+  const char* bound = nullptr;
+  const char* opened = nullptr;
+  bool showsSize = false;
+  const char* converted = nullptr;
+  const char* closed = nullptr;
+};
 
 struct ConversionStep {
-  StepKind kind;
   const char* oldName;
   const char* newName;
-  // Record conversions: the line that opens the step, the record sizes and the converter.
-  const char* headerLine = nullptr;
-  std::size_t oldSize = 0;
-  std::size_t newSize = 0;
-  BlockConverter convert = nullptr;
-  // Byte copies: the line after the copy.
-  const char* completionLine = nullptr;
+  // The kind of its records; none for a byte copy, which moves its file as records of one byte
+  // without reading them.
+  const RecordKind* kind;
+  StepLines lines;
+  const StepPlaces& places;
   // Where this old file cannot be opened the directory holds no archive: the run ends with the
   // abort lines instead of a failure report.
   bool missingOldFileAborts = false;
 };
 
-// The nine steps in the order a conversion runs them; the check and the verification walk the
-// same rows.
+constexpr bool isCopy(const ConversionStep& step) { return step.kind == nullptr; }
+constexpr std::size_t oldRecordSize(const ConversionStep& step) { return isCopy(step) ? 1 : step.kind->oldSize; }
+constexpr std::size_t newRecordSize(const ConversionStep& step) { return isCopy(step) ? 1 : step.kind->newSize; }
+
+// The nine steps in the order a conversion runs them.
 inline constexpr std::size_t StepCount = 9;
 std::span<const ConversionStep, StepCount> conversionSteps();
 

@@ -16,38 +16,12 @@ namespace velt {
 
 namespace {
 
-constexpr const char* WorkingDirectory = ".";
-
 // The old records are read and converted through the step frame's buffers, as in the
 // conversion; the new file's bytes, which the conversion never reads, need a buffer of the same
 // size as the converted ones. Fixed, whatever the file sizes.
 alignas(4096) Byte foundBlock[2 * BlockBytes];
 
-bool isCopy(const ConversionStep& step) { return step.kind == StepKind::ByteCopy; }
-
-// A part of a new record that carries meaning: from offset, length bytes.
-struct Span {
-  std::size_t offset;
-  std::size_t length;
-};
-
-// The bytes of a new record that carry meaning, read off the expected record: every byte but
-// those behind a text's length. Returns how many spans it set.
-std::size_t meaningfulSpans(const ConversionStep& step, const Byte* expected, Span (&spans)[3]) {
-  if (step.kind == StepKind::RecordConversion && step.newSize == NewEntrySize) {
-    constexpr std::size_t LongTextOffset = 1 + ShortTextRoom;
-    spans[0] = {0, 1 + std::size_t{expected[0]}};
-    spans[1] = {LongTextOffset, 1 + std::size_t{expected[LongTextOffset]}};
-    spans[2] = {EntryNumbersOffset, 4 * EntryNumberCount};
-    return 3;
-  }
-  if (step.kind == StepKind::RecordConversion && step.newSize == NewNoteSize) {
-    spans[0] = {0, 1 + std::size_t{expected[0]}};
-    return 1;
-  }
-  spans[0] = {0, step.newSize};
-  return 1;
-}
+using console::writeCount;
 
 constexpr std::size_t NoDifference = static_cast<std::size_t>(-1);
 
@@ -55,9 +29,9 @@ constexpr std::size_t NoDifference = static_cast<std::size_t>(-1);
 // begin at a record's start; NoDifference where only bytes behind texts differ.
 std::size_t firstDifference(const ConversionStep& step, const Byte* expected, const Byte* found, std::size_t count) {
   if (isCopy(step)) return static_cast<std::size_t>(std::mismatch(expected, expected + count, found).first - expected);
-  for (std::size_t start = 0; start < count; start += step.newSize) {
-    Span spans[3];
-    const std::size_t spanCount = meaningfulSpans(step, expected + start, spans);
+  for (std::size_t start = 0; start < count; start += step.kind->newSize) {
+    ByteSpan spans[MaxMeaningfulSpans];
+    const std::size_t spanCount = meaningfulSpans(*step.kind, expected + start, spans);
     for (std::size_t k = 0; k < spanCount; ++k) {
       const std::size_t from = start + spans[k].offset;
       const std::size_t to = std::min(from + spans[k].length, count);
@@ -108,45 +82,33 @@ struct Comparison {
   }
 };
 
-void writeCount(std::uint64_t count, const char* one, const char* many) {
-  console::writeNumber(static_cast<std::int64_t>(count));
-  console::writeText(count == 1 ? one : many);
-}
-
 // A difference in length, in records where it is whole records.
 void writeLengthDifference(const ConversionStep& step, std::uint64_t bytes, const char* way) {
   console::writeText(way);
-  if (!isCopy(step) && bytes % step.newSize == 0) {
-    writeCount(bytes / step.newSize, texts::OneRecord, texts::ManyRecords);
+  if (!isCopy(step) && bytes % step.kind->newSize == 0) {
+    writeCount(static_cast<std::int64_t>(bytes / step.kind->newSize), texts::OneRecord, texts::ManyRecords);
   } else {
-    writeCount(bytes, texts::OneByte, texts::ManyBytes);
+    writeCount(static_cast<std::int64_t>(bytes), texts::OneByte, texts::ManyBytes);
   }
 }
 
 // Reads the old file to its end, converting it block by block, and compares. Returns whether
 // the new file agrees, after its line.
 bool compareFiles(const ConversionStep& step, RecordFile& old, RecordFile& found) {
-  const auto oldBytes = oldBlock();
-  const auto expectedBlock = newBlock();
   Comparison comparison{step, found};
-  const bool keywords = step.kind == StepKind::KeywordConversion;
-  const std::size_t perBlock =
-      isCopy(step) ? oldBytes.size() : std::min(oldBytes.size() / step.oldSize, expectedBlock.size() / step.newSize);
-  const CheckSite readSite = isCopy(step) ? CheckSite::ReadCopyBlock : CheckSite::ReadRecord;
-  if (keywords) comparison.expect(KeywordFrameRecord, KeywordSize);
-  for (;;) {
-    const std::size_t records = old.readBlock(oldBytes.data(), perBlock, readSite);
-    if (isCopy(step)) {
-      comparison.expect(oldBytes.data(), records);
-    } else {
-      (keywords ? convertKeywordRecords : step.convert)(oldBytes.data(), expectedBlock.data(), records);
-      comparison.expect(expectedBlock.data(), records * step.newSize);
-    }
-    if (records < perBlock) break;
-  }
+  const RecordKind* kind = step.kind;
+  const auto expectZeroRecords = [&](std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) comparison.expect(ZeroRecord, kind->newSize);
+  };
+  if (kind != nullptr) expectZeroRecords(kind->zeroRecordsBefore);
+  readOldFile(step, old, [&](std::size_t records) {
+    if (kind == nullptr) return comparison.expect(oldBlock().data(), records);
+    kind->convertRecords(oldBlock().data(), newBlock().data(), records);
+    comparison.expect(newBlock().data(), records * kind->newSize);
+  });
   const std::size_t partBytes = old.partRecordBytes;
-  // A conversion that met a part-record ended before the keyword index's closing zero record.
-  if (keywords && partBytes == 0) comparison.expect(KeywordFrameRecord, KeywordSize);
+  // A conversion that met a part-record ended before the zero records behind.
+  if (kind != nullptr && partBytes == 0) expectZeroRecords(kind->zeroRecordsAfter);
   const std::uint64_t beyond = comparison.bytesBeyond();
 
   console::writeText(found.name);
@@ -155,7 +117,7 @@ bool compareFiles(const ConversionStep& step, RecordFile& old, RecordFile& found
     console::writeText(texts::DiffersStart);
     if (!isCopy(step)) {
       console::writeText(texts::DiffersRecord);
-      console::writeNumber(static_cast<std::int64_t>(comparison.differenceAt / step.newSize + 1));
+      console::writeNumber(static_cast<std::int64_t>(comparison.differenceAt / step.kind->newSize + 1));
       console::writeText(texts::ListSeparator);
     }
     console::writeText(texts::DiffersByte);
@@ -168,15 +130,16 @@ bool compareFiles(const ConversionStep& step, RecordFile& old, RecordFile& found
     console::writeText(texts::IncompleteStart);
     console::writeText(old.name);
     console::writeText(texts::IncompleteOldFile);
-    writeCount(partBytes, texts::OneByte, texts::ManyBytes);
+    writeCount(static_cast<std::int64_t>(partBytes), texts::OneByte, texts::ManyBytes);
     console::writeText(texts::IncompleteEnd);
   } else {
     agrees = true;
     console::writeText(texts::AgreesStart);
     if (isCopy(step)) {
-      writeCount(comparison.expectedBytes, texts::OneByteEnd, texts::ManyBytesEnd);
+      writeCount(static_cast<std::int64_t>(comparison.expectedBytes), texts::OneByteEnd, texts::ManyBytesEnd);
     } else {
-      writeCount(comparison.expectedBytes / step.newSize, texts::OneRecordEnd, texts::ManyRecordsEnd);
+      writeCount(static_cast<std::int64_t>(comparison.expectedBytes / step.kind->newSize), texts::OneRecordEnd,
+                 texts::ManyRecordsEnd);
     }
   }
   console::endLine();
@@ -218,13 +181,13 @@ bool verifyStep(const ConversionStep& step) {
   RecordFile old;
   RecordFile found;
   old.bind(step.oldName);
-  old.open(isCopy(step) ? 1 : step.oldSize, isCopy(step) ? CheckSite::OpenCopySource : CheckSite::OpenOldRecords);
+  old.open(oldRecordSize(step), step.places.openOld);
   bool agrees = openNewFile(step, found);
   if (agrees) {
     agrees = compareFiles(step, old, found);
     found.close(CheckSite::ReadNewFile);
   }
-  old.close(isCopy(step) ? CheckSite::CloseCopySource : CheckSite::CloseOldRecords);
+  old.close(step.places.closeOld);
   return agrees;
 }
 

@@ -3,6 +3,7 @@
 // The rows the Windows program under wine runs too are in mode_cases.h; the rows here are run for
 // the Linux program alone, many of them needing what only Linux gives: another user, FIFOs and
 // devices, symbolic links as links, names told apart by letter case.
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -19,6 +20,7 @@
 #include "held_run.h"
 #include "mode_cases.h"
 #include "program.h"
+#include "record_oracle.h"
 
 namespace {
 
@@ -342,6 +344,84 @@ TEST(Check, SpaceOfASmallFileSystem) {
   EXPECT_EQ(lines.back(), endsWith(28));
 }
 
+// The space line's figures: the blocks needed, their size and the blocks available.
+struct SpaceLine {
+  std::uint64_t needed = 0, blockBytes = 0, available = 0;
+  bool tooLittle = false;
+};
+
+SpaceLine spaceLineOf(const std::string& out) {
+  SpaceLine line;
+  for (const std::string& text : linesOf(out)) {
+    if (text.rfind("Speicherplatz: ", 0) != 0) continue;
+    unsigned long long needed = 0, bytes = 0, available = 0;
+    const std::size_t need = text.find(" n\xC3\xB6tig, ");
+    if (need == std::string::npos ||
+        std::sscanf(text.c_str(), "Speicherplatz: %llu %*s zu %llu Bytes", &needed, &bytes) != 2)
+      continue;
+    std::string rest = text.substr(need + std::string(" n\xC3\xB6tig, ").size());
+    line.tooLittle = rest.rfind("nur ", 0) == 0;
+    if (line.tooLittle) rest = rest.substr(4);
+    if (std::sscanf(rest.c_str(), "%llu", &available) != 1) continue;
+    line.needed = needed;
+    line.blockBytes = bytes;
+    line.available = available;
+  }
+  return line;
+}
+
+// The keyword index's new file holds two zero records more than its old one has records: at
+// one record short of a full block with them, one more record takes a block more.
+TEST(Check, SpaceCountsTheKeywordIndexZeroRecords) {
+  program::TempDir directory;
+  sample::Sizes sizes = sample::smallSizes();
+  sample::writeOldFiles(directory.path(), sizes);
+  const std::uint64_t blockBytes = spaceLineOf(program::run(directory.path(), withArguments({Check})).out).blockBytes;
+  ASSERT_GE(blockBytes, 512u);
+  std::uint64_t needed[2] = {};
+  for (const std::uint64_t more : {0, 1}) {
+    // With its two zero records the new file fills its blocks exactly.
+    sizes.keywords = blockBytes / 64 - 2 + more;
+    sample::writeOldFiles(directory.path(), sizes);
+    needed[more] = spaceLineOf(program::run(directory.path(), withArguments({Check})).out).needed;
+  }
+  EXPECT_EQ(needed[1], needed[0] + 1);
+}
+
+// Where the new files need exactly the free blocks, the conversion is possible; one block less
+// free, and it would end with 28.
+TEST(Check, SpaceWhereTheNeedEqualsTheFreeBlocks) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  program::TempDir directory;
+  const fs::path small = directory / "klein";
+  fs::create_directory(small);
+  if (std::system(("mount -t tmpfs -o size=2m tmpfs " + small.string() + " >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "mounting a tmpfs is refused here";
+  const fs::path archive = small / "archiv";
+  fs::create_directory(archive);
+  sample::writeOldFiles(archive, sample::smallSizes());
+  const SpaceLine plenty = spaceLineOf(program::run(archive, withArguments({Check})).out);
+  // Files beside the archive take the free blocks down to the need, then one more.
+  std::vector<program::Outcome> outcomes;
+  if (plenty.blockBytes != 0 && plenty.available > plenty.needed) {
+    program::writeFile(small / "belegt", Bytes((plenty.available - plenty.needed) * plenty.blockBytes, 'x'));
+    outcomes.push_back(program::run(archive, withArguments({Check})));
+    program::writeFile(small / "mehr", Bytes(plenty.blockBytes, 'y'));
+    outcomes.push_back(program::run(archive, withArguments({Check})));
+  }
+  std::system(("umount -l " + small.string()).c_str());
+  ASSERT_GT(plenty.available, plenty.needed);
+  ASSERT_EQ(outcomes.size(), 2u);
+  const SpaceLine equal = spaceLineOf(outcomes[0].out), short_ = spaceLineOf(outcomes[1].out);
+  EXPECT_EQ(equal.available, plenty.needed) << outcomes[0].out;
+  EXPECT_EQ(equal.needed, plenty.needed);
+  EXPECT_FALSE(equal.tooLittle) << outcomes[0].out;
+  EXPECT_EQ(outcomes[0].status, 0) << outcomes[0].out;
+  EXPECT_EQ(short_.available + 1, plenty.needed) << outcomes[1].out;
+  EXPECT_TRUE(short_.tooLittle) << outcomes[1].out;
+  EXPECT_EQ(outcomes[1].status, 28) << outcomes[1].out;
+}
+
 // Existing new files free their blocks where they have no other name, whether the conversion
 // empties them in place or replaces them; with other names (a snapshot's links) they free
 // nothing. The conversion that follows each check ends as the check said.
@@ -654,4 +734,68 @@ TEST(Modes, EveryFolderIsCheckedAndTheFirstNonZeroStatusEnds) {
   EXPECT_EQ(program::snapshot(directory.path()), before);
 }
 
+
+// Two folders that fail differently, in both orders: the status is the first folder's. The
+// verification's only status of a folder that differs is 104, which a later folder that agrees
+// must not take back.
+TEST(Modes, TwoFoldersThatFailDifferentlyEndWithTheFirstStatus) {
+  program::TempDir directory;
+  for (const char* name : {"fehlt", "rest", "gleich", "anders"}) {
+    fs::create_directory(directory / name);
+    sample::writeOldFiles(directory / name, sample::smallSizes());
+  }
+  fs::remove(directory / "fehlt" / "D-VELT.DAT");
+  appendBytes(directory / "rest" / "D-VELT.INX", {1, 2, 3});
+  EXPECT_EQ(program::run(directory.path(), withArguments({Check, "fehlt", "rest"})).status, 2);
+  EXPECT_EQ(program::run(directory.path(), withArguments({Check, "rest", "fehlt"})).status, 100);
+  for (const char* name : {"gleich", "anders"}) ASSERT_EQ(program::run(directory / name).status, 0);
+  changeByte(directory / "anders" / "VELTINX.DAT", 3);
+  EXPECT_EQ(program::run(directory.path(), withArguments({Verify, "anders", "gleich"})).status, 104);
+  EXPECT_EQ(program::run(directory.path(), withArguments({Verify, "gleich", "anders"})).status, 104);
+}
+
+// Every byte of one converted record of every record kind, flipped in turn: a byte that carries
+// meaning makes the verification find the file different, one behind a text leaves it agreeing.
+// Which is which comes from the tests' own oracle of the record layouts.
+TEST(Verify, EveryMeaningfulByteOfEveryKindIsCompared) {
+  struct File {
+    const char* name;
+    oracle::Kind kind;
+    // The zero records in front of the converted ones.
+    std::size_t recordsBefore;
+  };
+  const File files[] = {{"VELTINX.DAT", oracle::Kind::Index, 0}, {"VELTDATA.DAT", oracle::Kind::Entry, 0},
+                        {"VELTTEXT.DAT", oracle::Kind::Note, 0}, {"VELTFREE.DAT", oracle::Kind::Free, 0},
+                        {"VELTFAST.DAT", oracle::Kind::Keyword, 1}};
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sample::smallSizes());
+  ASSERT_EQ(program::run(directory.path()).status, 0);
+  for (const File& file : files) {
+    const fs::path path = directory / file.name;
+    const Bytes original = program::readFile(path);
+    const std::size_t size = oracle::newSize(file.kind);
+    // The record whose texts leave the most room behind them, so that bytes behind texts are met.
+    std::size_t chosen = file.recordsBefore, mostBehind = 0;
+    for (std::size_t start = file.recordsBefore * size; start + size <= original.size(); start += size) {
+      const Bytes record(original.begin() + static_cast<long>(start), original.begin() + static_cast<long>(start + size));
+      std::size_t behind = 0;
+      for (std::size_t at = 0; at < size; ++at) behind += oracle::isBehindText(file.kind, record, at) ? 1 : 0;
+      if (behind > mostBehind) chosen = start / size, mostBehind = behind;
+    }
+    if (!oracle::texts(file.kind).empty()) {
+      ASSERT_GT(mostBehind, 0u) << file.name;
+    }
+    const std::size_t start = chosen * size;
+    const Bytes record(original.begin() + static_cast<long>(start), original.begin() + static_cast<long>(start + size));
+    for (std::size_t at = 0; at < size; ++at) {
+      Bytes flipped = original;
+      flipped[start + at] ^= 0xFF;
+      program::writeFile(path, flipped);
+      const bool meaningful = !oracle::isBehindText(file.kind, record, at);
+      EXPECT_EQ(program::run(directory.path(), withArguments({Verify})).status, meaningful ? 104 : 0)
+          << file.name << ", record " << chosen + 1 << ", byte " << at << (meaningful ? " (meaningful)" : " (behind a text)");
+    }
+    program::writeFile(path, original);
+  }
+}
 }  // namespace

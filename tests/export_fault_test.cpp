@@ -39,13 +39,20 @@ bool isStartOf(const sample::Bytes& part, const sample::Bytes& whole) {
   return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
 }
 
-// The close of a handle that an open of the working directory gave, for its flush.
-bool closesDirectory(const std::vector<Call>& calls, const Call& call) {
-  if (call.name != "close") return false;
+
+// The open that gave the handle of this call.
+const Call* openerOf(const std::vector<Call>& calls, const Call& call) {
   const Call* opened = nullptr;
   for (const Call& earlier : calls)
     if (earlier.number < call.number && earlier.name == "open" && earlier.handle == call.handle) opened = &earlier;
-  return opened != nullptr && opened->file == ".";
+  return opened;
+}
+
+// Whether the file of this open is opened again later in the run.
+bool opensAgain(const std::vector<Call>& calls, const Call& call) {
+  for (const Call& later : calls)
+    if (later.number > call.number && later.name == "open" && later.file == call.file) return true;
+  return false;
 }
 
 struct Round {
@@ -96,9 +103,13 @@ TEST_P(ExportFaultTest, EveryCallFailingEndsInAReportAndKeepsWhatWasWritten) {
       // run lock and the look at the directory's owner, without which the directory is worked in
       // as it is; and the first look at a standard stream, which every create looks at again.
       const bool consoleLine = call.name == "write" && call.handle == 1;
-      const bool directoryLook = (call.file == "." && call.name != "fsync") || closesDirectory(calls, call);
+      const bool directoryLook = (call.file == "." && call.name != "fsync") || (call.name == "close" && openerOf(calls, call) != nullptr && openerOf(calls, call)->file == ".");
+      // The plan of a new name looks into an existing file before the open that writes it (an
+      // append-only file refuses writing); where it cannot, the create itself tells.
+      const Call* opened = call.name == "open" ? &call : openerOf(calls, call);
+      const bool planLook = opened != nullptr && opened->file.starts_with("Export/") && opensAgain(calls, *opened);
       const bool streamLook = call.name == "fstat" && (call.handle == 1 || call.handle == 2) && outcome.out == good.out;
-      EXPECT_TRUE(consoleLine || directoryLook || streamLook) << "a failed call went unreported";
+      EXPECT_TRUE(consoleLine || directoryLook || streamLook || planLook) << "a failed call went unreported";
     } else {
       // The report of the call that failed, at a place of the export or of the run lock.
       const int number = shortWrites ? 101 : 5;

@@ -46,6 +46,40 @@ bool isFailureReport(const std::string& err, const std::string& start, const std
   return isIn(placeAt, placeAt + 4, "0123456789ABCDEF") && isIn(nameAt, err.size() - end.size(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ.-");
 }
 
+// The places of the README's table, written out here for the calls whose role in a step tells
+// the place alone: the step's kind comes from its file's name.
+struct StepPlaces {
+  const char* openOld;
+  const char* createNew;
+  const char* read;
+  const char* write;
+  const char* closeOld;
+  const char* closeNew;
+  const char* flush;
+  const char* changed;
+};
+constexpr StepPlaces RecordStepPlaces{"0101", "0102", "0104", "0105", "0106", "0107", "0108", "0109"};
+constexpr StepPlaces CopyStepPlaces{"0301", "0302", "0304", "0305", "0306", "0307", "0308", "0309"};
+constexpr const char* LeadingZeroRecordPlace = "0201";
+constexpr const char* TrailingZeroRecordPlace = "0202";
+constexpr const char* DirectoryFlushPlace = "0401";
+constexpr const char* QuerySizePlace = "0303";
+
+bool isCopied(const std::string& file) {
+  for (const char* name : {"D-VELT.QEL", "D-VELT-G.KZL", "D-VELT-I.KZL", "D-VELT.RGS", "VELTQUEL.DAT", "VELTGEO.DAT",
+                           "VELTINH.DAT", "VELTREGS.DAT"})
+    if (file == name) return true;
+  return false;
+}
+bool isOldFile(const std::string& file) { return file.rfind("D-VELT", 0) == 0; }
+bool isNewFile(const std::string& file) { return file.rfind("VELT", 0) == 0; }
+
+// The place in a failure report's first line, "Runtime error NNN at 0001:XXXX.".
+std::string placeOf(const std::string& err) {
+  const std::size_t at = err.find(" at 0001:");
+  return at == std::string::npos ? "" : err.substr(at + 9, 4);
+}
+
 std::string withoutLine(const std::string& text, int line) {
   std::istringstream in(text);
   std::string result;
@@ -108,6 +142,53 @@ class FaultTest : public ::testing::Test {
     return false;
   }
 
+  // The calls on the handle that this call's file was opened with, in order.
+  std::vector<const Call*> callsOnFileOf(const Call& call) const {
+    std::vector<const Call*> same;
+    const std::string file = fileOf(call);
+    for (const Call& other : calls)
+      if (other.name != "stat" && other.handle == call.handle && fileOf(other) == file) same.push_back(&other);
+    return same;
+  }
+
+  // The place a failure of this call must be reported at, where the call's role alone tells it;
+  // empty for the calls of an open or a create that look at other files (their place is
+  // asserted by the program tests).
+  std::string expectedPlace(const Call& call) const {
+    const std::string file = fileOf(call);
+    if (file == "." && call.name == "fsync") return DirectoryFlushPlace;
+    if (!isOldFile(file) && !isNewFile(file)) return "";
+    const StepPlaces& places = isCopied(file) ? CopyStepPlaces : RecordStepPlaces;
+    const auto same = callsOnFileOf(call);
+    const bool afterARead = std::any_of(same.begin(), same.end(), [&](const Call* other) {
+      return other->name == "read" && other->number < call.number;
+    });
+    if (isOldFile(file)) {
+      if (call.name == "open") return places.openOld;
+      if (call.name == "read") return places.read;
+      if (call.name == "close") return places.closeOld;
+      if (call.name == "fstat" && afterARead) return places.changed;
+      // A copy's size is asked for last before its first read, after the create's calls.
+      const auto firstRead = std::find_if(same.begin(), same.end(), [](const Call* other) { return other->name == "read"; });
+      if (isCopied(file) && call.name == "fstat" && firstRead != same.begin() && firstRead != same.end() &&
+          (*(firstRead - 1))->number == call.number)
+        return QuerySizePlace;
+      return "";
+    }
+    if (call.name == "fsync") return places.flush;
+    if (call.name == "close") return places.closeNew;
+    // Every other call on the new file before its writes belongs to its create.
+    if (call.name != "write") return places.createNew;
+    if (file == "VELTFAST.DAT") {
+      std::vector<const Call*> writes;
+      for (const Call* other : same)
+        if (other->name == "write") writes.push_back(other);
+      if (writes.front()->number == call.number) return LeadingZeroRecordPlace;
+      if (writes.back()->number == call.number) return TrailingZeroRecordPlace;
+    }
+    return places.write;
+  }
+
   void expectEnding(const Call& call, bool shortWrite) {
     SCOPED_TRACE("call " + std::to_string(call.number) + ": " + call.name + " on " + std::to_string(call.handle) +
                  " " + fileOf(call) + (shortWrite ? ", short" : ", EIO"));
@@ -149,6 +230,9 @@ class FaultTest : public ::testing::Test {
       std::snprintf(text, sizeof text, "Runtime error %03d at 0001:", number);
       const std::string cause = shortWrite ? expected::CutShort : expected::InputOutput;
       EXPECT_TRUE(isFailureReport(outcome.err, text, cause)) << outcome.err;
+      if (const std::string place = expectedPlace(call); !place.empty()) {
+        EXPECT_EQ(placeOf(outcome.err), place);
+      }
       // The run stops right after the call, with every line before it written and no other.
       EXPECT_EQ(outcome.out, expected::firstLines(report, linesBefore(call)));
     }
@@ -165,6 +249,46 @@ TEST_F(FaultTest, EveryCallFailingWithAnErrorEndsAsItMust) {
     expectEnding(call, false);
     if (HasFailure()) return;
   }
+}
+
+// In every step the new file reaches the disk before either file is closed, the old file is
+// closed before the new one, and the directory is flushed after the last step's closes.
+TEST_F(FaultTest, FlushesAndClosesComeInOrder) {
+  struct Step {
+    const char* oldName;
+    const char* newName;
+  };
+  const Step steps[] = {{"D-VELT.INX", "VELTINX.DAT"},   {"D-VELT.DAT", "VELTDATA.DAT"}, {"D-VELT.TEX", "VELTTEXT.DAT"},
+                        {"D-VELT.FRE", "VELTFREE.DAT"},  {"D-VELT.FSD", "VELTFAST.DAT"}, {"D-VELT.QEL", "VELTQUEL.DAT"},
+                        {"D-VELT-G.KZL", "VELTGEO.DAT"}, {"D-VELT-I.KZL", "VELTINH.DAT"}, {"D-VELT.RGS", "VELTREGS.DAT"}};
+  long previousEnd = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.newName);
+    // The numbers of the first call of a kind on a file, after the step's start.
+    const auto first = [&](const char* name, const char* file) {
+      for (const Call& call : calls)
+        if (call.number > previousEnd && call.name == name && fileOf(call) == file) return call.number;
+      return -1L;
+    };
+    const long flush = first("fsync", step.newName), closeOld = first("close", step.oldName),
+               closeNew = first("close", step.newName), lastWrite = [&] {
+                 long last = -1;
+                 for (const Call& call : calls)
+                   if (call.number > previousEnd && call.name == "write" && fileOf(call) == step.newName) last = call.number;
+                 return last;
+               }();
+    ASSERT_GT(flush, 0);
+    ASSERT_GT(closeOld, 0);
+    ASSERT_GT(closeNew, 0);
+    EXPECT_LT(lastWrite, flush);
+    EXPECT_LT(flush, closeOld);
+    EXPECT_LT(closeOld, closeNew);
+    previousEnd = closeNew;
+  }
+  long directoryFlush = -1;
+  for (const Call& call : calls)
+    if (call.name == "fsync" && fileOf(call) == ".") directoryFlush = call.number;
+  EXPECT_GT(directoryFlush, previousEnd);
 }
 
 TEST_F(FaultTest, EveryShortWriteEndsAsItMust) {

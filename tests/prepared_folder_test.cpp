@@ -409,6 +409,18 @@ TEST(ChangedOldFiles, DuringTheirStepAreAFailure) {
          program::writeFile(file, bytes);
        },
        31},
+      // The same size, another content and another time: only the time tells.
+      {"note file overwritten at its size", "D-VELT.TEX", "0109",
+       [](const fs::path& file) {
+         Bytes bytes = program::readFile(file);
+         bytes[0] ^= 0x01;
+         const auto time = fs::last_write_time(file);
+         program::writeFile(file, bytes);
+         fs::last_write_time(file, time + std::chrono::seconds(10));
+       },
+       16},
+      {"entry file cut inside a record", "D-VELT.DAT", "0109",
+       [](const fs::path& file) { fs::resize_file(file, 141 * 5 + 70); }, 11},
   };
   for (const Change& c : changes) {
     SCOPED_TRACE(c.what);

@@ -20,7 +20,6 @@ class RecordFileTest : public ::testing::Test {
     do {
       directory = std::filesystem::temp_directory_path() / ("veltconv-unit-" + std::to_string(random()));
     } while (!std::filesystem::create_directory(directory));
-    takePendingError();
   }
   void TearDown() override {
     // Windows removes no read-only file.
@@ -50,7 +49,6 @@ TEST_F(RecordFileTest, SizeCountsWholeRecords) {
     EXPECT_EQ(f.tryOpen(c.recordSize).error.number, 0);
     EXPECT_EQ(f.size(CheckSite::QueryCopySize), c.records) << c.bytes << " bytes, records of " << c.recordSize;
     f.close(CheckSite::CloseCopySource);
-    EXPECT_EQ(takePendingError(), 0);
   }
 }
 
@@ -61,7 +59,6 @@ TEST_F(RecordFileTest, BlockReadNotesAPartRecordButSetsNoError) {
   std::uint8_t block[16];
   EXPECT_EQ(f.readBlock(block, 4, CheckSite::ReadRecord), 2u);  // 8 of the 10 bytes are whole records
   EXPECT_TRUE(f.endsInPartRecord());
-  EXPECT_EQ(takePendingError(), 0);
   EXPECT_EQ(f.partRecordFailure().error.number, ShortRead);
   EXPECT_EQ(f.readBlock(block, 4, CheckSite::ReadRecord), 0u);
   EXPECT_FALSE(f.endsInPartRecord());
@@ -76,7 +73,6 @@ TEST_F(RecordFileTest, BlockReadAtTheEndIsNoError) {
   EXPECT_EQ(f.readBlock(block, 4, CheckSite::ReadRecord), 1u);  // 6 bytes give one whole record
   EXPECT_EQ(f.readBlock(block, 4, CheckSite::ReadRecord), 0u);
   EXPECT_EQ(f.readBlock(block, 0, CheckSite::ReadRecord), 0u);
-  EXPECT_EQ(takePendingError(), 0);
   f.close(CheckSite::CloseOldRecords);
 }
 
@@ -87,9 +83,12 @@ TEST_F(RecordFileTest, FailedOpenAndCreateSetTheHostsErrorNumber) {
   std::filesystem::create_directory(directory / "folder");
   f.bind((directory / "folder").string().c_str());
   EXPECT_EQ(f.tryOpen(4).error.number, IsADirectory);
-  EXPECT_EQ(f.tryCreate(4).error.number, IsADirectory);
+  EXPECT_EQ(planNewFile(f.name).refusal.error.number, IsADirectory);
+#ifndef _WIN32
+  // The create ends the run with the report (on Windows the seam's own tests give the number).
   f.bind((directory / "no-such-folder" / "file").string().c_str());
-  EXPECT_EQ(f.tryCreate(4).error.number, NoSuchFile);
+  EXPECT_EXIT(f.create(4, CheckSite::CreateNewRecords), ::testing::ExitedWithCode(NoSuchFile), "Runtime error 002");
+#endif
 }
 
 TEST_F(RecordFileTest, CreateTruncatesAndWritesGoStraightToTheFile) {
@@ -101,7 +100,6 @@ TEST_F(RecordFileTest, CreateTruncatesAndWritesGoStraightToTheFile) {
   f.write(record, CheckSite::WriteRecord);
   EXPECT_EQ(std::filesystem::file_size(path), 2u);  // no buffer in between
   f.close(CheckSite::CloseNewRecords);
-  EXPECT_EQ(takePendingError(), 0);
 }
 
 TEST_F(RecordFileTest, OpenNeverNeedsWriteAccess) {

@@ -1,10 +1,13 @@
 // The single-record converters of each record kind: numbers widened, texts kept and clamped.
 #include "convert/records.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "record_oracle.h"
 
 namespace velt {
 namespace {
@@ -140,6 +143,73 @@ TEST(ConvertKeyword, CopiesEveryByte) {
   Bytes old(KeywordSize);
   for (std::size_t i = 0; i < KeywordSize; ++i) old[i] = static_cast<Byte>(255 - i);
   EXPECT_EQ((converted<KeywordSize, KeywordSize, convertKeyword>(old)), old);
+}
+
+
+// Against the tests' own oracle, for every record kind: blocks of every length up to a few
+// dozen records, and in each, at every position in turn, one record whose every number and
+// text length holds a special value, among records of ordinary values. A rule that goes wrong
+// only at some position of a block (its tail, its first record) shows here.
+TEST(ConvertRecords, SpecialValuesAtEveryPositionOfEveryBlockLength) {
+  constexpr std::size_t LongestBlock = 40;
+  struct Special {
+    std::uint16_t number;
+    // A text length: the room plus this, where negative below the room (-1000: zero).
+    int lengthOverRoom;
+  };
+  const Special specials[] = {{65535, 0}, {65534, 1}, {0, -1000}, {1, 255}, {32767, -1}, {32768, 2}, {255, 200}, {256, -3}};
+  for (std::size_t kindIndex = 0; kindIndex < std::size(oracle::Kinds); ++kindIndex) {
+    const oracle::Kind kind = oracle::Kinds[kindIndex];
+    const RecordKind& converted = *RecordKinds[kindIndex];
+    const std::size_t oldSize = oracle::oldSize(kind), newSize = oracle::newSize(kind);
+    ASSERT_EQ(converted.oldSize, oldSize) << oracle::name(kind);
+    ASSERT_EQ(converted.newSize, newSize) << oracle::name(kind);
+    for (const Special& special : specials) {
+      for (std::size_t count = 1; count <= LongestBlock; ++count) {
+        for (std::size_t position = 0; position < count; ++position) {
+          // Ordinary records: every byte a small value that is no special one.
+          Bytes old(count * oldSize);
+          for (std::size_t i = 0; i < old.size(); ++i) old[i] = static_cast<Byte>(3 + i % 7);
+          Byte* record = old.data() + position * oldSize;
+          for (const std::size_t at : oracle::oldNumberOffsets(kind)) {
+            record[at] = static_cast<Byte>(special.number & 0xFF);
+            record[at + 1] = static_cast<Byte>(special.number >> 8);
+          }
+          for (const oracle::Text& text : oracle::texts(kind)) {
+            const int length = static_cast<int>(text.oldRoom) + special.lengthOverRoom;
+            record[text.offset] = static_cast<Byte>(std::clamp(length, 0, 255));
+          }
+          if (kind == oracle::Kind::Keyword) std::fill(record, record + oldSize, static_cast<Byte>(special.number));
+          Bytes out(count * newSize, 0xAA);
+          converted.convertRecords(old.data(), out.data(), count);
+          for (std::size_t i = 0; i < count; ++i) {
+            const Bytes expected = oracle::convert(kind, old.data() + i * oldSize);
+            ASSERT_TRUE(std::equal(expected.begin(), expected.end(), out.begin() + static_cast<long>(i * newSize)))
+                << oracle::name(kind) << ": record " << i << " of " << count << ", special value " << special.number
+                << " at record " << position;
+          }
+        }
+      }
+    }
+  }
+}
+
+// The check counts a record as mended by the oracle's rule, for every kind.
+TEST(OverlongText, FoundForEveryTextOfEveryKind) {
+  for (std::size_t kindIndex = 0; kindIndex < std::size(oracle::Kinds); ++kindIndex) {
+    const oracle::Kind kind = oracle::Kinds[kindIndex];
+    for (const oracle::Text& text : oracle::texts(kind)) {
+      for (const std::size_t length : {std::size_t{0}, text.oldRoom, text.oldRoom + 1, std::size_t{255}}) {
+        Bytes old(oracle::oldSize(kind), 0);
+        old[text.offset] = static_cast<Byte>(length);
+        EXPECT_EQ(hasOverlongText(*RecordKinds[kindIndex], old.data()), length > text.oldRoom)
+            << oracle::name(kind) << ": text at " << text.offset << ", length " << length;
+      }
+    }
+    const Bytes full(oracle::oldSize(kind), 0xFF);
+    EXPECT_EQ(hasOverlongText(*RecordKinds[kindIndex], full.data()), oracle::hasOverlongText(kind, full.data()))
+        << oracle::name(kind);
+  }
 }
 
 }  // namespace

@@ -58,32 +58,6 @@ bool isHarmlessDevice(const struct stat& status) {
   return S_ISCHR(status.st_mode) && (status.st_rdev == makedev(1, 3) || status.st_rdev == makedev(1, 7));
 }
 
-// A new name that is a symbolic link: opened only where it leads to a harmless device, checked
-// on the target itself (O_PATH opens nothing for data, so a FIFO or a terminal is not woken) and
-// again on what the open gave.
-Error openLinkedDevice(const char* name, int& handle) {
-  const int target = retried([&] { return ::open(name, O_PATH | O_CLOEXEC); });
-  if (target < 0) return {SymbolicLink, 0};
-  struct stat status {};
-  if (::fstat(target, &status) != 0 || !isHarmlessDevice(status)) {
-    ::close(target);
-    return {SymbolicLink, 0};
-  }
-  char reopen[40];
-  std::snprintf(reopen, sizeof reopen, "/proc/self/fd/%d", target);
-  handle = retried([&] { return ::open(reopen, O_WRONLY | O_NOCTTY | O_CLOEXEC); });
-  // Without /proc (or with it closed to a program that changed its identity), the name again.
-  if (handle < 0) handle = retried([&] { return ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC); });
-  ::close(target);
-  if (handle < 0) return lastError();
-  if (::fstat(handle, &status) != 0 || !isHarmlessDevice(status)) {
-    ::close(handle);
-    handle = -1;
-    return {SymbolicLink, 0};
-  }
-  return {};
-}
-
 // An existing regular file that can be cut in place: nobody else reaches its content through it
 // (another name, another owner, read bits a fresh file would not have).
 bool mayBeCutInPlace(const struct stat& status, mode_t mode) {
@@ -140,34 +114,65 @@ Error identifyEntry(const char* name, FileIdentity& identity) {
   return {};
 }
 
-Error openForWriting(const char* name, File& file, File like) {
-  // Write-only: a new file is never read, a FIFO delivers to its reader, and a file of mode 0200
-  // can be replaced as with any copy tool. No O_TRUNC: the file is compared with the old files
-  // before anything of it changes. An append-only or immutable file refuses this open.
-  mode_t mode = 0;
-  if (const Error error = creationMode(like, mode)) return error;
-  constexpr int Flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
-  // Not waiting first: a FIFO without a reader is opened again, waiting for one, as a call that
-  // a break ends at once.
-  int handle = retried([&] { return ::open(name, Flags | O_NONBLOCK, mode); });
-  if (handle < 0 && errno == ENXIO) handle = waited(true, [&] { return ::open(name, Flags, mode); });
-  if (handle < 0 && errno == ELOOP) {
-    if (const Error error = openLinkedDevice(name, handle)) return error;
-  }
-  if (handle < 0) return lastError();
-  clearNonBlocking(handle);
-  struct stat status {};
-  if (::fstat(handle, &status) != 0) {
-    const Error error = lastError();
-    ::close(handle);
-    return error;
-  }
-  file.value = handle;
-  file.mayWait = mayWait(status);
-  return {};
+namespace {
+
+// What a look at a new name found: its entry, seen by its name (a link not followed) or through
+// the handle its open gave, and, where the entry is a symbolic link, what the link leads to.
+struct Look {
+  bool exists = false;
+  struct stat entry {};
+  bool link = false;
+  bool targetFound = false;
+  struct stat target {};
+};
+
+NewNamePlan refusal(int number) {
+  NewNamePlan plan;
+  plan.action = NewNameAction::Refuse;
+  plan.refusal = {number, 0};
+  return plan;
 }
 
-namespace {
+// The one decision on a new name; `mode` is what a created file would get.
+NewNamePlan decide(const Look& look, mode_t mode) {
+  NewNamePlan plan;
+  if (!look.exists) return plan;
+  if (look.link) {
+    // A link is written through only to a device that reaches nobody; every other target may
+    // belong to someone else or lie outside the folder.
+    if (!look.targetFound || !isHarmlessDevice(look.target)) return refusal(SymbolicLink);
+    plan.action = NewNameAction::WriteAsItIs;
+    plan.seen = identityOf(look.target);
+    return plan;
+  }
+  if (S_ISDIR(look.entry.st_mode)) return refusal(IsADirectory);
+  plan.seen = identityOf(look.entry);
+  if (!S_ISREG(look.entry.st_mode)) {
+    plan.action = NewNameAction::WriteAsItIs;
+  } else {
+    plan.action = mayBeCutInPlace(look.entry, mode) ? NewNameAction::CutInPlace : NewNameAction::Replace;
+  }
+  return plan;
+}
+
+// What a symbolic link at a name leads to, seen through O_PATH, which opens nothing for data: a
+// FIFO or a terminal is not woken. `target` stays open for a reopen where it is not -1.
+void lookThroughLink(const char* name, Look& look, int& target) {
+  look.exists = true;
+  look.link = true;
+  target = retried([&] { return ::open(name, O_PATH | O_CLOEXEC); });
+  look.targetFound = target >= 0 && ::fstat(target, &look.target) == 0;
+}
+
+Error lookAtName(const char* name, Look& look) {
+  if (retried([&] { return ::lstat(name, &look.entry); }) != 0) return errno == ENOENT ? Error{} : lastError();
+  look.exists = true;
+  if (!S_ISLNK(look.entry.st_mode)) return {};
+  int target = -1;
+  lookThroughLink(name, look, target);
+  if (target >= 0) ::close(target);
+  return {};
+}
 
 // Whether the working directory lets this user create a file, and remove the one of a name.
 Error checkCreatingInPlaceOf(const struct stat* replaced) {
@@ -182,7 +187,7 @@ Error checkCreatingInPlaceOf(const struct stat* replaced) {
 
 // An append-only file refuses an open for writing, which its access rights do not show. Its
 // attributes are read through an open for reading, which changes nothing; a file that this user
-// may not read is left to the create.
+// may not read is left to the open.
 bool isAppendOnly(const char* name) {
 #ifdef FS_IOC_GETFLAGS
   const int handle = retried([&] { return ::open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
@@ -197,38 +202,131 @@ bool isAppendOnly(const char* name) {
 #endif
 }
 
-}  // namespace
-
-Error checkNewName(const char* name, File like) {
-  struct stat status {};
-  if (retried([&] { return ::lstat(name, &status); }) != 0) {
-    if (errno != ENOENT) return lastError();
-    return checkCreatingInPlaceOf(nullptr);
-  }
-  if (S_ISDIR(status.st_mode)) return {IsADirectory, 0};
-  if (S_ISLNK(status.st_mode)) {
-    const int target = retried([&] { return ::open(name, O_PATH | O_CLOEXEC); });
-    if (target < 0) return {SymbolicLink, 0};
-    const bool harmless = ::fstat(target, &status) == 0 && isHarmlessDevice(status);
-    ::close(target);
-    return harmless ? Error{} : Error{SymbolicLink, 0};
+// What the host will refuse of a plan made by the name, before anything is opened: the rights
+// of the file and of the directory, and attributes that refuse writing.
+Error hostRefusal(const char* name, const Look& look, const NewNamePlan& plan) {
+  switch (plan.action) {
+    case NewNameAction::Create:
+      return checkCreatingInPlaceOf(nullptr);
+    case NewNameAction::WriteAsItIs:
+      if (look.link) return {};
+      break;
+    case NewNameAction::CutInPlace:
+    case NewNameAction::Replace:
+      break;
+    case NewNameAction::Refuse:
+      return {};
   }
   // An immutable file refuses writing here too.
   if (::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) return lastError();
-  if (!S_ISREG(status.st_mode)) return {};
+  if (plan.action == NewNameAction::WriteAsItIs) return {};
   if (isAppendOnly(name)) return {AccessDenied, 0};
-  mode_t mode = 0;
-  if (const Error error = creationMode(like, mode)) return error;
-  return mayBeCutInPlace(status, mode) ? Error{} : checkCreatingInPlaceOf(&status);
+  return plan.action == NewNameAction::Replace ? checkCreatingInPlaceOf(&look.entry) : Error{};
 }
 
-Error emptyForWriting(const char* name, File like, File& file) {
+Error cutToEmpty(File file) {
+  if (retried([&] { return ::ftruncate(descriptor(file), 0); }) != 0) return lastError();
+  return {};
+}
+
+// Opens a link at a new name where the decision writes through it, and decides again on what
+// the open gave.
+Error openThroughLink(const char* name, mode_t mode, int& handle, NewNamePlan& opened) {
+  Look look;
+  int target = -1;
+  lookThroughLink(name, look, target);
+  opened = decide(look, mode);
+  if (opened.action == NewNameAction::Refuse) {
+    if (target >= 0) ::close(target);
+    return {};
+  }
+  char reopen[40];
+  std::snprintf(reopen, sizeof reopen, "/proc/self/fd/%d", target);
+  handle = retried([&] { return ::open(reopen, O_WRONLY | O_NOCTTY | O_CLOEXEC); });
+  // Without /proc (or with it closed to a program that changed its identity), the name again.
+  if (handle < 0) handle = retried([&] { return ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC); });
+  ::close(target);
+  if (handle < 0) return lastError();
+  look.targetFound = ::fstat(handle, &look.target) == 0;
+  opened = decide(look, mode);
+  if (opened.action == NewNameAction::Refuse) {
+    ::close(handle);
+    handle = -1;
+  }
+  return {};
+}
+
+}  // namespace
+
+Error planNewName(const char* name, File like, NewNamePlan& plan) {
   mode_t mode = 0;
   if (const Error error = creationMode(like, mode)) return error;
+  Look look;
+  if (const Error error = lookAtName(name, look)) return error;
+  plan = decide(look, mode);
+  if (const Error error = hostRefusal(name, look, plan)) {
+    plan.action = NewNameAction::Refuse;
+    plan.refusal = error;
+  }
+  return {};
+}
+
+Error openNewName(const char* name, File like, const NewNamePlan& plan, File& file, NewNamePlan& opened) {
+  // Write-only: a new file is never read, a FIFO delivers to its reader, and a file of mode 0200
+  // can be replaced as with any copy tool. No O_TRUNC: the file is compared with the old files
+  // before anything of it changes. An append-only or immutable file refuses this open.
+  mode_t mode = 0;
+  if (const Error error = creationMode(like, mode)) return error;
+  constexpr int Flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+  int handle = -1;
+  bool created = false;
+  if (plan.action == NewNameAction::Create) {
+    // Exclusively: what appeared at the name since the plan is opened below and judged afresh.
+    handle = retried([&] { return ::open(name, Flags | O_EXCL, mode); });
+    created = handle >= 0;
+    if (handle < 0 && errno != EEXIST) return lastError();
+  }
+  if (handle < 0) {
+    // Not waiting first: a FIFO without a reader is opened again, waiting for one, as a call
+    // that a break ends at once.
+    handle = retried([&] { return ::open(name, Flags | O_NONBLOCK, mode); });
+    if (handle < 0 && errno == ENXIO) handle = waited(true, [&] { return ::open(name, Flags, mode); });
+    if (handle < 0 && errno == ELOOP) {
+      if (const Error error = openThroughLink(name, mode, handle, opened)) return error;
+      if (handle < 0) return {};
+      file.value = handle;
+      file.mayWait = false;
+      return {};
+    }
+  }
+  if (handle < 0) return lastError();
+  clearNonBlocking(handle);
+  Look look;
+  look.exists = true;
+  if (::fstat(handle, &look.entry) != 0) {
+    const Error error = lastError();
+    ::close(handle);
+    return error;
+  }
+  if (created) {
+    opened = NewNamePlan{};
+    opened.seen = identityOf(look.entry);
+  } else {
+    opened = decide(look, mode);
+  }
+  file.value = handle;
+  file.mayWait = mayWait(look.entry);
+  return {};
+}
+
+Error prepareNewFile(const char* name, File like, const NewNamePlan& plan, File& file) {
+  if (plan.action == NewNameAction::CutInPlace) return cutToEmpty(file);
+  if (plan.action != NewNameAction::Replace) return {};
+  mode_t mode = 0;
+  if (const Error error = creationMode(like, mode)) return error;
+  // The name must still be the file that was opened and checked: it is about to be removed.
   struct stat opened {};
   if (::fstat(descriptor(file), &opened) != 0) return lastError();
-  if (mayBeCutInPlace(opened, mode)) return truncate(file);
-  // The name must still be the file that was opened and checked: it is about to be removed.
   struct stat named {};
   if (retried([&] { return ::lstat(name, &named); }) != 0) return lastError();
   if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) return {AccessDenied, 0};
@@ -239,16 +337,10 @@ Error emptyForWriting(const char* name, File like, File& file) {
   file.value = fresh;
   return {};
 }
-
 Error identifyFile(File file, FileIdentity& identity) {
   struct stat status {};
   if (retried([&] { return ::fstat(descriptor(file), &status); }) != 0) return lastError();
   identity = identityOf(status);
-  return {};
-}
-
-Error truncate(File file) {
-  if (retried([&] { return ::ftruncate(descriptor(file), 0); }) != 0) return lastError();
   return {};
 }
 

@@ -84,27 +84,131 @@ Error identifyEntry(const char* name, FileIdentity& identity) {
   return error;
 }
 
-Error openForWriting(const char* name, File& file, File) {
+namespace {
+
+// An empty file has nothing to cut; wine refuses even that cut on a full disk.
+Error cutToEmpty(File file) {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handleOf(file), &size)) return lastError();
+  if (size.QuadPart == 0) return {};
+  const LARGE_INTEGER start{};
+  if (!SetFilePointerEx(handleOf(file), start, nullptr, FILE_BEGIN) || !SetEndOfFile(handleOf(file))) return lastError();
+  return {};
+}
+
+// What a look at a new name found, by its name (a link opened as the link) or through the handle
+// its open gave.
+struct Look {
+  bool exists = false;
+  bool link = false;
+  bool directory = false;
+  bool readOnly = false;
+  FileIdentity identity;
+  DWORD links = 1;
+};
+
+NewNamePlan refusal(int number) {
+  NewNamePlan plan;
+  plan.action = NewNameAction::Refuse;
+  plan.refusal = {number, 0};
+  return plan;
+}
+
+// The one decision on a new name.
+NewNamePlan decide(const Look& look) {
+  NewNamePlan plan;
+  if (!look.exists) return plan;
+  if (look.link) return refusal(SymbolicLink);
+  if (look.directory) return refusal(IsADirectory);
+  plan.seen = look.identity;
+  if (!look.identity.onDisk) {
+    plan.action = NewNameAction::WriteAsItIs;
+  } else if (look.readOnly) {
+    return refusal(AccessDenied);
+  } else {
+    // Another name (a snapshot, a de-duplicated copy) keeps its content: this name gets a fresh
+    // file. Whether that may be deleted, only the delete can tell.
+    plan.action = look.links > 1 ? NewNameAction::Replace : NewNameAction::CutInPlace;
+  }
+  return plan;
+}
+
+void lookThroughHandle(HANDLE handle, Look& look) {
+  look.exists = true;
+  look.link = windows::isLink(handle);
+  if (windows::identityOf(handle, look.identity)) look.identity.onDisk = true;
+  FILE_STANDARD_INFO standard{};
+  if (GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard)) {
+    look.links = standard.NumberOfLinks;
+    look.directory = standard.Directory != 0;
+  }
+}
+
+Error lookAtName(const std::wstring& name, Look& look) {
+  const HANDLE handle = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    lookThroughHandle(handle, look);
+    CloseHandle(handle);
+  }
+  // A device has no attributes to show (wine: invalid parameter); what its handle showed counts.
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (look.exists) return {};
+    const Error error = lastError();
+    return error.number == NoSuchFile ? Error{} : error;
+  }
+  if (!look.exists) {
+    look.exists = true;
+    look.identity.onDisk = true;
+  }
+  look.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  look.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  return {};
+}
+
+}  // namespace
+
+Error planNewName(const char* name, File, NewNamePlan& plan) {
+  Look look;
+  if (const Error error = lookAtName(wide(name), look)) return error;
+  plan = decide(look);
+  return {};
+}
+
+Error openNewName(const char* name, File, const NewNamePlan& plan, File& file, NewNamePlan& opened) {
   // OPEN_ALWAYS, not CREATE_ALWAYS: the file is compared with the old files before anything of it
   // changes. Its attributes are read for that comparison, its data never. A new file gets normal
   // attributes: what the old file's read access is, Windows does not say in a mode.
   const std::wstring wideName = wide(name);
-  const HANDLE handle = openNewName(wideName, OPEN_ALWAYS);
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  bool created = false;
+  if (plan.action == NewNameAction::Create) {
+    // Exclusively: what appeared at the name since the plan is opened below and judged afresh.
+    handle = openNewName(wideName, CREATE_NEW);
+    created = handle != INVALID_HANDLE_VALUE;
+    if (!created && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return openFailure(wideName);
+  }
+  if (!created) handle = openNewName(wideName, OPEN_ALWAYS);
   if (handle == INVALID_HANDLE_VALUE) return openFailure(wideName);
-  if (windows::isLink(handle)) {
+  Look look;
+  lookThroughHandle(handle, look);
+  if (created) {
+    opened = NewNamePlan{};
+    opened.seen = look.identity;
+  } else {
+    opened = decide(look);
+  }
+  if (opened.action == NewNameAction::Refuse) {
     CloseHandle(handle);
-    return {SymbolicLink, 0};
+    return {};
   }
   file.value = reinterpret_cast<std::intptr_t>(handle);
   return {};
 }
 
-Error emptyForWriting(const char* name, File, File& file) {
-  FILE_STANDARD_INFO standard{};
-  if (!GetFileInformationByHandleEx(handleOf(file), FileStandardInfo, &standard, sizeof standard)) return lastError();
-  if (standard.NumberOfLinks > 1) {
-    // Another name (a snapshot, a de-duplicated copy) keeps its content: this name gets a fresh
-    // file.
+Error prepareNewFile(const char* name, File, const NewNamePlan& plan, File& file) {
+  if (plan.action == NewNameAction::Replace) {
     const std::wstring wideName = wide(name);
     CloseHandle(handleOf(file));
     file = File{};
@@ -114,6 +218,7 @@ Error emptyForWriting(const char* name, File, File& file) {
     file.value = reinterpret_cast<std::intptr_t>(fresh);
     return {};
   }
+  if (plan.action != NewNameAction::CutInPlace) return {};
   // A hidden or system file would stay hidden from the user who looks for the new files.
   FILE_BASIC_INFO basic{};
   if (!GetFileInformationByHandleEx(handleOf(file), FileBasicInfo, &basic, sizeof basic)) return lastError();
@@ -122,35 +227,10 @@ Error emptyForWriting(const char* name, File, File& file) {
     normal.FileAttributes = FILE_ATTRIBUTE_NORMAL;
     if (!SetFileInformationByHandle(handleOf(file), FileBasicInfo, &normal, sizeof normal)) return lastError();
   }
-  return truncate(file);
-}
-
-// Whether a file with other names may be deleted and made afresh, only the delete can tell.
-Error checkNewName(const char* name, File) {
-  const std::wstring wideName = wide(name);
-  const HANDLE handle = CreateFileW(wideName.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return {};
-  const bool link = windows::isLink(handle);
-  CloseHandle(handle);
-  if (link) return {SymbolicLink, 0};
-  const DWORD attributes = GetFileAttributesW(wideName.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {IsADirectory, 0};
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return {AccessDenied, 0};
-  return {};
+  return cutToEmpty(file);
 }
 
 Error identifyFile(File file, FileIdentity& identity) { return windows::identityOf(handleOf(file), identity); }
-
-Error truncate(File file) {
-  // An empty file has nothing to cut; wine refuses even that cut on a full disk.
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(handleOf(file), &size)) return lastError();
-  if (size.QuadPart == 0) return {};
-  const LARGE_INTEGER start{};
-  if (!SetFilePointerEx(handleOf(file), start, nullptr, FILE_BEGIN) || !SetEndOfFile(handleOf(file))) return lastError();
-  return {};
-}
 
 Error stampFile(File file, FileStamp& stamp) { return stampOf(handleOf(file), stamp); }
 

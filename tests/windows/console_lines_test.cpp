@@ -69,6 +69,8 @@ TEST(ConsoleLines, LineToAFileIsOneWriteOfItsBytes) {
   EXPECT_EQ(bytes, "  Dateien ge\xF6" "ffnet\r\n\r\n");
 }
 
+// The line to a pipe whose reader has gone is lost, and nothing else: the program goes on, and
+// its next line reaches an output that reads it, whole.
 TEST(ConsoleLines, PipeWithoutReaderLosesTheLineOnly) {
   HANDLE reader = nullptr;
   HANDLE writer = nullptr;
@@ -79,7 +81,17 @@ TEST(ConsoleLines, PipeWithoutReaderLosesTheLineOnly) {
     os::writeLine(os::Stream::Output, "lost", 4);
   }
   CloseHandle(writer);
-  SUCCEED() << "the line was dropped and the program went on";
+  ASSERT_TRUE(CreatePipe(&reader, &writer, nullptr, 0));
+  {
+    StandardOutput redirected(writer);
+    os::writeLine(os::Stream::Output, "next", 4);
+  }
+  CloseHandle(writer);
+  char buffer[16] = {};
+  DWORD got = 0;
+  EXPECT_TRUE(ReadFile(reader, buffer, sizeof buffer, &got, nullptr));
+  CloseHandle(reader);
+  EXPECT_EQ(std::string(buffer, got), "next\r\n");
 }
 
 }  // namespace

@@ -70,7 +70,19 @@ class FileErrors : public ::testing::Test {
 };
 
 os::Error reading(const char* name, os::File& file) { return os::openForReading(name, file); }
-os::Error writing(const char* name, os::File& file) { return os::openForWriting(name, file); }
+// A new file opened as the program opens one: planned by its name, then opened by its plan.
+os::Error writing(const char* name, os::File& file, os::NewNamePlan& opened) {
+  os::NewNamePlan plan;
+  if (const os::Error error = os::planNewName(name, {}, plan)) return error;
+  if (plan.action == os::NewNameAction::Refuse) return plan.refusal;
+  if (const os::Error error = os::openNewName(name, {}, plan, file, opened)) return error;
+  return opened.action == os::NewNameAction::Refuse ? opened.refusal : os::Error{};
+}
+
+os::Error writing(const char* name, os::File& file) {
+  os::NewNamePlan opened;
+  return writing(name, file, opened);
+}
 
 TEST_F(FileErrors, OpeningGivesTheNumbersOfTheReadme) {
   struct Case {
@@ -97,7 +109,7 @@ TEST_F(FileErrors, FileHeldWithoutSharingIsNoAccessButStillKnownByName) {
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   os::File file;
   EXPECT_EQ(os::openForReading("old", file).number, 13);
-  EXPECT_EQ(os::openForWriting("old", file).number, 13);
+  EXPECT_EQ(writing("old", file).number, 13);
   // The identity needs no access to the data: a new file's name that leads to an old file held
   // open is recognised as that file.
   os::FileIdentity byName;
@@ -124,7 +136,7 @@ TEST_F(FileErrors, IdentityTellsFilesApartAndFindsTheSameFileByEveryRoute) {
   EXPECT_EQ(os::identifyName("missing", missing).number, 2);
 
   os::File file;
-  ASSERT_FALSE(os::openForWriting("link", file));
+  ASSERT_FALSE(writing("link", file));
   os::FileIdentity opened;
   EXPECT_FALSE(os::identifyFile(file, opened));
   EXPECT_TRUE(os::sameFile(opened, old));
@@ -133,14 +145,16 @@ TEST_F(FileErrors, IdentityTellsFilesApartAndFindsTheSameFileByEveryRoute) {
 
 TEST_F(FileErrors, NewFileKeepsItsContentUntilTruncatedAndIsNeverRead) {
   os::File file;
-  ASSERT_FALSE(os::openForWriting("old", file));
+  os::NewNamePlan opened;
+  ASSERT_FALSE(writing("old", file, opened));
+  EXPECT_EQ(opened.action, os::NewNameAction::CutInPlace);
   std::int64_t bytes = 0;
   EXPECT_FALSE(os::length(file, bytes));
   EXPECT_EQ(bytes, 10);
   char buffer[4];
   std::size_t got = 0;
   EXPECT_TRUE(os::readSome(file, buffer, sizeof buffer, got)) << "a new file is opened for writing only";
-  EXPECT_FALSE(os::truncate(file));
+  EXPECT_FALSE(os::prepareNewFile("old", {}, opened, file));
   std::size_t stored = 0;
   EXPECT_FALSE(os::writeSome(file, "ab\n", 3, stored));
   EXPECT_EQ(stored, 3u);
@@ -153,7 +167,10 @@ TEST_F(FileErrors, NewFileKeepsItsContentUntilTruncatedAndIsNeverRead) {
 
 TEST_F(FileErrors, DeviceNeedsNoFlushAndHasNoLength) {
   os::File device;
-  ASSERT_FALSE(os::openForWriting("NUL", device));
+  os::NewNamePlan plan, opened;
+  plan.action = os::NewNameAction::WriteAsItIs;
+  ASSERT_FALSE(os::openNewName("NUL", {}, plan, device, opened));
+  EXPECT_EQ(opened.action, os::NewNameAction::WriteAsItIs);
   os::FileIdentity identity;
   EXPECT_FALSE(os::identifyFile(device, identity));
   EXPECT_FALSE(identity.onDisk);

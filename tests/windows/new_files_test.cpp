@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "files/protected_files.h"
 #include "files/record_file.h"
 #include "os/os.h"
 #include "os/windows/host.h"
@@ -41,11 +42,17 @@ class NewFiles : public ::testing::Test {
     std::filesystem::remove_all(directory, ignored);
   }
 
-  // Opens, empties and writes a new file as a create does.
-  void replaceContent(const char* name, const char* text) {
+  // Plans, opens, empties and writes a new file as a create does; the plan by the name must be
+  // the one the open handle gives.
+  void replaceContent(const char* name, const char* text, os::NewNameAction action) {
+    os::NewNamePlan plan, opened;
+    ASSERT_FALSE(os::planNewName(name, {}, plan));
+    EXPECT_EQ(plan.action, action);
     os::File file;
-    ASSERT_FALSE(os::openForWriting(name, file));
-    ASSERT_FALSE(os::emptyForWriting(name, os::File{}, file));
+    ASSERT_FALSE(os::openNewName(name, {}, plan, file, opened));
+    EXPECT_EQ(opened.action, action);
+    EXPECT_TRUE(os::sameFile(opened.seen, plan.seen));
+    ASSERT_FALSE(os::prepareNewFile(name, {}, opened, file));
     std::size_t stored = 0;
     EXPECT_FALSE(os::writeSome(file, text, std::strlen(text), stored));
     EXPECT_FALSE(os::close(file));
@@ -60,7 +67,7 @@ TEST_F(NewFiles, HiddenOrSystemFileGetsNormalAttributes) {
                            DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM}}) {
     SCOPED_TRACE(attributes);
     ASSERT_TRUE(SetFileAttributesW(L"old", attributes));
-    replaceContent("old", "ab");
+    replaceContent("old", "ab", os::NewNameAction::CutInPlace);
     const DWORD now = GetFileAttributesW(L"old");
     EXPECT_EQ(now & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0u);
     EXPECT_EQ(contentOf("old"), "ab");
@@ -69,7 +76,7 @@ TEST_F(NewFiles, HiddenOrSystemFileGetsNormalAttributes) {
 
 TEST_F(NewFiles, FileWithAnotherNameIsReplacedAndTheOtherNameKeepsItsContent) {
   ASSERT_TRUE(CreateHardLinkW(L"snapshot", L"old", nullptr));
-  replaceContent("old", "ab");
+  replaceContent("old", "ab", os::NewNameAction::Replace);
   EXPECT_EQ(contentOf("old"), "ab");
   EXPECT_EQ(contentOf("snapshot"), "0123456789");
   os::FileIdentity old, snapshot;
@@ -108,7 +115,9 @@ TEST_F(NewFiles, LinkAtANewNameIsToldApartByItsHandle) {
   ASSERT_NE(plain, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(os::windows::isLink(plain));
   CloseHandle(plain);
-  EXPECT_FALSE(os::checkNewName("old"));
+  os::NewNamePlan plan;
+  ASSERT_FALSE(os::planNewName("old", {}, plan));
+  EXPECT_EQ(plan.action, os::NewNameAction::CutInPlace);
   if (!CreateSymbolicLinkW(L"link", L"old", 0) ||
       (GetFileAttributesW(L"link") & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
     GTEST_SKIP() << "this system makes no symbolic link that Windows programs see as one";
@@ -123,9 +132,16 @@ TEST_F(NewFiles, LinkAtANewNameIsToldApartByItsHandle) {
   }
   EXPECT_TRUE(os::windows::isLink(link));
   CloseHandle(link);
-  EXPECT_EQ(os::checkNewName("link").number, SymbolicLink);
+  ASSERT_FALSE(os::planNewName("link", {}, plan));
+  EXPECT_EQ(plan.action, os::NewNameAction::Refuse);
+  EXPECT_EQ(plan.refusal.number, SymbolicLink);
+  // Also where the link appeared after a plan that saw a file: the open refuses it.
+  os::NewNamePlan cut, opened;
+  cut.action = os::NewNameAction::CutInPlace;
   os::File file;
-  EXPECT_EQ(os::openForWriting("link", file).number, SymbolicLink);
+  EXPECT_FALSE(os::openNewName("link", {}, cut, file, opened));
+  EXPECT_EQ(opened.action, os::NewNameAction::Refuse);
+  EXPECT_EQ(opened.refusal.number, SymbolicLink);
   EXPECT_EQ(contentOf("old"), "0123456789");
 }
 
