@@ -40,24 +40,24 @@ CauseSituation situationOf(const PendingFailure& failure) {
 
 }  // namespace
 
-void formatFailureReport(char* text, int number, CheckSite site) {
-  std::snprintf(text, ReportLineRoom, texts::FailureReportLine, number, static_cast<unsigned>(site));
+void formatFailureReport(char* text, int number, FailurePlace place) {
+  std::snprintf(text, ReportLineRoom, texts::FailureReportLine, number, static_cast<unsigned>(place));
 }
 
 void formatFailureCause(char* text, const PendingFailure& failure) {
   formatCause(text, ShownName(failure.name).text, failure.error, situationOf(failure), ShownName(failure.oldName).text);
 }
 
-void reportIoFailure(const PendingFailure& failure, CheckSite site) {
+void reportIoFailure(const PendingFailure& failure, FailurePlace place) {
   char first[ReportLineRoom];
   char second[ReportLineRoom];
-  formatFailureReport(first, failure.error.number, site);
+  formatFailureReport(first, failure.error.number, place);
   formatFailureCause(second, failure);
   os::endWithReport(first, second, failure.error.number);
 }
 
-void endOnFailure(const PendingFailure& failure, CheckSite site) {
-  if (failure.error) reportIoFailure(failure, site);
+void endOnFailure(const PendingFailure& failure, FailurePlace place) {
+  if (failure.error) reportIoFailure(failure, place);
 }
 
 }  // namespace velt

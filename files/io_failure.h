@@ -10,7 +10,7 @@
 #include <cstddef>
 
 #include "files/causes.h"
-#include "files/check_site.h"
+#include "files/failure_place.h"
 #include "os/os.h"
 
 namespace velt {
@@ -28,14 +28,14 @@ struct PendingFailure {
   char oldName[80] = {};
 };
 
-// The report's first line for an error number and a check site.
-void formatFailureReport(char* text, int number, CheckSite site);
+// The report's first line for an error number and a check place.
+void formatFailureReport(char* text, int number, FailurePlace place);
 // The report's second line: the file's name and the cause. A control character in a name is
 // shown as '?', so that no name can move the cursor or fake a line of the report.
 void formatFailureCause(char* text, const PendingFailure& failure);
 
-[[noreturn]] void reportIoFailure(const PendingFailure& failure, CheckSite site);
+[[noreturn]] void reportIoFailure(const PendingFailure& failure, FailurePlace place);
 // The same where the failure is one (its number is not 0).
-void endOnFailure(const PendingFailure& failure, CheckSite site);
+void endOnFailure(const PendingFailure& failure, FailurePlace place);
 
 }  // namespace velt

@@ -20,9 +20,9 @@ PendingFailure failureOf(const char* name, os::Error error) {
   return failure;
 }
 
-void fail(const char* name, os::Error error) { pending = failureOf(name, error); }
+void recordFailure(const char* name, os::Error error) { pending = failureOf(name, error); }
 
-void fail(const char* name, int number) { fail(name, os::Error{number, 0}); }
+void recordFailure(const char* name, int number) { recordFailure(name, os::Error{number, 0}); }
 
 // SameFile for the new name that leads to a protected file.
 PendingFailure sameFileFailure(const char* name, const ProtectedFile& file) {
@@ -70,7 +70,7 @@ void openFile(RecordFile& f, std::size_t size) {
         error = os::openForReading(f.name, f.file, &f.openedStamp);
         break;
       case os::NameMatch::Several:
-        fail(f.name, error);
+        recordFailure(f.name, error);
         pending.ambiguousName = true;
         return;
       case os::NameMatch::None:
@@ -79,7 +79,7 @@ void openFile(RecordFile& f, std::size_t size) {
   }
   if (error) {
     f.file = os::File{};
-    fail(f.name, error);
+    recordFailure(f.name, error);
   }
 }
 
@@ -94,7 +94,7 @@ void createFile(RecordFile& f, std::size_t size, os::File like) {
   os::NewNamePlan opened;
   if (const os::Error error = os::openNewName(f.name, like, plan.host, f.file, opened)) {
     f.file = os::File{};
-    return fail(f.name, error);
+    return recordFailure(f.name, error);
   }
   if (opened.action == os::NewNameAction::Refuse) {
     f.file = os::File{};
@@ -123,7 +123,7 @@ void createFile(RecordFile& f, std::size_t size, os::File like) {
     // The first failure is the one reported.
     (void)os::close(f.file);
     f.file = os::File{};
-    fail(f.name, error);
+    recordFailure(f.name, error);
   }
 }
 
@@ -136,7 +136,7 @@ std::size_t readRecords(RecordFile& f, std::uint8_t* buffer, std::size_t count) 
   while (total < wanted) {
     std::size_t got = 0;
     if (const os::Error error = os::readSome(f.file, buffer + total, wanted - total, got)) {
-      fail(f.name, error);
+      recordFailure(f.name, error);
       return 0;
     }
     if (got == 0) break;
@@ -154,18 +154,18 @@ void writeRecords(RecordFile& f, const std::uint8_t* buffer, std::size_t count) 
   std::size_t total = 0;
   while (total < wanted) {
     std::size_t stored = 0;
-    if (const os::Error error = os::writeSome(f.file, buffer + total, wanted - total, stored)) return fail(f.name, error);
+    if (const os::Error error = os::writeSome(f.file, buffer + total, wanted - total, stored)) return recordFailure(f.name, error);
     total += stored;
     if (f.onDisk || stored == 0) break;
     if (os::breakPending()) os::endRun(BreakStatus);
   }
-  if (total < wanted) fail(f.name, ShortWrite);
+  if (total < wanted) recordFailure(f.name, ShortWrite);
   os::startWriteBack(f.file);
 }
 
 // Ends the run with the report where the operation just made has failed.
-void checkAt(CheckSite site) {
-  if (pending.error) reportIoFailure(pending, site);
+void endRunIfFailed(FailurePlace place) {
+  if (pending.error) reportIoFailure(pending, place);
 }
 
 PendingFailure takeFailure() {
@@ -181,9 +181,9 @@ void RecordFile::bind(const char* fileName) {
   file = os::File{};
 }
 
-void RecordFile::open(std::size_t size, CheckSite site) {
+void RecordFile::open(std::size_t size, FailurePlace place) {
   openFile(*this, size);
-  checkAt(site);
+  endRunIfFailed(place);
 }
 
 PendingFailure RecordFile::tryOpen(std::size_t size) {
@@ -191,23 +191,23 @@ PendingFailure RecordFile::tryOpen(std::size_t size) {
   return takeFailure();
 }
 
-void RecordFile::create(std::size_t size, CheckSite site, os::File like) {
+void RecordFile::create(std::size_t size, FailurePlace place, os::File like) {
   createFile(*this, size, like);
-  checkAt(site);
+  endRunIfFailed(place);
 }
 
-void RecordFile::write(const std::uint8_t* record, CheckSite site) { writeBlock(record, 1, site); }
+void RecordFile::write(const std::uint8_t* record, FailurePlace place) { writeBlock(record, 1, place); }
 
-std::int64_t RecordFile::size(CheckSite site) {
+std::int64_t RecordFile::size(FailurePlace place) {
   std::int64_t bytes = 0;
-  if (const os::Error error = os::length(file, bytes)) fail(name, error);
-  checkAt(site);
+  if (const os::Error error = os::length(file, bytes)) recordFailure(name, error);
+  endRunIfFailed(place);
   return bytes / static_cast<std::int64_t>(recordSize);
 }
 
-std::size_t RecordFile::readBlock(std::uint8_t* buffer, std::size_t count, CheckSite site) {
+std::size_t RecordFile::readBlock(std::uint8_t* buffer, std::size_t count, FailurePlace place) {
   const std::size_t records = readRecords(*this, buffer, count);
-  checkAt(site);
+  endRunIfFailed(place);
   return records;
 }
 
@@ -219,34 +219,34 @@ PendingFailure RecordFile::partRecordFailure() const {
   return failure;
 }
 
-void RecordFile::endOnPartRecord(CheckSite site) { endOnFailure(partRecordFailure(), site); }
+void RecordFile::endOnPartRecord(FailurePlace place) { endOnFailure(partRecordFailure(), place); }
 
-void RecordFile::endIfChanged(CheckSite site) {
+void RecordFile::endIfChanged(FailurePlace place) {
   if (!openedStamp.comparable) return;
   os::FileStamp now;
   if (const os::Error error = os::stampFile(file, now)) {
-    fail(name, error);
+    recordFailure(name, error);
   } else if (!os::sameStamp(now, openedStamp)) {
-    fail(name, ChangedDuringStep);
+    recordFailure(name, ChangedDuringStep);
   }
-  checkAt(site);
+  endRunIfFailed(place);
 }
 
-void RecordFile::writeBlock(const std::uint8_t* buffer, std::size_t count, CheckSite site) {
+void RecordFile::writeBlock(const std::uint8_t* buffer, std::size_t count, FailurePlace place) {
   writeRecords(*this, buffer, count);
-  checkAt(site);
+  endRunIfFailed(place);
 }
 
-void RecordFile::flush(CheckSite site) {
-  if (const os::Error error = os::flush(file)) fail(name, error);
-  checkAt(site);
+void RecordFile::flush(FailurePlace place) {
+  if (const os::Error error = os::flush(file)) recordFailure(name, error);
+  endRunIfFailed(place);
 }
 
-void RecordFile::close(CheckSite site) {
+void RecordFile::close(FailurePlace place) {
   const os::Error error = os::close(file);
   file = os::File{};
-  if (error) fail(name, error);
-  checkAt(site);
+  if (error) recordFailure(name, error);
+  endRunIfFailed(place);
 }
 
 PendingFailure refuseOldFileAsConsole() {
@@ -291,10 +291,10 @@ NewFilePlan planNewFile(const char* newName, os::File like) {
   return plan;
 }
 
-void endOnFailure(const char* name, os::Error error, CheckSite site) {
+void endOnFailure(const char* name, os::Error error, FailurePlace place) {
   if (!error) return;
-  fail(name, error);
-  reportIoFailure(pending, site);
+  recordFailure(name, error);
+  reportIoFailure(pending, place);
 }
 
 }  // namespace velt

@@ -15,7 +15,7 @@ namespace velt {
 
 namespace {
 
-constexpr std::size_t ShownMended = 5;
+constexpr std::size_t ShownOverlong = 5;
 
 // What reading one old file found.
 struct OldFinding {
@@ -23,8 +23,8 @@ struct OldFinding {
   bool read = false;
   std::int64_t records = 0;  // whole records; bytes for a copied file
   std::size_t partBytes = 0;
-  std::int64_t mended = 0;
-  std::int64_t firstMended[ShownMended] = {};
+  std::int64_t overlongRecords = 0;
+  std::int64_t firstOverlong[ShownOverlong] = {};
   // The status its open gives the conversion.
   int status = CompleteStatus;
 };
@@ -68,9 +68,9 @@ void readWhole(const ConversionStep& step, RecordFile& old, OldFinding& finding)
   readOldFile(step, old, [&](std::size_t records) {
     for (std::size_t i = 0; scan && i < records; ++i) {
       if (!hasOverlongText(*step.kind, block + i * step.kind->oldSize)) continue;
-      if (finding.mended < static_cast<std::int64_t>(ShownMended))
-        finding.firstMended[finding.mended] = finding.records + static_cast<std::int64_t>(i) + 1;
-      ++finding.mended;
+      if (finding.overlongRecords < static_cast<std::int64_t>(ShownOverlong))
+        finding.firstOverlong[finding.overlongRecords] = finding.records + static_cast<std::int64_t>(i) + 1;
+      ++finding.overlongRecords;
     }
     finding.records += static_cast<std::int64_t>(records);
   });
@@ -93,15 +93,15 @@ void writeOldLine(const ConversionStep& step, const OldFinding& finding) {
     writeCount(static_cast<std::int64_t>(finding.partBytes), texts::OneByte, texts::ManyBytes);
     console::writeText(texts::PartRecordEnd);
   }
-  if (finding.mended != 0) {
+  if (finding.overlongRecords != 0) {
     console::writeText(texts::ListSeparator);
-    writeCount(finding.mended, texts::OneRecord, texts::ManyRecords);
+    writeCount(finding.overlongRecords, texts::OneRecord, texts::ManyRecords);
     console::writeText(texts::OverlongTextsStart);
-    for (std::int64_t i = 0; i < finding.mended && i < static_cast<std::int64_t>(ShownMended); ++i) {
+    for (std::int64_t i = 0; i < finding.overlongRecords && i < static_cast<std::int64_t>(ShownOverlong); ++i) {
       if (i > 0) console::writeText(texts::ListSeparator);
-      console::writeNumber(finding.firstMended[i]);
+      console::writeNumber(finding.firstOverlong[i]);
     }
-    console::writeText(finding.mended > static_cast<std::int64_t>(ShownMended) ? texts::OverlongTextsMore
+    console::writeText(finding.overlongRecords > static_cast<std::int64_t>(ShownOverlong) ? texts::OverlongTextsMore
                                                                                : texts::OverlongTextsEnd);
   }
   console::endLine();
@@ -162,7 +162,7 @@ NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const
   NewFinding finding;
   const NewFilePlan plan = planNewFile(step.newName, oldFile.file);
   const char* name = plan.name;
-  const CheckSite createSite = step.places.createNew;
+  const FailurePlace createSite = step.places.createNew;
   const auto refuse = [&](const PendingFailure& failure) {
     endOnFailure(name, failure.error.number == InputOutputError ? failure.error : os::Error{}, createSite);
     char text[ReportLineRoom];
@@ -248,7 +248,7 @@ void writeVerdict(int status) {
 
 int checkFolder() {
   // Under the run lock, so that no conversion writes the files while they are looked at.
-  endOnFailure(WorkingDirectory, os::lockDirectory(), CheckSite::LockDirectory);
+  endOnFailure(WorkingDirectory, os::lockDirectory(), FailurePlace::LockDirectory);
   const auto steps = conversionSteps();
   protectOldFiles();
 

@@ -61,7 +61,7 @@ void compareWithHeld(RowTarget& target, const char* bytes, std::size_t size) {
   std::size_t done = 0;
   while (done < size && !target.heldEnded && !target.differs) {
     const std::size_t wanted = std::min(size - done, sizeof heldBytes);
-    const std::size_t got = target.file->readBlock(heldBytes, wanted, CheckSite::ExportFileHoldsOtherData);
+    const std::size_t got = target.file->readBlock(heldBytes, wanted, FailurePlace::ExportFileHoldsOtherData);
     if (std::memcmp(heldBytes, bytes + done, got) != 0) target.differs = true;
     target.heldEnded = got < wanted;
     done += got;
@@ -72,7 +72,7 @@ void sendRows(RowTarget& target, Rows& rows) {
   if (target.compare) {
     compareWithHeld(target, rows.bytes, rows.used);
   } else {
-    target.file->writeBlock(reinterpret_cast<const std::uint8_t*>(rows.bytes), rows.used, CheckSite::WriteExportFile);
+    target.file->writeBlock(reinterpret_cast<const std::uint8_t*>(rows.bytes), rows.used, FailurePlace::WriteExportFile);
   }
   rows.used = 0;
 }
@@ -126,7 +126,7 @@ Counts sendAllRows(const ExportTable& table, RecordFile& source, RowTarget& targ
   const std::size_t rowRoom = maxRowBytes(table);
   Counts counts;
   for (;;) {
-    const std::size_t got = source.readBlock(records.data(), perBlock, CheckSite::ReadExportSource);
+    const std::size_t got = source.readBlock(records.data(), perBlock, FailurePlace::ReadExportSource);
     for (std::size_t i = 0; i < got; ++i) {
       if (rows.size - rows.used < rowRoom) sendRows(target, rows);
       addRow(rows, table, records.data() + i * table.kind->newSize, ++counts.records, counts);
@@ -135,7 +135,7 @@ Counts sendAllRows(const ExportTable& table, RecordFile& source, RowTarget& targ
   }
   sendRows(target, rows);
   // Records that someone wrote meanwhile have made the rows a chance mixture.
-  source.endIfChanged(CheckSite::ReadExportSource);
+  source.endIfChanged(FailurePlace::ReadExportSource);
   return counts;
 }
 
@@ -149,19 +149,19 @@ bool holdsOtherData(const ExportTable& table, RecordFile& source, const char* pa
   os::FileIdentity identity;
   const os::Error error = os::identifyEntry(path, identity);
   if (error.number == NoSuchFile) return false;
-  endOnFailure(path, error, CheckSite::CreateExportFile);
+  endOnFailure(path, error, FailurePlace::CreateExportFile);
   if (!identity.onDisk) return false;
   RecordFile held;
   held.bind(path);
-  held.open(1, CheckSite::ExportFileHoldsOtherData);
+  held.open(1, FailurePlace::ExportFileHoldsOtherData);
   RowTarget target{&held, true};
   (void)sendAllRows(table, source, target);
   if (!target.heldEnded && !target.differs) {
     // All rows agree: the file must end there.
     std::uint8_t more = 0;
-    target.differs = held.readBlock(&more, 1, CheckSite::ExportFileHoldsOtherData) != 0;
+    target.differs = held.readBlock(&more, 1, FailurePlace::ExportFileHoldsOtherData) != 0;
   }
-  held.close(CheckSite::ExportFileHoldsOtherData);
+  held.close(FailurePlace::ExportFileHoldsOtherData);
   return target.differs;
 }
 
@@ -169,8 +169,8 @@ bool holdsOtherData(const ExportTable& table, RecordFile& source, const char* pa
 // written through.
 void endIfFolderReplaced(const os::FileIdentity& folder) {
   os::FileIdentity now;
-  if (const os::Error error = os::identifyEntry(ExportFolder, now)) endOnFailure(ExportFolder, error, CheckSite::CreateExportFolder);
-  if (!os::sameFile(now, folder)) endOnFailure(ExportFolder, os::Error{ChangedDuringStep, 0}, CheckSite::CreateExportFolder);
+  if (const os::Error error = os::identifyEntry(ExportFolder, now)) endOnFailure(ExportFolder, error, FailurePlace::CreateExportFolder);
+  if (!os::sameFile(now, folder)) endOnFailure(ExportFolder, os::Error{ChangedDuringStep, 0}, FailurePlace::CreateExportFolder);
 }
 
 void writeCount(std::int64_t n, const char* one, const char* many) {
@@ -183,20 +183,20 @@ void exportTable(const ExportTable& table, RecordFile& source, const os::FileIde
   copyPath(path, ExportFolder, table.exportName);
   endIfFolderReplaced(folder);
   if (!overwriteAllowed) {
-    if (holdsOtherData(table, source, path)) endOnFailure(path, os::Error{HoldsOtherData, 0}, CheckSite::ExportFileHoldsOtherData);
-    endOnFailure(source.name, os::rewind(source.file), CheckSite::ReadExportSource);
+    if (holdsOtherData(table, source, path)) endOnFailure(path, os::Error{HoldsOtherData, 0}, FailurePlace::ExportFileHoldsOtherData);
+    endOnFailure(source.name, os::rewind(source.file), FailurePlace::ReadExportSource);
   }
   RecordFile out;
   out.bind(path);
-  out.create(1, CheckSite::CreateExportFile, source.file);
+  out.create(1, FailurePlace::CreateExportFile, source.file);
   RowTarget target{&out, false};
   const Counts counts = sendAllRows(table, source, target);
   // As in a conversion: the whole records before a part-record are in the file, then the end.
-  source.endOnPartRecord(CheckSite::ReadExportSource);
+  source.endOnPartRecord(FailurePlace::ReadExportSource);
   // The file's line means its rows are on the disk.
-  out.flush(CheckSite::FlushExportFile);
-  source.close(CheckSite::ReadExportSource);
-  out.close(CheckSite::WriteExportFile);
+  out.flush(FailurePlace::FlushExportFile);
+  source.close(FailurePlace::ReadExportSource);
+  out.close(FailurePlace::WriteExportFile);
   console::writeText(texts::Indent);
   console::writeText(table.exportName);
   console::writeText(texts::NameEnd);
@@ -212,12 +212,12 @@ void openExportFolder(RecordFile (&sources)[ExportTableCount], os::FileIdentity&
   os::File likes[ExportTableCount];
   for (std::size_t i = 0; i < ExportTableCount; ++i) likes[i] = sources[i].file;
   const os::Error error = os::openSubfolder(ExportFolder, likes, ExportTableCount, folder, created);
-  if (error.number != SymbolicLink) return endOnFailure(ExportFolder, error, CheckSite::CreateExportFolder);
+  if (error.number != SymbolicLink) return endOnFailure(ExportFolder, error, FailurePlace::CreateExportFolder);
   PendingFailure failure;
   failure.error = os::Error{SameFile, 0};
   failure.sameFileCause = SameFileCause::LinkAtNewName;
   std::snprintf(failure.name, sizeof failure.name, "%s", ExportFolder);
-  endOnFailure(failure, CheckSite::CreateExportFolder);
+  endOnFailure(failure, FailurePlace::CreateExportFolder);
 }
 
 void protectOldAndNewFiles() {
@@ -253,13 +253,13 @@ void overwriteExportFiles(bool overwrite) { overwriteAllowed = overwrite; }
 
 int exportWorkingDirectory() {
   // One run per directory: a conversion at the same time would change what is read.
-  endOnFailure(WorkingDirectory, os::lockDirectory(), CheckSite::LockDirectory);
+  endOnFailure(WorkingDirectory, os::lockDirectory(), FailurePlace::LockDirectory);
   protectOldAndNewFiles();
   // All four first: the folder is made no more open than the most readable of them needs.
   RecordFile sources[ExportTableCount];
   for (std::size_t i = 0; i < ExportTableCount; ++i) {
     sources[i].bind(newNameOf(exportTables()[i]));
-    sources[i].open(exportTables()[i].kind->newSize, CheckSite::OpenExportSource);
+    sources[i].open(exportTables()[i].kind->newSize, FailurePlace::OpenExportSource);
   }
   os::FileIdentity folder;
   bool created = false;
@@ -268,8 +268,8 @@ int exportWorkingDirectory() {
   console::writeText(texts::NotExportedStart);
   console::writeLine(NotExportedNames);
   // The files' names reach the disk, and the folder's own where it was made.
-  endOnFailure(ExportFolder, os::flushSubfolder(ExportFolder), CheckSite::FlushExportFolder);
-  if (created) endOnFailure(WorkingDirectory, os::flushDirectory(), CheckSite::FlushExportFolder);
+  endOnFailure(ExportFolder, os::flushSubfolder(ExportFolder), FailurePlace::FlushExportFolder);
+  if (created) endOnFailure(WorkingDirectory, os::flushDirectory(), FailurePlace::FlushExportFolder);
   writeEndLine();
   return CompleteStatus;
 }

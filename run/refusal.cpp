@@ -9,9 +9,9 @@ namespace velt {
 
 namespace {
 
-[[noreturn]] void refuse(int number, CheckSite site, const char* secondLine) {
+[[noreturn]] void refuse(int number, FailurePlace place, const char* secondLine) {
   char first[ReportLineRoom];
-  formatFailureReport(first, number, site);
+  formatFailureReport(first, number, place);
   os::endWithRefusal(first, secondLine, number);
 }
 
@@ -38,31 +38,31 @@ void refuseOption(const char* option) {
   copyShownName(shown, sizeof shown, option);
   char second[ReportLineRoom];
   formatCause(second, shown, os::Error{InvalidArgument, 0}, CauseSituation::UnknownOption);
-  refuse(InvalidArgument, CheckSite::ReadArguments, second);
+  refuse(InvalidArgument, FailurePlace::ReadArguments, second);
 }
 
 void refuseModes() {
   char second[ReportLineRoom];
   formatCause(second, "--verify", os::Error{InvalidArgument, 0}, CauseSituation::SecondMode);
-  refuse(InvalidArgument, CheckSite::ReadArguments, second);
+  refuse(InvalidArgument, FailurePlace::ReadArguments, second);
 }
 
 void refuseModes(const char* later, const char* earlier) {
   char second[ReportLineRoom];
   formatCause(second, later, os::Error{InvalidArgument, 0}, CauseSituation::ModeTogetherWith, earlier);
-  refuse(InvalidArgument, CheckSite::ReadArguments, second);
+  refuse(InvalidArgument, FailurePlace::ReadArguments, second);
 }
 
 void refuseFolder(const char* name, const os::Error& error) {
   char second[ReportLineRoom];
   formatFolderCause(second, name, error);
-  refuse(error.number, CheckSite::EnterDirectory, second);
+  refuse(error.number, FailurePlace::EnterDirectory, second);
 }
 
 void failOnFolder(const char* name, const os::Error& error) {
   char first[ReportLineRoom];
   char second[ReportLineRoom];
-  formatFailureReport(first, error.number, CheckSite::EnterDirectory);
+  formatFailureReport(first, error.number, FailurePlace::EnterDirectory);
   formatFolderCause(second, name, error);
   os::endWithReport(first, second, error.number);
 }
@@ -73,7 +73,7 @@ void refuseAnswer(const os::Error& error) {
   std::snprintf(failure.name, sizeof failure.name, "%s", texts::StandardOutputName);
   char second[ReportLineRoom];
   formatFailureCause(second, failure);
-  refuse(error.number, CheckSite::WriteAnswer, second);
+  refuse(error.number, FailurePlace::WriteAnswer, second);
 }
 
 }  // namespace velt

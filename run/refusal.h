@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "files/check_site.h"
+#include "files/failure_place.h"
 #include "os/os.h"
 
 namespace velt {

@@ -10,8 +10,8 @@ namespace {
 alignas(4096) std::uint8_t oldBytes[BlockBytes];
 alignas(4096) std::uint8_t newBytes[2 * BlockBytes];
 
-void writeZeroRecords(RecordFile& out, std::size_t count, CheckSite site) {
-  for (std::size_t i = 0; i < count; ++i) out.write(ZeroRecord, site);
+void writeZeroRecords(RecordFile& out, std::size_t count, FailurePlace place) {
+  for (std::size_t i = 0; i < count; ++i) out.write(ZeroRecord, place);
 }
 
 }  // namespace

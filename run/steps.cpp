@@ -89,12 +89,12 @@ void protectOldFiles() {
 
 void refuseConsoleOnOldFiles() {
   protectOldFiles();
-  endOnFailure(refuseOldFileAsConsole(), CheckSite::ConsoleIsOldFile);
+  endOnFailure(refuseOldFileAsConsole(), FailurePlace::ConsoleIsOldFile);
 }
 
 int convertWorkingDirectory() {
   // One run per directory: a second one would overwrite the files this one is writing.
-  endOnFailure(WorkingDirectory, os::lockDirectory(), CheckSite::LockDirectory);
+  endOnFailure(WorkingDirectory, os::lockDirectory(), FailurePlace::LockDirectory);
   protectOldFiles();
 
   console::writeLine(texts::BannerLine);
@@ -103,7 +103,7 @@ int convertWorkingDirectory() {
   for (const ConversionStep& step : Steps)
     if (!runStep(step)) return AbortStatus;
   // The new files' names reach the disk too.
-  endOnFailure(WorkingDirectory, os::flushDirectory(Steps[StepCount - 1].newName), CheckSite::FlushDirectory);
+  endOnFailure(WorkingDirectory, os::flushDirectory(Steps[StepCount - 1].newName), FailurePlace::FlushDirectory);
   console::writeLine("");
   console::writeLine(texts::EndLine);
   return CompleteStatus;

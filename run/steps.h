@@ -6,7 +6,7 @@
 #include <span>
 
 #include "convert/record_kinds.h"
-#include "files/check_site.h"
+#include "files/failure_place.h"
 
 namespace velt {
 
@@ -16,31 +16,31 @@ inline constexpr const char* WorkingDirectory = ".";
 // The report places of a step's file operations. The zero records' places matter only for a
 // kind that has them; the size query only for a copy, whose line shows its size.
 struct StepPlaces {
-  CheckSite openOld;
-  CheckSite createNew;
-  CheckSite read;
-  CheckSite write;
-  CheckSite writeZeroBefore;
-  CheckSite writeZeroAfter;
-  CheckSite querySize;
-  CheckSite changed;
-  CheckSite flush;
-  CheckSite closeOld;
-  CheckSite closeNew;
+  FailurePlace openOld;
+  FailurePlace createNew;
+  FailurePlace read;
+  FailurePlace write;
+  FailurePlace writeZeroBefore;
+  FailurePlace writeZeroAfter;
+  FailurePlace querySize;
+  FailurePlace changed;
+  FailurePlace flush;
+  FailurePlace closeOld;
+  FailurePlace closeNew;
 };
 
 inline constexpr StepPlaces RecordPlaces{
-    .openOld = CheckSite::OpenOldRecords, .createNew = CheckSite::CreateNewRecords, .read = CheckSite::ReadRecord,
-    .write = CheckSite::WriteRecord, .writeZeroBefore = CheckSite::WriteLeadingZeroRecord,
-    .writeZeroAfter = CheckSite::WriteTrailingZeroRecord, .querySize = CheckSite::QueryCopySize,
-    .changed = CheckSite::OldRecordsChanged, .flush = CheckSite::FlushNewRecords,
-    .closeOld = CheckSite::CloseOldRecords, .closeNew = CheckSite::CloseNewRecords};
+    .openOld = FailurePlace::OpenOldRecords, .createNew = FailurePlace::CreateNewRecords, .read = FailurePlace::ReadRecord,
+    .write = FailurePlace::WriteRecord, .writeZeroBefore = FailurePlace::WriteLeadingZeroRecord,
+    .writeZeroAfter = FailurePlace::WriteTrailingZeroRecord, .querySize = FailurePlace::QueryCopySize,
+    .changed = FailurePlace::OldRecordsChanged, .flush = FailurePlace::FlushNewRecords,
+    .closeOld = FailurePlace::CloseOldRecords, .closeNew = FailurePlace::CloseNewRecords};
 inline constexpr StepPlaces CopyPlaces{
-    .openOld = CheckSite::OpenCopySource, .createNew = CheckSite::CreateCopyTarget, .read = CheckSite::ReadCopyBlock,
-    .write = CheckSite::WriteCopyBlock, .writeZeroBefore = CheckSite::WriteCopyBlock,
-    .writeZeroAfter = CheckSite::WriteCopyBlock, .querySize = CheckSite::QueryCopySize,
-    .changed = CheckSite::CopySourceChanged, .flush = CheckSite::FlushCopyTarget,
-    .closeOld = CheckSite::CloseCopySource, .closeNew = CheckSite::CloseCopyTarget};
+    .openOld = FailurePlace::OpenCopySource, .createNew = FailurePlace::CreateCopyTarget, .read = FailurePlace::ReadCopyBlock,
+    .write = FailurePlace::WriteCopyBlock, .writeZeroBefore = FailurePlace::WriteCopyBlock,
+    .writeZeroAfter = FailurePlace::WriteCopyBlock, .querySize = FailurePlace::QueryCopySize,
+    .changed = FailurePlace::CopySourceChanged, .flush = FailurePlace::FlushCopyTarget,
+    .closeOld = FailurePlace::CloseCopySource, .closeNew = FailurePlace::CloseCopyTarget};
 
 // The console lines that frame a step; a line that is null is not written. A record step opens
 // with its header and the bound line, shows that its files are open, converted and closed; a

@@ -56,7 +56,7 @@ struct Comparison {
   // difference or the end of the new file, only counted.
   void expect(const Byte* expected, std::size_t count) {
     if (!foundEnded && !differs) {
-      const std::size_t got = found.readBlock(foundBlock, count, CheckSite::ReadNewFile);
+      const std::size_t got = found.readBlock(foundBlock, count, FailurePlace::ReadNewFile);
       if (got < count) foundEnded = true;
       if (std::memcmp(expected, foundBlock, got) != 0) {
         const std::size_t at = firstDifference(step, expected, foundBlock, got);
@@ -75,7 +75,7 @@ struct Comparison {
     if (foundEnded || differs) return 0;
     std::uint64_t beyond = 0;
     for (;;) {
-      const std::size_t got = found.readBlock(foundBlock, sizeof foundBlock, CheckSite::ReadNewFile);
+      const std::size_t got = found.readBlock(foundBlock, sizeof foundBlock, FailurePlace::ReadNewFile);
       beyond += got;
       if (got < sizeof foundBlock) return beyond;
     }
@@ -156,7 +156,7 @@ void writeNameLine(const char* name, const char* text) {
 bool openNewFile(const ConversionStep& step, RecordFile& found) {
   found.bind(step.newName);
   os::FileKind kind = os::FileKind::Missing;
-  endOnFailure(step.newName, os::kindOfName(step.newName, kind), CheckSite::ReadNewFile);
+  endOnFailure(step.newName, os::kindOfName(step.newName, kind), FailurePlace::ReadNewFile);
   // Reading a FIFO would take its data from another reader, or wait for ever.
   if (kind == os::FileKind::Other) {
     writeNameLine(step.newName, texts::NewFileNotRegular);
@@ -172,7 +172,7 @@ bool openNewFile(const ConversionStep& step, RecordFile& found) {
     // The cause as the report words it, without its indent.
     console::writeLine(text + 2);
   } else {
-    reportIoFailure(failure, CheckSite::ReadNewFile);
+    reportIoFailure(failure, FailurePlace::ReadNewFile);
   }
   return false;
 }
@@ -185,7 +185,7 @@ bool verifyStep(const ConversionStep& step) {
   bool agrees = openNewFile(step, found);
   if (agrees) {
     agrees = compareFiles(step, old, found);
-    found.close(CheckSite::ReadNewFile);
+    found.close(FailurePlace::ReadNewFile);
   }
   old.close(step.places.closeOld);
   return agrees;
@@ -195,7 +195,7 @@ bool verifyStep(const ConversionStep& step) {
 
 int verifyFolder() {
   // Under the run lock, so that no conversion writes the files while they are compared.
-  endOnFailure(WorkingDirectory, os::lockDirectory(), CheckSite::LockDirectory);
+  endOnFailure(WorkingDirectory, os::lockDirectory(), FailurePlace::LockDirectory);
   int differing = 0;
   for (const ConversionStep& step : conversionSteps()) differing += verifyStep(step) ? 0 : 1;
   if (differing == 0) {

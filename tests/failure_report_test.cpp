@@ -27,11 +27,11 @@ PendingFailure sameFile(const char* name, SameFileCause cause, const char* oldNa
 
 TEST(FailureReportText, FirstLineIsZeroFilledNumberAndUpperCasePlace) {
   char text[ReportLineRoom];
-  formatFailureReport(text, 2, CheckSite::OpenOldRecords);
+  formatFailureReport(text, 2, FailurePlace::OpenOldRecords);
   EXPECT_STREQ(text, "Runtime error 002 at 0001:0101.");
-  formatFailureReport(text, 103, CheckSite::LockDirectory);
+  formatFailureReport(text, 103, FailurePlace::LockDirectory);
   EXPECT_STREQ(text, "Runtime error 103 at 0001:0402.");
-  formatFailureReport(text, 28, static_cast<CheckSite>(0x0ABC));
+  formatFailureReport(text, 28, static_cast<FailurePlace>(0x0ABC));
   EXPECT_STREQ(text, "Runtime error 028 at 0001:0ABC.");
 }
 

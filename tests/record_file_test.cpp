@@ -47,33 +47,33 @@ TEST_F(RecordFileTest, SizeCountsWholeRecords) {
     RecordFile f;
     f.bind(file("f", c.bytes).c_str());
     EXPECT_EQ(f.tryOpen(c.recordSize).error.number, 0);
-    EXPECT_EQ(f.size(CheckSite::QueryCopySize), c.records) << c.bytes << " bytes, records of " << c.recordSize;
-    f.close(CheckSite::CloseCopySource);
+    EXPECT_EQ(f.size(FailurePlace::QueryCopySize), c.records) << c.bytes << " bytes, records of " << c.recordSize;
+    f.close(FailurePlace::CloseCopySource);
   }
 }
 
 TEST_F(RecordFileTest, BlockReadNotesAPartRecordButSetsNoError) {
   RecordFile f;
   f.bind(file("f", 10).c_str());
-  f.open(4, CheckSite::OpenOldRecords);
+  f.open(4, FailurePlace::OpenOldRecords);
   std::uint8_t block[16];
-  EXPECT_EQ(f.readBlock(block, 4, CheckSite::ReadRecord), 2u);  // 8 of the 10 bytes are whole records
+  EXPECT_EQ(f.readBlock(block, 4, FailurePlace::ReadRecord), 2u);  // 8 of the 10 bytes are whole records
   EXPECT_TRUE(f.endsInPartRecord());
   EXPECT_EQ(f.partRecordFailure().error.number, ShortRead);
-  EXPECT_EQ(f.readBlock(block, 4, CheckSite::ReadRecord), 0u);
+  EXPECT_EQ(f.readBlock(block, 4, FailurePlace::ReadRecord), 0u);
   EXPECT_FALSE(f.endsInPartRecord());
-  f.close(CheckSite::CloseOldRecords);
+  f.close(FailurePlace::CloseOldRecords);
 }
 
 TEST_F(RecordFileTest, BlockReadAtTheEndIsNoError) {
   RecordFile f;
   f.bind(file("f", 6).c_str());
-  f.open(4, CheckSite::OpenOldRecords);
+  f.open(4, FailurePlace::OpenOldRecords);
   std::uint8_t block[16];
-  EXPECT_EQ(f.readBlock(block, 4, CheckSite::ReadRecord), 1u);  // 6 bytes give one whole record
-  EXPECT_EQ(f.readBlock(block, 4, CheckSite::ReadRecord), 0u);
-  EXPECT_EQ(f.readBlock(block, 0, CheckSite::ReadRecord), 0u);
-  f.close(CheckSite::CloseOldRecords);
+  EXPECT_EQ(f.readBlock(block, 4, FailurePlace::ReadRecord), 1u);  // 6 bytes give one whole record
+  EXPECT_EQ(f.readBlock(block, 4, FailurePlace::ReadRecord), 0u);
+  EXPECT_EQ(f.readBlock(block, 0, FailurePlace::ReadRecord), 0u);
+  f.close(FailurePlace::CloseOldRecords);
 }
 
 TEST_F(RecordFileTest, FailedOpenAndCreateSetTheHostsErrorNumber) {
@@ -87,7 +87,7 @@ TEST_F(RecordFileTest, FailedOpenAndCreateSetTheHostsErrorNumber) {
 #ifndef _WIN32
   // The create ends the run with the report (on Windows the seam's own tests give the number).
   f.bind((directory / "no-such-folder" / "file").string().c_str());
-  EXPECT_EXIT(f.create(4, CheckSite::CreateNewRecords), ::testing::ExitedWithCode(NoSuchFile), "Runtime error 002");
+  EXPECT_EXIT(f.create(4, FailurePlace::CreateNewRecords), ::testing::ExitedWithCode(NoSuchFile), "Runtime error 002");
 #endif
 }
 
@@ -95,11 +95,11 @@ TEST_F(RecordFileTest, CreateTruncatesAndWritesGoStraightToTheFile) {
   const std::string path = file("f", 100);
   RecordFile f;
   f.bind(path.c_str());
-  f.create(2, CheckSite::CreateNewRecords);
+  f.create(2, FailurePlace::CreateNewRecords);
   const std::uint8_t record[2] = {1, 2};
-  f.write(record, CheckSite::WriteRecord);
+  f.write(record, FailurePlace::WriteRecord);
   EXPECT_EQ(std::filesystem::file_size(path), 2u);  // no buffer in between
-  f.close(CheckSite::CloseNewRecords);
+  f.close(FailurePlace::CloseNewRecords);
 }
 
 TEST_F(RecordFileTest, OpenNeverNeedsWriteAccess) {
@@ -108,7 +108,7 @@ TEST_F(RecordFileTest, OpenNeverNeedsWriteAccess) {
   RecordFile f;
   f.bind(path.c_str());
   EXPECT_EQ(f.tryOpen(4).error.number, 0);
-  f.close(CheckSite::CloseOldRecords);
+  f.close(FailurePlace::CloseOldRecords);
 }
 
 TEST_F(RecordFileTest, BindKeepsAtMostSeventyNineCharacters) {

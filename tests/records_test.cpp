@@ -194,7 +194,7 @@ TEST(ConvertRecords, SpecialValuesAtEveryPositionOfEveryBlockLength) {
   }
 }
 
-// The check counts a record as mended by the oracle's rule, for every kind.
+// The check counts a record with an overlong text by the oracle's rule, for every kind.
 TEST(OverlongText, FoundForEveryTextOfEveryKind) {
   for (std::size_t kindIndex = 0; kindIndex < std::size(oracle::Kinds); ++kindIndex) {
     const oracle::Kind kind = oracle::Kinds[kindIndex];
