@@ -13,6 +13,14 @@ constexpr ExportColumns NoteColumns = columnsOf(NoteRecords);
 constexpr ExportColumns IndexColumns = columnsOf(IndexRecords);
 constexpr ExportColumns FreeColumns = columnsOf(FreeRecords);
 
+constexpr bool inRecordOrder(const ExportColumns& columns) {
+  for (std::size_t i = 1; i < columns.count; ++i)
+    if (columns.columns[i].offset <= columns.columns[i - 1].offset) return false;
+  return true;
+}
+// The columns stand in the order of the fields in the record, as the header rows name them.
+static_assert(inRecordOrder(EntryColumns) && inRecordOrder(NoteColumns) && inRecordOrder(IndexColumns) &&
+              inRecordOrder(FreeColumns));
 // The header rows name as many columns as the kinds have fields.
 static_assert(EntryColumns.count == 12 && NoteColumns.count == 1 && IndexColumns.count == 2 && FreeColumns.count == 1);
 

@@ -51,8 +51,8 @@ inline constexpr const char* NotExportedNames = "VELTFAST.DAT, VELTQUEL.DAT, VEL
 // The most bytes one row of a table takes, with its row end.
 std::size_t maxRowBytes(const ExportTable& table);
 
-// A kind's columns in the order of their fields in the new record: a text of each text field, a
-// number of each number field as its widening leaves it.
+// A kind's columns: a text of each text field, then a number of each number field as its widening
+// leaves it, which is the order of the fields in every kind's record.
 inline constexpr std::size_t MaxExportColumns = 16;
 struct ExportColumns {
   std::array<ExportColumn, MaxExportColumns> columns{};
@@ -68,13 +68,6 @@ constexpr ExportColumns columnsOf(const RecordKind& kind) {
                                                                 : ColumnKind::Signed32;
     result.columns[result.count++] = {column, number.newOffset};
   }
-  // Sorted by offset, a few fields at most.
-  for (std::size_t i = 1; i < result.count; ++i)
-    for (std::size_t k = i; k > 0 && result.columns[k].offset < result.columns[k - 1].offset; --k) {
-      const ExportColumn moved = result.columns[k];
-      result.columns[k] = result.columns[k - 1];
-      result.columns[k - 1] = moved;
-    }
   return result;
 }
 
