@@ -21,6 +21,10 @@
 // memory (target: under 4 MiB at 1 MiB and at 1 GiB); dd bs=64K of the same files takes turns
 // with it, for how the host itself scales.
 // Before every timed run the outputs of the last one are removed and the disks are synced.
+// Second run, in the tmpfs on an archive of N MiB: a run over the complete new files of a
+// first one, which compares every new file with what its old file gives before it writes,
+// against that first run over an empty folder; R alternating pairs, medians, their ratio (target
+// at most 2.10) and the second run's peak resident memory (target under 4.5 MiB).
 // Export, in the tmpfs on an archive of 256 MiB of old files: `--export` of its new files
 // against the conversion that made them, alternating, R times each (target at most 3.0, as the
 // export writes about 1.8 times the bytes it reads), and the export's peak resident memory
@@ -195,6 +199,29 @@ ModeComparison compareMode(const std::string& converter, const std::string& opti
   return {median(modeTimes), median(catTimes), peak};
 }
 
+struct SecondRun {
+  double first;
+  double second;
+  long peakKiB;
+};
+
+// A first run over an empty folder, then a second one over the new files it left, runs times.
+SecondRun compareSecondRun(const std::string& converter, const fs::path& directory, int runs) {
+  std::vector<double> firstTimes, secondTimes;
+  long peak = 0;
+  for (int run = 0; run < runs; ++run) {
+    clearOutputs(directory, directory / "plain-copy");
+    firstTimes.push_back(measure(directory, {converter}).seconds);
+    sync();
+    const Measured second = measure(directory, {converter});
+    secondTimes.push_back(second.seconds);
+    peak = std::max(peak, second.peakKiB);
+  }
+  clearOutputs(directory, directory / "plain-copy");
+  fs::remove_all(directory / "plain-copy");
+  return {median(firstTimes), median(secondTimes), peak};
+}
+
 void atMost(const std::string& figure, double value, double limit) {
   char text[256];
   std::snprintf(text, sizeof text, "%s %.2f (target at most %.2f): %s", figure.c_str(), value, limit,
@@ -277,6 +304,17 @@ int main(int argc, char** argv) {
     std::printf("  --verify %.3f s, cat of the old and the new files %.3f s\n", verify.mode, verify.cat);
     atMost("--verify against cat of the old and the new files, ratio", verify.mode / verify.cat, 1.50);
     fs::remove_all(whole);
+  }
+  {
+    const fs::path archive = writeArchive(tmpfs, "second", sample::proportionedSizes(mib));
+    const SecondRun again = compareSecondRun(converter, archive, runs);
+    std::printf("Second run in the tmpfs over the complete new files of a first, %.0f MiB of old files, median of %d "
+                "alternating runs each:\n",
+                totalBytes(archive) / 1048576.0, runs);
+    std::printf("  first run over an empty folder %.3f s, second run %.3f s\n", again.first, again.second);
+    atMost("second run over complete new files against a first run, ratio", again.second / again.first, 2.10);
+    under("second run peak resident memory", static_cast<double>(again.peakKiB), 4608);
+    fs::remove_all(archive);
   }
   {
     const fs::path archive = writeArchive(tmpfs, "export", sample::proportionedSizes(256));

@@ -66,8 +66,8 @@ inline constexpr char NotAFolderCause[] = "ist kein Ordner";
 inline constexpr char IsADirectoryCause[] = "ist ein Verzeichnis";
 inline constexpr char UnknownOptionCause[] = "unbekannte Option (veltconv --help nennt die gültigen)";
 inline constexpr char SecondModeCause[] = "nicht zusammen mit --check";
-// "  --export: nicht zusammen mit --check": the later of two modes, then the earlier.
-inline constexpr char ModeTogetherWithCause[] = "nicht zusammen mit";
+// "  --overwrite: nicht zusammen mit --verify", the later of the two first, as written.
+inline constexpr char NotTogetherLine[] = "  %s: nicht zusammen mit %s";
 inline constexpr char FileTooLargeCause[] = "Datei zu groß";
 inline constexpr char DiskFullCause[] = "Datenträger voll";
 inline constexpr char WriteProtectedCause[] = "Datenträger schreibgeschützt";
@@ -81,6 +81,15 @@ inline constexpr char HeldByAnotherRunCause[] = "wird schon von einer anderen Ko
 inline constexpr char ChangedDuringStepCause[] = "wurde während der Konversion verändert";
 inline constexpr char HoldsOtherDataCause[] = "enthält andere Daten (--overwrite überschreibt sie)";
 inline constexpr char QuotaExceededCause[] = "Speicherkontingent überschritten";
+// A new file that the run keeps, before step 1: "  VELTDATA.DAT: enthält Daten, die D-VELT.DAT
+// nicht ergibt", or one that cannot be read.
+inline constexpr char HoldsOtherDataStart[] = "enthält Daten, die ";
+inline constexpr char HoldsOtherDataEnd[] = " nicht ergibt";
+inline constexpr char UnreadableNewFileCause[] = "kann nicht gelesen werden";
+// After that report, for a person who reads it (a terminal, the Windows box): what to do.
+inline constexpr char HowToOverwriteLine[] =
+    "  Die neuen Dateien enthalten vielleicht Arbeit mit Velt 5.1. Neu konvertieren und überschreiben: "
+    "veltconv --overwrite ORDNER";
 
 // Counted things, for one and for any other number: "1 Byte", "2 Bytes".
 inline constexpr char OneByte[] = " Byte";
@@ -110,6 +119,19 @@ inline constexpr char OldFileNotReadEnd[] = ": keine gewöhnliche Datei (FIFO od
 inline constexpr char NewFileCreated[] = "wird angelegt";
 inline constexpr char NewFileWrittenAsItIs[] = "keine gewöhnliche Datei, wird beschrieben, wie sie ist";
 inline constexpr char NewFileOverwritten[] = "wird überschrieben";
+// An existing new file that the conversion compares before it writes: its own output, or kept.
+inline constexpr char NewFileIsOwnOutput[] = "wird überschrieben (stammt aus dieser Konversion)";
+inline constexpr char NewFileUnreadable[] = "kann nicht gelesen werden (wird nicht überschrieben)";
+// "  VELTDATA.DAT: enthält andere Daten ab Datensatz 5, Byte 803 (wird nicht überschrieben)";
+// a copied file: "... ab Byte 100 (...)".
+inline constexpr char OtherDataFromStart[] = "enthält andere Daten ab ";
+inline constexpr char OtherDataFromRecord[] = "Datensatz ";
+inline constexpr char OtherDataFromByte[] = "Byte ";
+inline constexpr char KeptEnd[] = " (wird nicht überschrieben)";
+// Beside an old file that is not read: "  VELTREGS.DAT: enthält vielleicht andere Daten, D-VELT.RGS
+// ist keine gewöhnliche Datei (wird nicht überschrieben)".
+inline constexpr char MaybeOtherDataStart[] = "enthält vielleicht andere Daten, ";
+inline constexpr char MaybeOtherDataEnd[] = " ist keine gewöhnliche Datei (wird nicht überschrieben)";
 // "Speicherplatz: 12 Blöcke zu 4096 Bytes nötig, 100 verfügbar"; too little: "..., nur 10 verfügbar".
 inline constexpr char SpaceLineStart[] = "Speicherplatz: ";
 inline constexpr char OneBlock[] = " Block";
@@ -180,6 +202,7 @@ inline constexpr const char* EnglishHelp[] = {
     "       veltconv --help | -h",
 #endif
     "       veltconv --check | --verify [--] [FOLDER...]",
+    "       veltconv --overwrite [--check] [--] [FOLDER...]",
     "       veltconv --export [--overwrite] [--] [FOLDER...]",
     "       veltconv --version",
     "",
@@ -187,8 +210,9 @@ inline constexpr const char* EnglishHelp[] = {
     "others) into the nine files that release 5.1 of Velt reads (VELTINX.DAT and the",
     "others): in each FOLDER in turn, or in the current directory when none is given.",
     "Work in a copy of the archive folder. Old names are found in any letter case.",
-    "The old files are only read; new files of the same names are overwritten",
-    "without asking. Every stage is reported on the console.",
+    "The old files are only read. New files that an earlier run wrote are written",
+    "again; once you work with the new files, a new run keeps them and ends with",
+    "106, unless you give --overwrite. Every stage is reported on the console.",
     "",
     "  FOLDER      an archive folder; all folders are checked before the first is",
     "              converted, and a name that leads to no folder ends the program",
@@ -206,8 +230,15 @@ inline constexpr const char* EnglishHelp[] = {
 #endif
     "              spreadsheet files (CSV) into the folder Export of the archive",
     "              folder, changing no old or new file",
-    "  --overwrite with --export: replace export files that hold other data (a",
-    "              spreadsheet saved over them); without it they are kept (106)",
+    "  --overwrite write over new files that hold data the old files do not give",
+#ifdef _WIN32
+    "              (work done with release 5.1; also /overwrite); with --check,",
+    "              check that conversion",
+#else
+    "              (work done with release 5.1); with --check, check that",
+    "              conversion",
+#endif
+    "              or, with --export, replace export files that hold other data",
     "  --help, -h  show this text and end, touching no file",
     "  --version   show the version and end, touching no file",
     "",
@@ -226,6 +257,7 @@ inline constexpr const char* GermanHelp[] = {
     "        veltconv --help | -h",
 #endif
     "        veltconv --check | --verify [--] [ORDNER...]",
+    "        veltconv --overwrite [--check] [--] [ORDNER...]",
     "        veltconv --export [--overwrite] [--] [ORDNER...]",
     "        veltconv --version",
     "",
@@ -234,8 +266,10 @@ inline constexpr const char* GermanHelp[] = {
     "(VELTINX.DAT und die übrigen): in jedem ORDNER nacheinander, ohne ORDNER",
     "im aktuellen Verzeichnis. Am besten in einer Kopie des Archivordners arbeiten.",
     "Alte Namen werden in jeder Groß- und Kleinschreibung gefunden. Die alten",
-    "Dateien werden nur gelesen; neue Dateien gleichen Namens werden ohne Rückfrage",
-    "überschrieben. Jeder Schritt wird auf der Konsole gemeldet.",
+    "Dateien werden nur gelesen. Neue Dateien aus einem früheren Lauf werden",
+    "überschrieben; sobald mit den neuen Dateien gearbeitet wurde, behält ein",
+    "neuer Lauf sie und endet mit 106, außer mit --overwrite. Jeder Schritt wird",
+    "auf der Konsole gemeldet.",
     "",
     "  ORDNER      ein Archivordner; alle Ordner werden geprüft, bevor der erste",
     "              umgewandelt wird, und ein Name, der zu keinem Ordner führt,",
@@ -255,8 +289,16 @@ inline constexpr const char* GermanHelp[] = {
 #endif
     "              Tabellendateien (CSV) in den Ordner Export des Archivordners",
     "              schreiben, ohne eine alte oder neue Datei zu ändern",
-    "  --overwrite mit --export: Exportdateien ersetzen, die andere Daten enthalten",
-    "              (eine darüber gespeicherte Tabelle); ohne bleiben sie (106)",
+    "  --overwrite auch neue Dateien überschreiben, die Daten enthalten, die die",
+#ifdef _WIN32
+    "              alten nicht ergeben (Arbeit mit Velt 5.1; auch /overwrite);",
+    "              mit --check diese Konversion prüfen",
+#else
+    "              alten nicht ergeben (Arbeit mit Velt 5.1); mit --check diese",
+    "              Konversion prüfen",
+#endif
+    "              oder, mit --export, Exportdateien ersetzen, die andere Daten",
+    "              enthalten",
     "  --help, -h  diesen Text zeigen und enden, ohne eine Datei anzufassen",
     "  --version   die Version zeigen und enden, ohne eine Datei anzufassen",
     "",

@@ -85,4 +85,21 @@ std::size_t meaningfulSpans(const RecordKind& kind, const Byte* converted, ByteS
   return count;
 }
 
+std::size_t firstMeaningfulDifference(const RecordKind* kind, const Byte* converted, const Byte* found,
+                                      std::size_t count) {
+  if (std::memcmp(converted, found, count) == 0) return NoMeaningfulDifference;
+  if (kind == nullptr) return static_cast<std::size_t>(std::mismatch(converted, converted + count, found).first - converted);
+  for (std::size_t start = 0; start < count; start += kind->newSize) {
+    ByteSpan spans[MaxMeaningfulSpans];
+    const std::size_t spanCount = meaningfulSpans(*kind, converted + start, spans);
+    for (std::size_t k = 0; k < spanCount; ++k) {
+      const std::size_t from = start + spans[k].offset;
+      const std::size_t to = std::min(from + spans[k].length, count);
+      for (std::size_t at = from; at < to; ++at)
+        if (converted[at] != found[at]) return at;
+    }
+  }
+  return NoMeaningfulDifference;
+}
+
 }  // namespace velt

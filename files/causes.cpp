@@ -27,7 +27,6 @@ constexpr Cause Causes[] = {
     // 22 from a file call has no words of its own: only the command line's are known.
     {InvalidArgument, CauseSituation::UnknownOption, texts::UnknownOptionCause},
     {InvalidArgument, CauseSituation::SecondMode, texts::SecondModeCause},
-    {InvalidArgument, CauseSituation::ModeTogetherWith, texts::ModeTogetherWithCause},
     {FileTooLarge, CauseSituation::File, texts::FileTooLargeCause},
     {DiskFull, CauseSituation::File, texts::DiskFullCause},
     {WriteProtected, CauseSituation::File, texts::WriteProtectedCause},
@@ -62,7 +61,7 @@ void formatCause(char* text, const char* name, const os::Error& error, CauseSitu
   const char* cause = causeText(error.number, situation);
   if (cause == nullptr) {
     std::snprintf(text, ReportLineRoom, texts::NumberCauseLine, name, error.number);
-  } else if (situation == CauseSituation::SameAsOldFile || situation == CauseSituation::ModeTogetherWith) {
+  } else if (situation == CauseSituation::SameAsOldFile) {
     std::snprintf(text, ReportLineRoom, texts::CauseWithOtherNameLine, name, cause, otherName);
   } else {
     std::snprintf(text, ReportLineRoom, texts::CauseLine, name, cause);

@@ -23,8 +23,6 @@ enum class CauseSituation {
   // A command line's unknown option, or its second mode.
   UnknownOption,
   SecondMode,
-  // A mode together with another, which follows.
-  ModeTogetherWith,
 };
 
 // Two names of at most 79 characters and the longest cause fit.
@@ -32,7 +30,7 @@ inline constexpr std::size_t ReportLineRoom = 224;
 
 // "  NAME: CAUSE" for a name that is already as it can be shown. A host code that maps to no
 // number of its own is shown as the host's number; a number without words as "Fehler N".
-// otherName is the old file's name for SameAsOldFile, the other mode for ModeTogetherWith.
+// otherName is the old file's name for SameAsOldFile.
 void formatCause(char* text, const char* name, const os::Error& error, CauseSituation situation,
                  const char* otherName = "");
 

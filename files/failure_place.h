@@ -35,6 +35,8 @@ enum class FailurePlace : std::uint16_t {
   // The verification's reads of a new file: its open, its reads and its close.
   ReadNewFile = 0x0501,
   ConsoleIsOldFile = 0x0406,
+  // Comparing the existing new files with what their old files give, before step 1.
+  CompareNewFiles = 0x0407,
   // The export: the new files it reads, the folder Export and the files in it.
   OpenExportSource = 0x0601,
   ReadExportSource = 0x0602,

@@ -253,8 +253,10 @@ bool breakPending();
 // The end by a failure: writes the report's two lines to standard error (standard output where
 // standard error is muted) and, where a person
 // watches, shows the report until the user dismisses it (a break, a hang-up or the console
-// closing dismisses it too); then ends with the status.
-[[noreturn]] void endWithReport(const char* firstLine, const char* secondLine, int status);
+// closing dismisses it too); then ends with the status. An advice, where given, is a line for
+// that person alone (what to do now): it follows the report where a person watches, nowhere else.
+[[noreturn]] void endWithReport(const char* firstLine, const char* secondLine, int status,
+                                const char* advice = nullptr);
 // The end by a refused command line: the report's two lines on standard error, then the end with
 // the status at once. Only a console window of the program's own (a folder dropped on it)
 // shows the report until the user dismisses it.

@@ -19,6 +19,13 @@ bool isExport(std::string_view argument) {
   return argument == "--export";
 }
 
+bool isOverwrite(std::string_view argument) {
+#ifdef _WIN32
+  if (argument == "/overwrite") return true;
+#endif
+  return argument == "--overwrite";
+}
+
 bool isHelp(std::string_view argument) {
 #ifdef _WIN32
   if (argument == "/?") return true;
@@ -52,6 +59,8 @@ Arguments readArguments(int argc, const char* const argv[]) {
   bool version = false;
   bool check = false;
   bool verify = false;
+  const char* verifyOption = nullptr;
+  const char* overwriteOption = nullptr;
   // Where the first --export and the first --check or --verify stand.
   int exportAt = 0;
   int otherModeAt = 0;
@@ -66,13 +75,27 @@ Arguments readArguments(int argc, const char* const argv[]) {
       help = true;
     } else if (argument == "--version") {
       version = true;
-    } else if (argument == "--check" || argument == "--verify") {
-      (argument == "--check" ? check : verify) = true;
+    } else if (argument == "--check") {
+      check = true;
       if (otherModeAt == 0) otherModeAt = i;
+    } else if (argument == "--verify") {
+      if (otherModeAt == 0) otherModeAt = i;
+      verify = true;
+      verifyOption = argv[i];
+      // The later of the two is the one refused.
+      if (overwriteOption != nullptr) {
+        arguments.laterOption = argv[i];
+        arguments.earlierOption = overwriteOption;
+      }
+    } else if (isOverwrite(argument)) {
+      arguments.overwrite = true;
+      overwriteOption = argv[i];
+      if (verifyOption != nullptr) {
+        arguments.laterOption = argv[i];
+        arguments.earlierOption = verifyOption;
+      }
     } else if (isExport(argument)) {
       if (exportAt == 0) exportAt = i;
-    } else if (argument == "--overwrite") {
-      arguments.overwrite = true;
     } else if (argument.starts_with('-')) {
       if (arguments.unknownOption == nullptr) arguments.unknownOption = argv[i];
     } else {
@@ -89,10 +112,12 @@ Arguments readArguments(int argc, const char* const argv[]) {
     arguments.action = Action::RefuseModes;
   } else if (exportAt != 0 && otherModeAt != 0) {
     arguments.action = Action::RefuseExportWithMode;
-    arguments.earlierMode = argv[std::min(exportAt, otherModeAt)];
-    arguments.laterMode = argv[std::max(exportAt, otherModeAt)];
+    arguments.earlierOption = argv[std::min(exportAt, otherModeAt)];
+    arguments.laterOption = argv[std::max(exportAt, otherModeAt)];
   } else if (exportAt != 0) {
     arguments.action = Action::Export;
+  } else if (verify && arguments.overwrite) {
+    arguments.action = Action::RefuseOverwrite;
   } else if (check) {
     arguments.action = Action::Check;
   } else if (verify) {

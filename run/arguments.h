@@ -1,7 +1,7 @@
 // The command line, read in this one place:
 //
-//   veltconv [--] [FOLDER...]
-//   veltconv --check | --verify [--] [FOLDER...]
+//   veltconv [--overwrite] [--] [FOLDER...]
+//   veltconv --check [--overwrite] | --verify [--] [FOLDER...]
 //   veltconv --export [--overwrite] [--] [FOLDER...]      (on Windows also /export)
 //   veltconv --help | -h          (on Windows also /?)
 //   veltconv --version
@@ -10,9 +10,11 @@
 // the version; they win over everything else. Any other argument there that begins with "-" is
 // an unknown option, refused before anything is touched; so is --check together with --verify,
 // and --export together with either. --check, --verify or --export asks for that mode in each
-// folder instead of the conversion; --overwrite lets the export replace export files that hold
-// other data. Every other argument, and every one after "--", names an archive folder; with
-// none, the current directory is the one folder.
+// folder instead of the conversion. --overwrite (on Windows also /overwrite) lets the conversion
+// write over new files that hold data their old files do not give, in every folder, and the
+// export over export files that hold other data; it means nothing to --verify, which refuses
+// it. Every other argument, and every one after "--", names an archive folder; with none, the
+// current directory is the one folder.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +22,8 @@
 
 namespace velt {
 
-enum class Action { Convert, Check, Verify, Export, ShowHelp, ShowVersion, RefuseOption, RefuseModes, RefuseExportWithMode };
+enum class Action { Convert, Check, Verify, Export, ShowHelp, ShowVersion, RefuseOption, RefuseModes, RefuseOverwrite,
+                    RefuseExportWithMode };
 
 struct Arguments {
   Action action = Action::Convert;
@@ -28,11 +31,13 @@ struct Arguments {
   std::vector<const char*> folders;
   // The first unknown option, for RefuseOption.
   const char* unknownOption = nullptr;
-  // --overwrite was given.
+  // New files that hold other data are written over too (Convert and Check); export files that
+  // hold other data (Export).
   bool overwrite = false;
-  // For RefuseExportWithMode: the later and the earlier of the two modes, as written.
-  const char* laterMode = nullptr;
-  const char* earlierMode = nullptr;
+  // For RefuseOverwrite: --overwrite and --verify as written, the later one first; for
+  // RefuseExportWithMode: --export and the first --check or --verify.
+  const char* laterOption = nullptr;
+  const char* earlierOption = nullptr;
 };
 
 // argv as main() gets it: the program's name first.

@@ -8,6 +8,7 @@
 #include "files/io_failure.h"
 #include "files/record_file.h"
 #include "os/os.h"
+#include "run/own_output.h"
 #include "run/step_frame.h"
 #include "run/steps.h"
 
@@ -37,6 +38,9 @@ struct NewFinding {
   bool takesNoSpace = false;
   // The storage that emptying or replacing the existing file frees: a file of this name alone.
   std::uint64_t reusableBytes = 0;
+  // An existing file that holds data its old file does not give, or cannot be read: the
+  // conversion would touch nothing (106).
+  bool keptFromOverwriting = false;
 };
 
 void writeCause(const char* name, os::Error error) {
@@ -153,6 +157,46 @@ std::uint64_t newBytes(const ConversionStep& step, const OldFinding& old) {
 // its zero records; an old file that is not read (a FIFO) is taken to deliver data.
 bool writesAnything(const ConversionStep& step, const OldFinding& old) { return !old.read || newBytes(step, old) > 0; }
 
+// The line of an existing new file that the conversion compares with its old file's output
+// before it writes anything. Returns whether the conversion would keep the file, ending with 106.
+bool writeJudgement(const ConversionStep& step, const NewFileJudgement& judgement) {
+  console::writeText(texts::Indent);
+  console::writeText(judgement.newName);
+  console::writeText(texts::NameEnd);
+  switch (judgement.judgement) {
+    case Judgement::NotCompared:
+      console::writeLine(texts::NewFileOverwritten);
+      return false;
+    case Judgement::OwnOutput:
+      console::writeLine(texts::NewFileIsOwnOutput);
+      return false;
+    case Judgement::Unreadable:
+      console::writeLine(texts::NewFileUnreadable);
+      return true;
+    case Judgement::OtherData:
+      break;
+    case Judgement::Failed:
+      reportIoFailure(judgement.failure, judgement.site);
+  }
+  if (!judgement.placeKnown) {
+    // A FIFO or a device as the old file is not read: its data would be gone for the conversion.
+    console::writeText(texts::MaybeOtherDataStart);
+    console::writeText(judgement.oldName);
+    console::writeLine(texts::MaybeOtherDataEnd);
+    return true;
+  }
+  console::writeText(texts::OtherDataFromStart);
+  if (!isCopy(step)) {
+    console::writeText(texts::OtherDataFromRecord);
+    console::writeNumber(static_cast<std::int64_t>(judgement.otherFrom / newRecordSize(step) + 1));
+    console::writeText(texts::ListSeparator);
+  }
+  console::writeText(texts::OtherDataFromByte);
+  console::writeNumber(static_cast<std::int64_t>(judgement.otherFrom));
+  console::writeLine(texts::KeptEnd);
+  return true;
+}
+
 // What the create of a new name does, by the plan the conversion carries out (planNewFile()),
 // shown under the name the create writes: its refusal, with its cause as the failure report's
 // second line would give it, or what the name leads to: nothing yet, a file that is emptied or
@@ -205,7 +249,12 @@ NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const
   // names.
   os::Stored stored;
   if (!os::storedSize(name, stored) && stored.soleName) finding.reusableBytes = stored.bytes;
-  writeNewLine(name, texts::NewFileOverwritten);
+  if (overwritingOtherDataAllowed()) {
+    writeNewLine(name, texts::NewFileOverwritten);
+    return finding;
+  }
+  const NewFileJudgement judgement = judgeNewFile(step);
+  finding.keptFromOverwriting = writeJudgement(step, judgement);
   return finding;
 }
 
@@ -265,8 +314,13 @@ int checkFolder() {
   }
   const int space = checkSpace(old, created);
 
-  // The status the conversion would end with: the first in its order.
+  // The status the conversion would end with: the first in its order. The early abort comes
+  // before the new files are compared; that comparison before every step.
   int status = CompleteStatus;
+  if (old[0].status != AbortStatus) {
+    for (const NewFinding& finding : created)
+      if (finding.keptFromOverwriting) status = HoldsOtherData;
+  }
   for (std::size_t i = 0; i < StepCount && status == CompleteStatus; ++i) {
     status = old[i].status != CompleteStatus ? old[i].status : created[i].status;
     if (status == CompleteStatus && old[i].partBytes != 0) status = ShortRead;

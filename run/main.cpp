@@ -7,6 +7,7 @@
 #include "run/check.h"
 #include "run/export.h"
 #include "run/folders.h"
+#include "run/own_output.h"
 #include "run/refusal.h"
 #include "run/steps.h"
 #include "run/verify.h"
@@ -19,6 +20,7 @@ namespace {
 
 [[noreturn]] void runProgram(int argc, const char* const* argv) {
   const velt::Arguments arguments = velt::readArguments(argc, argv);
+  velt::allowOverwritingOtherData(arguments.overwrite);
   switch (arguments.action) {
     case velt::Action::ShowHelp:
       velt::showHelp();
@@ -28,8 +30,10 @@ namespace {
       velt::refuseOption(arguments.unknownOption);
     case velt::Action::RefuseModes:
       velt::refuseModes();
+    case velt::Action::RefuseOverwrite:
+      velt::refuseOverwrite(arguments.laterOption, arguments.earlierOption);
     case velt::Action::RefuseExportWithMode:
-      velt::refuseModes(arguments.laterMode, arguments.earlierMode);
+      velt::refuseModes(arguments.laterOption, arguments.earlierOption);
     case velt::Action::Check:
       runInEachFolder(arguments, velt::checkFolder, velt::AfterNonZero::GoOn);
     case velt::Action::Verify:

@@ -47,11 +47,17 @@ void refuseModes() {
   refuse(InvalidArgument, FailurePlace::ReadArguments, second);
 }
 
-void refuseModes(const char* later, const char* earlier) {
+void refuseOverwrite(const char* laterOption, const char* earlierOption) {
+  char later[ReportLineRoom / 4];
+  char earlier[ReportLineRoom / 4];
+  copyShownName(later, sizeof later, laterOption);
+  copyShownName(earlier, sizeof earlier, earlierOption);
   char second[ReportLineRoom];
-  formatCause(second, later, os::Error{InvalidArgument, 0}, CauseSituation::ModeTogetherWith, earlier);
+  std::snprintf(second, sizeof second, texts::NotTogetherLine, later, earlier);
   refuse(InvalidArgument, FailurePlace::ReadArguments, second);
 }
+
+void refuseModes(const char* laterOption, const char* earlierOption) { refuseOverwrite(laterOption, earlierOption); }
 
 void refuseFolder(const char* name, const os::Error& error) {
   char second[ReportLineRoom];

@@ -20,9 +20,10 @@ void formatFolderCause(char* text, const char* name, const os::Error& error);
 [[noreturn]] void refuseOption(const char* option);
 // --check together with --verify: 22, the second mode named.
 [[noreturn]] void refuseModes();
-// --export together with --check or --verify: 22, the later of the two named, the earlier in
-// the cause.
-[[noreturn]] void refuseModes(const char* later, const char* earlier);
+// --overwrite together with --verify: 22, the later of the two named, as written.
+[[noreturn]] void refuseOverwrite(const char* laterOption, const char* earlierOption);
+// --export together with --check or --verify: 22 in the same words.
+[[noreturn]] void refuseModes(const char* laterOption, const char* earlierOption);
 [[noreturn]] void refuseFolder(const char* name, const os::Error& error);
 [[noreturn]] void refuseAnswer(const os::Error& error);
 // A folder that was checked but cannot be entered when its turn comes (removed meanwhile): a

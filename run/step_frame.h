@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 
 #include "convert/records.h"
 #include "files/record_file.h"
@@ -40,12 +41,18 @@ constexpr std::size_t recordsPerBlock(const ConversionStep& step) {
 // oldBlock(), and hands each block's count of whole records to `take` (0 for a file that ends
 // at a block's boundary). A block that is not full was cut by the end of the file: the last
 // one. Bytes of a part-record behind the last whole record are then in old.partRecordBytes.
+// A `take` that returns a bool stops the reading where it returns false (a comparison that has
+// its answer).
 template <typename Take>
 void readOldFile(const ConversionStep& step, RecordFile& old, Take&& take) {
   const std::size_t perBlock = recordsPerBlock(step);
   for (;;) {
     const std::size_t records = old.readBlock(oldBlock().data(), perBlock, step.places.read);
-    take(records);
+    if constexpr (std::is_same_v<std::invoke_result_t<Take&, std::size_t>, bool>) {
+      if (!take(records)) return;
+    } else {
+      take(records);
+    }
     if (records < perBlock) return;
   }
 }

@@ -5,6 +5,7 @@
 #include "files/protected_files.h"
 #include "files/record_file.h"
 #include "os/os.h"
+#include "run/own_output.h"
 #include "run/step_frame.h"
 
 namespace velt {
@@ -100,6 +101,8 @@ int convertWorkingDirectory() {
   console::writeLine(texts::BannerLine);
   console::writeLine(texts::MakerLine);
   console::writeLine("");
+  // Work done with the new files since an earlier run is kept.
+  refuseToOverwriteOtherData();
   for (const ConversionStep& step : Steps)
     if (!runStep(step)) return AbortStatus;
   // The new files' names reach the disk too.

@@ -23,25 +23,6 @@ alignas(4096) Byte foundBlock[2 * BlockBytes];
 
 using console::writeCount;
 
-constexpr std::size_t NoDifference = static_cast<std::size_t>(-1);
-
-// The first meaningful byte in which count found bytes differ from the expected ones, which
-// begin at a record's start; NoDifference where only bytes behind texts differ.
-std::size_t firstDifference(const ConversionStep& step, const Byte* expected, const Byte* found, std::size_t count) {
-  if (isCopy(step)) return static_cast<std::size_t>(std::mismatch(expected, expected + count, found).first - expected);
-  for (std::size_t start = 0; start < count; start += step.kind->newSize) {
-    ByteSpan spans[MaxMeaningfulSpans];
-    const std::size_t spanCount = meaningfulSpans(*step.kind, expected + start, spans);
-    for (std::size_t k = 0; k < spanCount; ++k) {
-      const std::size_t from = start + spans[k].offset;
-      const std::size_t to = std::min(from + spans[k].length, count);
-      for (std::size_t at = from; at < to; ++at)
-        if (expected[at] != found[at]) return at;
-    }
-  }
-  return NoDifference;
-}
-
 // One new file against what its old file gives, moved forward piece by piece.
 struct Comparison {
   const ConversionStep& step;
@@ -58,12 +39,10 @@ struct Comparison {
     if (!foundEnded && !differs) {
       const std::size_t got = found.readBlock(foundBlock, count, FailurePlace::ReadNewFile);
       if (got < count) foundEnded = true;
-      if (std::memcmp(expected, foundBlock, got) != 0) {
-        const std::size_t at = firstDifference(step, expected, foundBlock, got);
-        if (at != NoDifference) {
-          differs = true;
-          differenceAt = expectedBytes + at;
-        }
+      const std::size_t at = firstMeaningfulDifference(step.kind, expected, foundBlock, got);
+      if (at != NoMeaningfulDifference) {
+        differs = true;
+        differenceAt = expectedBytes + at;
       }
       foundBytes += got;
     }

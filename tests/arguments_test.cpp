@@ -81,6 +81,10 @@ const std::string Version = "veltconv " VELTCONV_VERSION "\nCopyright 2026 the v
 const std::string EnglishUsage = "Usage: veltconv [--] [FOLDER...]\n";
 const std::string GermanUsage = "Aufruf: veltconv [--] [ORDNER...]\n";
 
+std::string notTogether(const char* later, const char* earlier) {
+  return std::string("Runtime error 022 at 0001:0404.\n  ") + later + ": nicht zusammen mit " + earlier + "\n";
+}
+
 std::string unknownOption(const char* option) {
   return std::string("Runtime error 022 at 0001:0404.\n  ") + option +
          ": unbekannte Option (veltconv --help nennt die g\xC3\xBCltigen)\n";
@@ -100,6 +104,12 @@ const AnswerCase AnswerCases[] = {
     {"LoneDash", {"-"}, EnglishLocale, "", unknownOption("-"), 22},
     {"OptionsAreCheckedBeforeFolders", {"nicht-da", "-x"}, EnglishLocale, "", unknownOption("-x"), 22},
     {"UnknownOptionAfterAFolder", {"a", "-x", "-y"}, EnglishLocale, "", unknownOption("-x"), 22},
+    // --overwrite means nothing to the verification: the later of the two is named, as written.
+    {"OverwriteAfterVerify", {"--verify", "a", "--overwrite"}, EnglishLocale, "", notTogether("--overwrite", "--verify"), 22},
+    {"VerifyAfterOverwrite", {"--overwrite", "--verify", "b"}, EnglishLocale, "", notTogether("--verify", "--overwrite"), 22},
+    {"HelpWinsOverOverwriteWithVerify", {"--verify", "--overwrite", "-h"}, EnglishLocale, EnglishUsage, "", 0},
+    {"OverwriteAfterTheEndOfOptionsIsAFolder", {"--verify", "--", "--overwrite"}, EnglishLocale, "",
+     expected::failureReport(2, "0403", "--overwrite", expected::FolderNotFound), 2},
     // The language: the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty.
     {"GermanHelpUnderAGermanLang", {"--help"}, {"LC_ALL=", "LC_MESSAGES=", "LANG=de_DE.UTF-8"}, GermanUsage, "", 0},
     {"EnglishHelpUnderLangC", {"--help"}, {"LC_ALL=", "LC_MESSAGES=", "LANG=C"}, EnglishUsage, "", 0},
@@ -152,6 +162,8 @@ TEST(Answers, FitEightyColumnsInBothLanguages) {
       }
       if (std::string(argument) == "--version") {
         EXPECT_EQ(lines, 4) << out;
+      } else {
+        EXPECT_NE(out.find("\n  --overwrite "), std::string::npos) << locale << " help without --overwrite";
       }
     }
   }
@@ -228,6 +240,18 @@ TEST(Terminal, FailureReportSaysWhatItWaitsFor) {
   EXPECT_EQ(waitpid(terminal.child.pid, &status, WNOHANG), 0) << "the program did not wait";
   ASSERT_EQ(write(terminal.master, "\n", 1), 1);
   EXPECT_EQ(program::finish(terminal.child).status, 2);
+}
+
+// A run that keeps new files worked with since says, at a terminal, how to write over them.
+TEST(Terminal, KeptNewFileSaysHowToOverwriteThem) {
+  Start start;
+  program::writeFile(start.directory / "a" / "VELTGEO.DAT", sample::Bytes(10, 'x'));
+  AtTerminal terminal(start.directory.path(), {"a"});
+  const std::string shown = terminal.readUntil(std::string(Prompt) + "\r\n");
+  EXPECT_EQ(shown, "Runtime error 106 at 0001:0407.\r\n  VELTGEO.DAT: " + expected::holdsDataNotFrom("D-VELT-G.KZL") +
+                       "\r\n" + expected::HowToOverwrite + "\r\n" + Prompt + "\r\n");
+  ASSERT_EQ(write(terminal.master, "\n", 1), 1);
+  EXPECT_EQ(program::finish(terminal.child).status, 106);
 }
 
 // A refused command line ends at once at a terminal: no prompt, no wait.

@@ -40,6 +40,8 @@ using mode_cases::listing;
 using mode_cases::mendedPart;
 using mode_cases::overlongEntries;
 using mode_cases::Overwritten;
+using mode_cases::keptBecauseOtherFrom;
+using mode_cases::OwnOutput;
 using mode_cases::Possible;
 using mode_cases::VerifyCase;
 using mode_cases::verifyReport;
@@ -142,7 +144,7 @@ const CheckCase CheckCases[] = {
     // A name of an earlier try in another letter case is the one the conversion writes: it is
     // shown and judged under that name.
     {"NewNameInAnotherLetterCase", writeAs("veltinx.dat", 0644), false, false,
-     {{"VELTINX.DAT", "  veltinx.dat: " + std::string(Overwritten)}}, Possible, 0},
+     {{"VELTINX.DAT", "  veltinx.dat: " + keptBecauseOtherFrom("Datensatz 1, Byte 0")}}, endsWith(106), 106},
     {"WriteProtectedNewNameInAnotherLetterCase", writeAs("Veltdata.Dat", 0444), true, false,
      {{"VELTDATA.DAT", "  Veltdata.Dat: " + std::string(expected::NoAccess)}}, endsWith(13), 13},
     {"NewNameInAnotherLetterCaseLinkedToAnOldFile",
@@ -154,7 +156,30 @@ const CheckCase CheckCases[] = {
        program::writeFile(d / "VELTGEO.DAT", Bytes(300, 'P'));
        fs::create_hard_link(d / "VELTGEO.DAT", d / "snapshot");
      },
-     false, false, {{"VELTGEO.DAT", "  VELTGEO.DAT: " + std::string(Overwritten)}}, Possible, 0},
+     false, false, {{"VELTGEO.DAT", "  VELTGEO.DAT: " + std::string(Overwritten)}}, Possible, 0, false, false, true},
+    // An existing new file that may be written but not read cannot be shown to be the
+    // conversion's own.
+    {"UnreadableNewFile",
+     [](const fs::path& d, sample::Sizes&) {
+       for (const auto& file : expected::NewFiles) ASSERT_EQ(chmod((d / file.name).c_str(), 0666), 0);
+       if (geteuid() == 0) {
+         ASSERT_EQ(chown((d / "VELTTEXT.DAT").c_str(), program::unprivilegedUid(), static_cast<gid_t>(-1)), 0);
+       }
+       ASSERT_EQ(chmod((d / "VELTTEXT.DAT").c_str(), 0200), 0);
+     },
+     true, true, {{"VELTTEXT.DAT", "  VELTTEXT.DAT: kann nicht gelesen werden (wird nicht \xC3\xBC" "berschrieben)"}},
+     endsWith(106), 106},
+    // A FIFO as the old file is not read twice: a new file with anything in it may hold other data.
+    {"NewFileBesideAnOldFifo",
+     [](const fs::path& d, sample::Sizes&) {
+       fs::remove(d / "D-VELT.RGS");
+       ASSERT_EQ(mkfifo((d / "D-VELT.RGS").c_str(), 0644), 0);
+     },
+     false, true,
+     {{"D-VELT.RGS", "  D-VELT.RGS: keine gew\xC3\xB6hnliche Datei (FIFO oder Ger\xC3\xA4t), nicht gelesen"},
+      {"VELTREGS.DAT", "  VELTREGS.DAT: enth\xC3\xA4lt vielleicht andere Daten, D-VELT.RGS ist keine gew\xC3\xB6hnliche Datei "
+                       "(wird nicht \xC3\xBC" "berschrieben)"}},
+     endsWith(106), 106},
     // The administrator checks a user's folder as its owner: an old name linked to a file that
     // only the administrator may read is no access, as in the conversion.
     {"AdministratorInAUsersFolder",
@@ -233,7 +258,7 @@ TEST(Check, FolderThatRefusesNewFilesKeepsOnlyFilesEmptiedInPlace) {
     int status;
   };
   const Row rows[] = {
-      {"own file of one name", nullptr, "VELTGEO.DAT", "  VELTGEO.DAT: " + std::string(Overwritten), 0},
+      {"own file of one name", nullptr, "VELTGEO.DAT", "  VELTGEO.DAT: " + std::string(OwnOutput), 0},
       {"file with another name",
        [](const fs::path& archive, const fs::path& outside) { fs::create_hard_link(archive / "VELTGEO.DAT", outside / "snapshot"); },
        "VELTGEO.DAT", "  VELTGEO.DAT: " + std::string(expected::NoAccess), 13},

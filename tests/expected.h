@@ -54,6 +54,16 @@ inline constexpr const char* ChangedDuringStep = "wurde w\xC3\xA4hrend der Konve
 inline std::string sameFileAs(const std::string& oldName) { return "ist dieselbe Datei wie " + oldName; }
 inline constexpr const char* AmbiguousName = "Name nicht eindeutig (mehrere Schreibweisen)";
 inline constexpr const char* HeldByAnotherRun = "wird schon von einer anderen Konversion bearbeitet";
+// A new file that holds data this old file (named as the run found it) does not give, or that
+// cannot be read: the run keeps it.
+inline std::string holdsDataNotFrom(const std::string& oldName) {
+  return "enth\xC3\xA4lt Daten, die " + oldName + " nicht ergibt";
+}
+inline constexpr const char* Unreadable = "kann nicht gelesen werden";
+// The line for a person at the terminal after such a report, before the prompt.
+inline constexpr const char* HowToOverwrite =
+    "  Die neuen Dateien enthalten vielleicht Arbeit mit Velt 5.1. Neu konvertieren und \xC3\xBC"
+    "berschreiben: veltconv --overwrite ORDNER";
 
 // What follows the index step's lines when its old file is missing: the early abort, status 1.
 inline constexpr const char* AbortLines = "  FEHLER!\n  Datei nicht gefunden\nKonversion wird abgebrochen\n";

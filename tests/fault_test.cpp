@@ -64,6 +64,9 @@ constexpr const char* LeadingZeroRecordPlace = "0201";
 constexpr const char* TrailingZeroRecordPlace = "0202";
 constexpr const char* DirectoryFlushPlace = "0401";
 constexpr const char* QuerySizePlace = "0303";
+// The comparison of existing new files before step 1, after the banner's three lines.
+constexpr const char* ComparisonPlace = "0407";
+constexpr int BannerLines = 3;
 
 bool isCopied(const std::string& file) {
   for (const char* name : {"D-VELT.QEL", "D-VELT-G.KZL", "D-VELT-I.KZL", "D-VELT.RGS", "VELTQUEL.DAT", "VELTGEO.DAT",
@@ -175,6 +178,7 @@ class FaultTest : public ::testing::Test {
         return QuerySizePlace;
       return "";
     }
+    if (linesBefore(call) == BannerLines) return ComparisonPlace;
     if (call.name == "fsync") return places.flush;
     if (call.name == "close") return places.closeNew;
     // Every other call on the new file before its writes belongs to its create.
@@ -298,5 +302,103 @@ TEST_F(FaultTest, EveryShortWriteEndsAsItMust) {
     if (HasFailure()) return;
   }
 }
+
+}  // namespace
+
+namespace {
+
+// A second run over the files of a first one, in which one file holds other data (the run ends
+// with 106 after comparing) or none does (the run compares, then converts). Every call the
+// comparison makes fails in turn: the run ends with 106 or a failure report, with no byte written
+// to any file, or, where the failure left the comparison's answer whole, completes.
+class ComparisonFaultTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    sizes = sample::smallSizes();
+    sizes.entries = velt::BlockBytes / velt::OldEntrySize + 23;
+    sizes.geographic = velt::BlockBytes + 4096;
+  }
+
+  void prepare(const std::filesystem::path& directory) const {
+    sample::writeOldFiles(directory, sizes);
+    for (const auto& file : expected::NewFiles)
+      program::writeFile(directory / file.name, expected::newFileBytes(file.name, sizes));
+    if (GetParam()) {
+      sample::Bytes bytes = program::readFile(directory / "VELTREGS.DAT");
+      bytes.push_back(1);
+      program::writeFile(directory / "VELTREGS.DAT", bytes);
+    }
+  }
+
+  sample::Sizes sizes;
+};
+
+// The calls a run made after the banner and before its first step's line: the comparison's.
+std::vector<Call> comparisonCalls(const std::vector<Call>& calls) {
+  std::vector<Call> chosen;
+  int lines = 0;
+  for (const Call& call : calls) {
+    if (call.name == "write" && call.handle == 1) {
+      ++lines;
+      continue;
+    }
+    if (lines == 3 && !(call.name == "write" && call.handle == 2)) chosen.push_back(call);
+  }
+  return chosen;
+}
+
+bool writesAFile(const std::vector<Call>& calls) {
+  for (const Call& call : calls)
+    if ((call.name == "write" || call.name == "ftruncate") && call.handle > 2) return true;
+  return false;
+}
+
+TEST_P(ComparisonFaultTest, EveryCallFailingEndsIn106OrAReportAndWritesNothing) {
+  const bool otherData = GetParam();
+  const std::string banner = expected::firstLines(expected::completeReport(sizes), 3);
+  const std::string kept =
+      expected::failureReport(106, "0407", "VELTREGS.DAT", expected::holdsDataNotFrom("D-VELT.RGS").c_str());
+  program::TempDir counting;
+  prepare(counting.path());
+  const auto log = counting.path().parent_path() / (counting.path().filename().string() + ".log");
+  const auto counted = program::run(counting.path(), withShim({"FAULT_LOG=" + log.string()}));
+  ASSERT_EQ(counted.status, otherData ? 106 : 0) << counted.err;
+  const std::vector<Call> calls = comparisonCalls(readLog(log));
+  std::filesystem::remove(log);
+  ASSERT_GT(calls.size(), 20u);
+
+  for (const Call& call : calls) {
+    SCOPED_TRACE("call " + std::to_string(call.number) + ": " + call.name + " on " + std::to_string(call.handle) + " " +
+                 call.file);
+    program::TempDir directory;
+    prepare(directory.path());
+    const auto before = program::snapshot(directory.path());
+    const auto faultLog = directory.path().parent_path() / (directory.path().filename().string() + ".log");
+    const auto outcome =
+        program::run(directory.path(), withShim({"FAULT_AT=" + std::to_string(call.number), "FAULT_LOG=" + faultLog.string()}));
+    const bool wrote = writesAFile(readLog(faultLog));
+    std::filesystem::remove(faultLog);
+    if (outcome.status == 0) {
+      // A failure that the comparison's answer does not depend on (a lookup of other letter
+      // cases, which the exact names made needless): it compared, found nothing, and converted.
+      EXPECT_FALSE(otherData);
+      EXPECT_EQ(outcome.out, expected::completeReport(sizes));
+      continue;
+    }
+    EXPECT_FALSE(wrote) << "a file was written";
+    EXPECT_EQ(program::snapshot(directory.path()), before);
+    EXPECT_EQ(outcome.out, banner);
+    if (outcome.status == 106) {
+      EXPECT_EQ(outcome.err, kept);
+    } else {
+      EXPECT_EQ(outcome.status, EIO);
+      EXPECT_TRUE(isFailureReport(outcome.err, "Runtime error 005 at 0001:", expected::InputOutput)) << outcome.err;
+    }
+    if (HasFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondRun, ComparisonFaultTest, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "OverOtherData" : "OverOwnFiles"); });
 
 }  // namespace

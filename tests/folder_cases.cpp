@@ -96,6 +96,18 @@ const Case Cases[] = {
      .status = 2,
      .converted = {"a"},
      .untouched = {".", "c"}},
+    // New files worked with since an earlier run are found when their folder's turn comes.
+    {.name = "OtherDataInTheSecondLeavesItAndTheThirdUntouched",
+     .arguments = {"a", "b", "c"},
+     .prepare =
+         [](const fs::path& start) {
+           program::writeFile(start / "b" / "VELTREGS.DAT", sample::Bytes(10, 'x'));
+         },
+     .out = [](const std::string& report) { return runOf("a", report) + "\n" + runOf("b", expected::firstLines(report, 3)); },
+     .err = expected::failureReport(106, "0407", "VELTREGS.DAT", expected::holdsDataNotFrom("D-VELT.RGS").c_str()),
+     .status = 106,
+     .converted = {"a"},
+     .untouched = {".", "b", "c"}},
     {.name = "EarlyAbortInTheSecondEndsWithOne",
      .arguments = {"a", "b", "c"},
      .prepare = [](const fs::path& start) { fs::remove(start / "b" / "D-VELT.INX"); },

@@ -75,6 +75,51 @@ const CheckCase CheckCases[] = {
                   "  D-VELT.FRE: 91 Bytes, 45 Datens\xC3\xA4tze, dahinter 1 Byte eines unvollst\xC3\xA4ndigen Datensatzes"}},
      .verdict = endsWith(100),
      .status = 100},
+    // A second run over new files worked with since: kept where a byte that carries meaning
+    // differs (the record from 1, the byte from 0), where they are longer, also by a keyword
+    // index's zero record.
+    {.name = "ChangedEntryNumberIsKept",
+     .prepare = [](const fs::path& d, sample::Sizes&) { changeByte(d / "VELTDATA.DAT", 4 * 161 + 121 + 38); },
+     .converted = true,
+     .changed = {{"VELTDATA.DAT", "  VELTDATA.DAT: " + keptBecauseOtherFrom("Datensatz 5, Byte 803")}},
+     .verdict = endsWith(106),
+     .status = 106},
+    {.name = "AppendedRecordAndChangedCopyAreKept",
+     .prepare =
+         [](const fs::path& d, sample::Sizes&) {
+           appendBytes(d / "VELTDATA.DAT", Bytes(161, 0));
+           changeByte(d / "VELTGEO.DAT", 100);
+         },
+     .converted = true,
+     .changed = {{"VELTDATA.DAT", "  VELTDATA.DAT: " + keptBecauseOtherFrom("Datensatz 24, Byte 3703")},
+                 {"VELTGEO.DAT", "  VELTGEO.DAT: " + keptBecauseOtherFrom("Byte 100")}},
+     .verdict = endsWith(106),
+     .status = 106},
+    {.name = "ChangedKeywordZeroRecordIsKept",
+     .prepare = [](const fs::path& d, sample::Sizes& sizes) { changeByte(d / "VELTFAST.DAT", (sizes.keywords + 2) * 64 - 1); },
+     .converted = true,
+     .changed = {{"VELTFAST.DAT", "  VELTFAST.DAT: " + keptBecauseOtherFrom("Datensatz 11, Byte 703")}},
+     .verdict = endsWith(106),
+     .status = 106},
+    // A broken-off run's files, one ending inside a record, and bytes behind a text that carry
+    // no meaning: all the conversion's own.
+    {.name = "PrefixesAndBytesBehindTextsAreOwnOutput",
+     .prepare =
+         [](const fs::path& d, sample::Sizes&) {
+           fs::resize_file(d / "VELTINX.DAT", 10 * 6);
+           fs::resize_file(d / "VELTDATA.DAT", 6 * 161 + 34);
+           fs::resize_file(d / "VELTINH.DAT", 0);
+           changeBehindText(d / "VELTTEXT.DAT");
+         },
+     .converted = true},
+    {.name = "OverwriteWritesOverOtherData",
+     .prepare =
+         [](const fs::path& d, sample::Sizes&) {
+           changeByte(d / "VELTDATA.DAT", 803);
+           appendBytes(d / "VELTREGS.DAT", {1});
+         },
+     .converted = true,
+     .overwrite = true},
     {.name = "NewNameHardLinkedToALaterStepsOldFile",
      .prepare = [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT.RGS", d / "VELTINX.DAT"); },
      .changed = {{"VELTINX.DAT", "  VELTINX.DAT: " + expected::sameFileAs("D-VELT.RGS")}},
@@ -106,6 +151,10 @@ const VerifyCase VerifyCases[] = {
 
 }  // namespace
 
+std::string keptBecauseOtherFrom(const std::string& place) {
+  return "enth\xC3\xA4lt andere Daten ab " + place + " (wird nicht \xC3\xBC" "berschrieben)";
+}
+
 std::string count(std::uint64_t n, const char* one, const char* many) { return std::to_string(n) + (n == 1 ? one : many); }
 
 std::string endsWith(int number) { return "Konversion w\xC3\xBCrde mit Fehler " + std::to_string(number) + " enden"; }
@@ -131,6 +180,17 @@ void appendBytes(const fs::path& path, const Bytes& more) {
   Bytes bytes = program::readFile(path);
   bytes.insert(bytes.end(), more.begin(), more.end());
   program::writeFile(path, bytes);
+}
+
+void changeBehindText(const fs::path& path) {
+  Bytes bytes = program::readFile(path);
+  for (std::size_t start = 0; start + 91 <= bytes.size(); start += 91) {
+    if (bytes[start] >= 90) continue;
+    bytes[start + 1 + bytes[start]] ^= 0x5A;
+    program::writeFile(path, bytes);
+    return;
+  }
+  ADD_FAILURE() << "no note with room behind its text";
 }
 
 void changeByte(const fs::path& path, std::size_t offset) {
@@ -206,6 +266,7 @@ void runCheckCase(const CheckCase& c, std::string (*console)(const std::string&)
   const auto before = listing(directory.path());
   program::Options options;
   options.arguments = {"--check"};
+  if (c.overwrite) options.arguments.push_back("--overwrite");
   options.unprivileged = c.unprivileged;
   const program::Outcome outcome = program::run(directory.path(), options);
   EXPECT_EQ(outcome.status, c.status);
@@ -215,7 +276,8 @@ void runCheckCase(const CheckCase& c, std::string (*console)(const std::string&)
   const std::string space = lines[lines.size() - 2];
   lines.erase(lines.end() - 2);
   std::vector<std::string> wanted;
-  for (const std::string& line : checkReport(sizes, c.changed, c.converted ? Overwritten : Created, c.verdict))
+  const char* newState = !c.converted ? Created : c.overwrite ? Overwritten : OwnOutput;
+  for (const std::string& line : checkReport(sizes, c.changed, newState, c.verdict))
     wanted.push_back(console(line + "\n"));
   EXPECT_EQ(lines, wanted);
   EXPECT_EQ(space.rfind(console("Speicherplatz: "), 0), 0u) << space;
@@ -223,6 +285,7 @@ void runCheckCase(const CheckCase& c, std::string (*console)(const std::string&)
   // The conversion itself ends as the check said.
   if (c.conversionWaits) return;
   program::Options conversion;
+  if (c.overwrite) conversion.arguments = {"--overwrite"};
   conversion.unprivileged = c.unprivileged;
   EXPECT_EQ(program::run(directory.path(), conversion).status, c.status);
 }

@@ -30,7 +30,13 @@ using sample::Bytes;
 inline constexpr const char* Datasets = " Datens\xC3\xA4tze";
 inline constexpr const char* Created = "wird angelegt";
 inline constexpr const char* Overwritten = "wird \xC3\xBC" "berschrieben";
+// An existing new file that the conversion's own output is: complete, or a prefix of it.
+inline constexpr const char* OwnOutput = "wird \xC3\xBC" "berschrieben (stammt aus dieser Konversion)";
 inline constexpr const char* Possible = "Konversion m\xC3\xB6glich";
+
+// The check's line for an existing new file that holds other data from this place on
+// ("Datensatz 5, Byte 803", "Byte 100"), which the conversion keeps.
+std::string keptBecauseOtherFrom(const std::string& place);
 
 // "1 Byte", "2 Bytes": the number with the word for one or for many.
 std::string count(std::uint64_t n, const char* one, const char* many);
@@ -43,6 +49,8 @@ std::map<std::string, std::string> listing(const std::filesystem::path& director
 
 void appendBytes(const std::filesystem::path& path, const Bytes& more);
 void changeByte(const std::filesystem::path& path, std::size_t offset);
+// Changes a byte behind the text of the first note that leaves room behind it.
+void changeBehindText(const std::filesystem::path& path);
 
 // The numbers, counted from 1, of the records whose text length byte is above its room, and
 // the check's words for them.
@@ -73,6 +81,8 @@ struct CheckCase {
   bool conversionWaits = false;
   // Run by the administrator in a folder that the prepare gives to another user.
   bool asAdministrator = false;
+  // The check and the conversion after it with --overwrite.
+  bool overwrite = false;
 };
 
 struct VerifyCase {

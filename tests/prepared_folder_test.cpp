@@ -61,6 +61,13 @@ program::Options withUmask(mode_t mask, program::Options options = {}) {
   return options;
 }
 
+// The rows about how an existing new file is written give it data of its own, which the run
+// writes over only when told to.
+program::Options overwriting(program::Options options = {}) {
+  options.arguments = {"--overwrite"};
+  return options;
+}
+
 const program::Options AsUnprivileged = [] {
   program::Options options;
   options.unprivileged = true;
@@ -141,7 +148,7 @@ const Case Cases[] = {
        fs::create_hard_link(f.archive / "VELTGEO.DAT", f.archive / "VELTINH.DAT");
        fs::create_hard_link(f.archive / "VELTGEO.DAT", f.elsewhere / "snapshot");
      },
-     {}, 0, "", 38, 9,
+     overwriting(), 0, "", 38, 9,
      [](const Folders& f, const sample::Sizes&) { EXPECT_EQ(program::readFile(f.elsewhere / "snapshot"), Profile); }},
     // A pre-made new file that others may read (and, as root, that another user owns) beside a
     // private old file: replaced by a private one of the runner's, the pre-made one untouched.
@@ -153,7 +160,7 @@ const Case Cases[] = {
        giveToAnotherUser(f.archive / "VELTQUEL.DAT");
        fs::create_hard_link(f.archive / "VELTQUEL.DAT", f.elsewhere / "pre-made");
      },
-     withUmask(022), 0, "", 38, 9,
+     overwriting(withUmask(022)), 0, "", 38, 9,
      [](const Folders& f, const sample::Sizes&) {
        EXPECT_EQ(modeOf(f.archive / "VELTQUEL.DAT"), 0600u);
        EXPECT_EQ(statusOf(f.archive / "VELTQUEL.DAT").st_uid, geteuid());
@@ -168,7 +175,7 @@ const Case Cases[] = {
        chmodPath(f.archive / "VELTTEXT.DAT", 0600);
        fs::create_symlink(f.archive / "VELTTEXT.DAT", f.elsewhere / "inode");
      },
-     withUmask(022), 0, "", 38, 9,
+     overwriting(withUmask(022)), 0, "", 38, 9,
      [](const Folders& f, const sample::Sizes& sizes) {
        EXPECT_EQ(program::readFile(f.elsewhere / "inode"), expected::newFileBytes("VELTTEXT.DAT", sizes));
        EXPECT_EQ(modeOf(f.archive / "VELTTEXT.DAT"), 0600u);
@@ -202,7 +209,7 @@ const Case Cases[] = {
     // A new file of an earlier try under a lower-case name is written under that name, not left
     // stale beside a new upper-case one; of two such variants neither is chosen.
     {"NewNameOnlyInLowerCase",
-     [](const Folders& f) { program::writeFile(f.archive / "veltinx.dat", Profile); }, {}, 0, "", 38, 0,
+     [](const Folders& f) { program::writeFile(f.archive / "veltinx.dat", Profile); }, overwriting(), 0, "", 38, 0,
      [](const Folders& f, const sample::Sizes& sizes) {
        EXPECT_EQ(program::readFile(f.archive / "veltinx.dat"), expected::newFileBytes("VELTINX.DAT", sizes));
        EXPECT_FALSE(fs::exists(f.archive / "VELTINX.DAT"));

@@ -28,6 +28,9 @@ constexpr const char* NoSecondUserUnderWine =
     "the wine prefix belongs to the user running the tests: the program cannot run as another user there";
 constexpr const char* NoFileSizeLimitUnderWine =
     "a file-size limit is the Linux kernel's: its signal (SIGXFSZ) ends wine before the program sees a short write";
+constexpr const char* FullDeviceUnderWine =
+    "wine shows a Linux link to /dev/full as a regular file whose length cannot be asked: the comparison of "
+    "existing new files before step 1 ends with 5 at 0407; Windows has no such device";
 constexpr const char* OneNameUnderWine =
     "Windows ignores letter case: names that differ only in it are one name there, and wine opens one of them";
 // Wine shows a Linux symbolic link as the file it leads to: a link to an old file is that file.
@@ -66,15 +69,124 @@ program::Options limitFileSize(long bytes) {
   return options;
 }
 
+// The new files a complete run leaves, changed by "change" before the next run.
+std::function<void(const fs::path&, sample::Sizes&)> afterARun(std::function<void(const fs::path&)> change = nullptr) {
+  return [change](const fs::path& d, sample::Sizes& sizes) {
+    for (const auto& file : expected::NewFiles) program::writeFile(d / file.name, expected::newFileBytes(file.name, sizes));
+    if (change) change(d);
+  };
+}
+
+void changeByte(const fs::path& path, std::size_t offset) {
+  Bytes bytes = program::readFile(path);
+  ASSERT_LT(offset, bytes.size()) << path;
+  bytes[offset] ^= 0x5A;
+  program::writeFile(path, bytes);
+}
+
+// Changes a byte behind the short text of the first entry that leaves room behind it.
+void changeBehindAnEntrysText(const fs::path& path) {
+  Bytes bytes = program::readFile(path);
+  for (std::size_t start = 0; start + 161 <= bytes.size(); start += 161) {
+    if (bytes[start] >= 40) continue;
+    bytes[start + 1 + bytes[start]] ^= 0x5A;
+    return program::writeFile(path, bytes);
+  }
+  ADD_FAILURE() << "no entry with room behind its short text";
+}
+
+// The report of a run that keeps a new file: after the banner, with nothing touched.
+std::string keeps(const char* newName, const char* oldName) {
+  return failureReport(106, "0407", newName, expected::holdsDataNotFrom(oldName).c_str());
+}
+
+const program::Options Overwriting = withArguments({"--overwrite"});
+
 const Case Cases[] = {
     {.name = "CompleteRun", .reportLines = 38, .completeFiles = 9},
-    {.name = "ExistingLongerNewFilesAreTruncated",
+    // A second run over the files of an earlier one, complete or broken off (also inside a
+    // record), writes them again.
+    {.name = "SecondRunOverCompleteNewFiles", .prepare = afterARun(), .reportLines = 38, .completeFiles = 9},
+    {.name = "SecondRunOverABrokenOffRun",
+     .prepare = afterARun([](const fs::path& d) {
+       fs::resize_file(d / "VELTTEXT.DAT", 5 * 91 + 40);
+       fs::resize_file(d / "VELTFREE.DAT", 0);
+       for (const char* name : {"VELTFAST.DAT", "VELTQUEL.DAT", "VELTGEO.DAT", "VELTINH.DAT", "VELTREGS.DAT"})
+         fs::remove(d / name);
+     }),
+     .reportLines = 38,
+     .completeFiles = 9},
+    // Only bytes behind a text differ: they carry no meaning.
+    {.name = "SecondRunOverChangedBytesBehindATextInAnEntry",
+     .prepare = afterARun([](const fs::path& d) { changeBehindAnEntrysText(d / "VELTDATA.DAT"); }),
+     .reportLines = 38,
+     .completeFiles = 9},
+    // Work done with the new files since: the run touches nothing, not even the files of the
+    // steps before the one that differs.
+    {.name = "ChangedEntryNumberIsKept",
+     .prepare = afterARun([](const fs::path& d) { changeByte(d / "VELTDATA.DAT", 4 * 161 + 121 + 38); }),
+     .reportLines = 3,
+     .err = keeps("VELTDATA.DAT", "D-VELT.DAT"),
+     .status = 106},
+    {.name = "AppendedNoteIsKept",
+     .prepare = afterARun([](const fs::path& d) { appendBytes(d / "VELTTEXT.DAT", Bytes(91, 0)); }),
+     .reportLines = 3,
+     .err = keeps("VELTTEXT.DAT", "D-VELT.TEX"),
+     .status = 106},
+    {.name = "ChangedKeywordZeroRecordIsKept",
+     .prepare = afterARun([](const fs::path& d) { changeByte(d / "VELTFAST.DAT", 5); }),
+     .reportLines = 3,
+     .err = keeps("VELTFAST.DAT", "D-VELT.FSD"),
+     .status = 106},
+    // The first in the steps' order is named.
+    {.name = "LongerNewFilesAreKept",
      .prepare =
          [](const fs::path& d, sample::Sizes&) {
            for (const auto& file : expected::NewFiles) program::writeFile(d / file.name, Bytes(20000, 0xEE));
          },
+     .reportLines = 3,
+     .err = keeps("VELTINX.DAT", "D-VELT.INX"),
+     .status = 106},
+    {.name = "OverwriteTruncatesLongerNewFiles",
+     .prepare =
+         [](const fs::path& d, sample::Sizes&) {
+           for (const auto& file : expected::NewFiles) program::writeFile(d / file.name, Bytes(20000, 0xEE));
+         },
+     .options = Overwriting,
      .reportLines = 38,
      .completeFiles = 9},
+    {.name = "OverwriteWritesOverChangedFiles",
+     .prepare = afterARun([](const fs::path& d) {
+       changeByte(d / "VELTDATA.DAT", 803);
+       appendBytes(d / "VELTREGS.DAT", {1});
+     }),
+     .options = Overwriting,
+     .reportLines = 38,
+     .completeFiles = 9},
+    // Both names as found, in their letter case.
+    {.name = "NewNameInAnotherLetterCaseIsKept",
+     .prepare = afterARun([](const fs::path& d) {
+       fs::rename(d / "D-VELT.DAT", d / "d-velt.dat");
+       fs::rename(d / "VELTDATA.DAT", d / "veltdata.dat");
+       changeByte(d / "veltdata.dat", 803);
+     }),
+     .reportLines = 3,
+     .err = keeps("veltdata.dat", "d-velt.dat"),
+     .status = 106,
+     .notUnderWine = OneNameUnderWine},
+    // A new file that may be written but not read cannot be shown to be the conversion's own.
+    {.name = "UnreadableNewFileIsKept",
+     .prepare =
+         [](const fs::path& d, sample::Sizes& sizes) {
+           afterARun()(d, sizes);
+           ASSERT_EQ(chown((d / "VELTTEXT.DAT").c_str(), program::unprivilegedUid(), static_cast<gid_t>(-1)), 0);
+         },
+     .modes = {{"VELTTEXT.DAT", 0200}},
+     .options = AsUnprivileged,
+     .reportLines = 3,
+     .err = failureReport(106, "0407", "VELTTEXT.DAT", expected::Unreadable),
+     .status = 106,
+     .notUnderWine = NoSecondUserUnderWine},
     {.name = "EmptyOldFiles",
      .prepare =
          [](const fs::path& d, sample::Sizes& sizes) {
@@ -170,7 +282,8 @@ const Case Cases[] = {
      .reportLines = 33,
      .err = failureReport(28, "0305", "VELTINH.DAT", expected::DiskFull),
      .status = 28,
-     .completeFiles = 7},
+     .completeFiles = 7,
+     .notUnderWine = FullDeviceUnderWine},
     // A new name that already leads to an old file would destroy it: refused before it is touched.
     {.name = "NewNameHardLinkedToItsOldFile",
      .prepare = [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT.INX", d / "VELTINX.DAT"); },
@@ -205,15 +318,16 @@ const Case Cases[] = {
      .errUnderWine = failureReport(102, "0302", "VELTREGS.DAT", sameFileUnderWine("D-VELT.DAT").c_str()),
      .status = 102,
      .completeFiles = 8},
-    // An existing new file that its owner may write but not read is replaced, as a copy would.
-    {.name = "WriteOnlyNewFileIsReplaced",
+    // Told to overwrite, an existing new file that its owner may write but not read is
+    // replaced, as a copy would.
+    {.name = "WriteOnlyNewFileIsReplacedWhenOverwriting",
      .prepare =
          [](const fs::path& d, sample::Sizes&) {
            program::writeFile(d / "VELTTEXT.DAT", Bytes(5000, 0xEE));
            ASSERT_EQ(chown((d / "VELTTEXT.DAT").c_str(), program::unprivilegedUid(), static_cast<gid_t>(-1)), 0);
          },
      .modes = {{"VELTTEXT.DAT", 0200}},
-     .options = AsUnprivileged,
+     .options = withArguments({"--overwrite"}, AsUnprivileged),
      .reportLines = 38,
      .completeFiles = 9,
      .notUnderWine = NoSecondUserUnderWine},
@@ -345,6 +459,29 @@ const Case BlockCases[] = {
      .completeFiles = 1,
      .partial = {{"VELTDATA.DAT", prefix(WriteCutLimit)}},
      .notUnderWine = NoFileSizeLimitUnderWine},
+    // A second run compares block by block: its own files over several blocks are written again,
+    // a changed byte in a later block is found.
+    {.name = "SecondRunOverSeveralBlocks",
+     .prepare =
+         [](const fs::path& d, sample::Sizes& sizes) {
+           sizes.entries = 2 * EntriesPerBlock + 7;
+           sizes.subjects = 2 * velt::BlockBytes + 100;
+           sample::writeOldFiles(d, sizes);
+           afterARun()(d, sizes);
+         },
+     .reportLines = 38,
+     .completeFiles = 9},
+    {.name = "ChangedByteInALaterBlockIsKept",
+     .prepare =
+         [](const fs::path& d, sample::Sizes& sizes) {
+           sizes.entries = 2 * EntriesPerBlock + 7;
+           sizes.subjects = 2 * velt::BlockBytes + 100;
+           sample::writeOldFiles(d, sizes);
+           afterARun([](const fs::path& folder) { changeByte(folder / "VELTINH.DAT", velt::BlockBytes + 70000); })(d, sizes);
+         },
+     .reportLines = 3,
+     .err = keeps("VELTINH.DAT", "D-VELT-I.KZL"),
+     .status = 106},
     // The copies over one whole block, and over two blocks and a bit.
     {.name = "CopiesOverSeveralBlocks",
      .prepare = resized([](sample::Sizes& s) {

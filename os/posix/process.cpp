@@ -185,11 +185,12 @@ void endRun(int status) {
   std::exit(status);
 }
 
-void endWithReport(const char* firstLine, const char* secondLine, int status) {
+void endWithReport(const char* firstLine, const char* secondLine, int status, const char* advice) {
   const Stream stream = muted[1] ? Stream::Output : Stream::Error;
   writeLine(stream, firstLine, std::strlen(firstLine));
   writeLine(stream, secondLine, std::strlen(secondLine));
   if (personAtTerminal()) {
+    if (advice != nullptr) writeLine(stream, advice, std::strlen(advice));
     reportStatus = status;
     reportWaiting = 1;
     if (!breakPending()) {

@@ -147,16 +147,18 @@ void endRun(int status) {
   std::exit(status);
 }
 
-void endWithReport(const char* firstLine, const char* secondLine, int status) {
+void endWithReport(const char* firstLine, const char* secondLine, int status, const char* advice) {
   const Stream stream = windows::streamMuted(Stream::Error) ? Stream::Output : Stream::Error;
   writeLine(stream, firstLine, std::strlen(firstLine));
   writeLine(stream, secondLine, std::strlen(secondLine));
-  // Interactive: a person at the console sees the report in a box as well. A box that cannot be
-  // shown (no desktop) counts as dismissed.
+  // Interactive: a person at the console sees the report in a box as well, with the advice. A box
+  // that cannot be shown (no desktop) counts as dismissed.
   if (isConsole(GetStdHandle(STD_INPUT_HANDLE)) && isConsole(GetStdHandle(STD_ERROR_HANDLE))) {
+    if (advice != nullptr) writeLine(stream, advice, std::strlen(advice));
     lastWaitStatus = status;
     if (!breakPending()) {
-      const std::wstring text = windows::wide(firstLine) + L"\n" + windows::wide(secondLine);
+      std::wstring text = windows::wide(firstLine) + L"\n" + windows::wide(secondLine);
+      if (advice != nullptr) text += L"\n" + windows::wide(advice);
       MessageBoxW(nullptr, text.c_str(), nullptr, MB_SYSTEMMODAL | MB_ICONSTOP | MB_OK);
     }
   }

@@ -49,6 +49,8 @@ const AnswerCase AnswerCases[] = {
     {"VersionWinsOverAnUnknownOption", {"--version", "-x"}, "veltconv " VELTCONV_VERSION "\r\nCopyright 2026", "", 0},
     {"UnknownOption", {"a", "-x"}, "",
      "Runtime error 022 at 0001:0404.\n  -x: unbekannte Option (veltconv --help nennt die g\xC3\xBCltigen)\n", 22},
+    {"SlashOverwriteWithVerify", {"/overwrite", "a", "--verify"}, "",
+     "Runtime error 022 at 0001:0404.\n  --verify: nicht zusammen mit /overwrite\n", 22},
 };
 
 class WineArgumentsAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
@@ -73,6 +75,17 @@ TEST_P(WineArgumentsAnswerTest, EndsBeforeTheBannerTouchingNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, WineArgumentsAnswerTest, ::testing::ValuesIn(AnswerCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// On Windows the option has its slash form too: the new file worked with is written over.
+TEST(WineArguments, SlashOverwriteWritesOverOtherData) {
+  Start start;
+  program::writeFile(start.directory / "a" / "VELTGEO.DAT", sample::Bytes(10, 'x'));
+  program::Options options;
+  options.arguments = {"a", "/overwrite"};
+  const auto outcome = program::run(start.directory.path(), options);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_TRUE(start.converted("a"));
+}
 
 // The help names the text files beside the program, in the language of the user's interface,
 // which wine takes from the locale where that exists; the German umlauts in Windows-1252.

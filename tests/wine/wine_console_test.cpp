@@ -220,6 +220,25 @@ TEST_P(WineConsoleTest, BoxTitleAndWaitAsUsersExpect) {
 INSTANTIATE_TEST_SUITE_P(Console, WineConsoleTest, ::testing::ValuesIn(ConsoleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Started by a double-click in a folder whose new files were worked with: the box, and in the
+// window the line that says how to write over them.
+TEST(WineConsole, KeptNewFilesSayHowToOverwriteThem) {
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sample::smallSizes());
+  program::writeFile(directory / "VELTGEO.DAT", sample::Bytes(10, 'x'));
+  const AtConsole run = runAtConsole(directory.path(), {true, true, true});
+  EXPECT_EQ(run.outcome.status, 106);
+  EXPECT_NE((run.shown + run.outcome.err).find(BoxTrace), std::string::npos) << run.shown;
+  const std::string report = expected::failureReport(106, "0407", "VELTGEO.DAT", expected::holdsDataNotFrom("D-VELT-G.KZL").c_str());
+  // The window wraps the line at its 80 columns.
+  std::string shown = visible(run.shown);
+  std::erase(shown, '\n');
+  std::string wanted = report + expected::HowToOverwrite;
+  std::erase(wanted, '\n');
+  EXPECT_NE(shown.find(wanted), std::string::npos) << run.shown;
+  EXPECT_EQ(program::readFile(directory / "VELTGEO.DAT"), sample::Bytes(10, 'x'));
+}
+
 // Ctrl+C typed in the program's own window: the run ends at a line end with 255, and the
 // window stays until a key is pressed.
 TEST(WineConsole, CtrlCInTheOwnWindowEndsTheRunAndTheWindowWaits) {

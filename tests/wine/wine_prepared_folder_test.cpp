@@ -29,7 +29,10 @@ TEST(WinePrepared, NewNamesHardLinkedToEachOtherAndASnapshot) {
   program::writeFile(archive / "VELTGEO.DAT", premade);
   fs::create_hard_link(archive / "VELTGEO.DAT", archive / "VELTINH.DAT");
   fs::create_hard_link(archive / "VELTGEO.DAT", elsewhere / "snapshot");
-  const auto outcome = program::run(archive.path());
+  // The pre-made file holds other data: written over only when the run is told to.
+  program::Options options;
+  options.arguments = {"--overwrite"};
+  const auto outcome = program::run(archive.path(), options);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.out, fromLinux(expected::completeReport(sizes)));

@@ -1,0 +1,63 @@
+// Whether an existing new file is this conversion's own output, which writing it again loses
+// nothing of, or holds data that its old file does not give (work done with the new files since),
+// which a conversion must not write over unless told to (--overwrite).
+//
+// A new file is the conversion's own where it agrees, in every byte that carries meaning (not the
+// bytes behind a text), with what the conversion of its old file writes, as far as it reaches: the
+// whole output, or a prefix of it (an earlier run that failed or was broken off, also inside a
+// record). A differing byte, or a byte beyond the end of that output, is other data. Nothing is
+// written; the comparison stops where the new file ends, reads no new name that is not a regular
+// file, and opens no old name that leads to a FIFO or a device (whose data would be gone).
+#pragma once
+
+#include <cstdint>
+
+#include "files/io_failure.h"
+#include "files/record_file.h"
+#include "run/steps.h"
+
+namespace velt {
+
+// --overwrite: new files that hold other data are written over, as any other new file.
+void allowOverwritingOtherData(bool allowed);
+bool overwritingOtherDataAllowed();
+
+enum class Judgement {
+  // Not compared: no regular file to keep (missing, a device, a FIFO), a name the step's create
+  // refuses (a link, a directory, an old file, no right to write it), or an old file that cannot
+  // be opened: its step fails at its own place, before the new file is touched.
+  NotCompared,
+  OwnOutput,
+  OtherData,
+  // A new file that exists but may not be read: it cannot be shown to be the conversion's own.
+  Unreadable,
+  // A call that failed (an input/output error): neither is known.
+  Failed,
+};
+
+struct NewFileJudgement {
+  Judgement judgement = Judgement::NotCompared;
+  // Both names as found: the new name the create would write, the old name in its letter case.
+  char newName[MaxNameLength + 1] = {};
+  char oldName[MaxNameLength + 1] = {};
+  // For OtherData: where it begins, from the file's start; unknown where the old file is a FIFO
+  // or a device, which are not read.
+  bool placeKnown = false;
+  std::uint64_t otherFrom = 0;
+  // For Failed: the failure and its place.
+  PendingFailure failure;
+  FailurePlace site = FailurePlace::CompareNewFiles;
+};
+
+// Judges the new file of one step against its old file, both opened and closed here. Needs the
+// old files protected (protectOldFiles()).
+NewFileJudgement judgeNewFile(const ConversionStep& step);
+
+// The rule of a conversion, before its first step: unless --overwrite was given, where a new file
+// holds other data (or cannot be read), the run ends with the failure report, 106, for the first
+// such file in step order, and touches nothing; a person watching is told what to do. The early
+// abort (the first old file cannot be opened) comes first and is left to step 1. Where no file
+// holds other data but a call failed, its failure report ends the run. Else returns.
+void refuseToOverwriteOtherData();
+
+}  // namespace velt
