@@ -81,6 +81,15 @@ inline constexpr char HeldByAnotherRunCause[] = "wird schon von einer anderen Ko
 inline constexpr char ChangedDuringStepCause[] = "wurde während der Konversion verändert";
 inline constexpr char HoldsOtherDataCause[] = "enthält andere Daten (--overwrite überschreibt sie)";
 inline constexpr char QuotaExceededCause[] = "Speicherkontingent überschritten";
+inline constexpr char LinkLoopCause[] = "Verknüpfungen bilden eine Schleife";
+// The check's old file that is a link: "  D-VELT.QEL (Verknüpfung zu ../Archiv/D-VELT.QEL): ..."
+inline constexpr char LinkTargetStart[] = " (Verknüpfung zu ";
+inline constexpr char LinkTargetEnd[] = ")";
+// Refusals in a shared folder, of the run lock's file and of a folder of an unknown owner.
+inline constexpr char OtherUsersFileCause[] = "gehört einem anderen Benutzer";
+inline constexpr char NotRegularFileCause[] = "ist keine gewöhnliche Datei";
+inline constexpr char UnknownOwnerCause[] = "gehört keinem bekannten Benutzer";
+inline constexpr char UserDatabaseUnreachableCause[] = "Benutzerdatenbank nicht erreichbar";
 // A new file that the run keeps, before step 1: "  VELTDATA.DAT: enthält Daten, die D-VELT.DAT
 // nicht ergibt", or one that cannot be read.
 inline constexpr char HoldsOtherDataStart[] = "enthält Daten, die ";
@@ -167,6 +176,8 @@ inline constexpr char OneRecordEnd[] = " Datensatz)";
 inline constexpr char ManyRecordsEnd[] = " Datensätze)";
 inline constexpr char NewFileNotRegular[] = " ist keine gewöhnliche Datei";
 inline constexpr char NewFileMissing[] = " fehlt";
+// "D-VELT.RGS ist keine gewöhnliche Datei (FIFO oder Gerät), nicht gelesen"
+inline constexpr char VerifiedOldFileNotRead[] = " ist keine gewöhnliche Datei (FIFO oder Gerät), nicht gelesen";
 inline constexpr char AllAgreeLine[] = "Alle neuen Dateien stimmen";
 // "1 neue Datei stimmt nicht", "2 neue Dateien stimmen nicht"
 inline constexpr char OneDiffersEnd[] = " neue Datei stimmt nicht";

@@ -30,6 +30,8 @@ constexpr Cause Causes[] = {
     {FileTooLarge, CauseSituation::File, texts::FileTooLargeCause},
     {DiskFull, CauseSituation::File, texts::DiskFullCause},
     {WriteProtected, CauseSituation::File, texts::WriteProtectedCause},
+    // An old name's links that never end; a link at a new name is refused with 102.
+    {SymbolicLink, CauseSituation::File, texts::LinkLoopCause},
     {ShortRead, CauseSituation::File, texts::PartRecordCause},
     {ShortWrite, CauseSituation::File, texts::ShortWriteCause},
     {SameFile, CauseSituation::File, texts::SameFileCause},
@@ -41,6 +43,25 @@ constexpr Cause Causes[] = {
     {HoldsOtherData, CauseSituation::File, texts::HoldsOtherDataCause},
     {QuotaExceeded, CauseSituation::File, texts::QuotaExceededCause},
 };
+
+// The words of a detail, whatever the number.
+const char* detailText(os::Detail detail) {
+  switch (detail) {
+    case os::Detail::OtherUsersFile:
+      return texts::OtherUsersFileCause;
+    case os::Detail::NotRegularFile:
+      return texts::NotRegularFileCause;
+    case os::Detail::SymbolicLink:
+      return texts::SameAsSymbolicLinkCause;
+    case os::Detail::UnknownOwner:
+      return texts::UnknownOwnerCause;
+    case os::Detail::UserDatabaseUnreachable:
+      return texts::UserDatabaseUnreachableCause;
+    case os::Detail::None:
+      break;
+  }
+  return nullptr;
+}
 
 const char* causeText(int number, CauseSituation situation) {
   for (const Cause& cause : Causes)
@@ -58,7 +79,7 @@ void formatCause(char* text, const char* name, const os::Error& error, CauseSitu
     std::snprintf(text, ReportLineRoom, texts::HostCodeCauseLine, name, static_cast<unsigned long>(error.hostCode));
     return;
   }
-  const char* cause = causeText(error.number, situation);
+  const char* cause = error.detail != os::Detail::None ? detailText(error.detail) : causeText(error.number, situation);
   if (cause == nullptr) {
     std::snprintf(text, ReportLineRoom, texts::NumberCauseLine, name, error.number);
   } else if (situation == CauseSituation::SameAsOldFile) {

@@ -2,23 +2,17 @@
 
 #include <cstdio>
 
+#include "console/shown_name.h"
 #include "console/texts.h"
 
 namespace velt {
 
 namespace {
 
-// A name as it can be shown: control characters (and DEL) as '?'.
+// A name as it can be shown (console/shown_name.h).
 struct ShownName {
   char text[80];
-  explicit ShownName(const char* name) {
-    std::size_t i = 0;
-    for (; i + 1 < sizeof text && name[i] != '\0'; ++i) {
-      const auto c = static_cast<unsigned char>(name[i]);
-      text[i] = c < 0x20 || c == 0x7F ? '?' : name[i];
-    }
-    text[i] = '\0';
-  }
+  explicit ShownName(const char* name) { console::copyShownName(text, sizeof text, name); }
 };
 
 // The situation a pending failure's cause is worded for.

@@ -63,9 +63,9 @@ os::Error identifyProtectedFiles(bool withConsole) {
   // old file itself finds the variants ambiguous.
   for (std::size_t i = 0; i < oldCount; ++i) {
     os::FileIdentity identity;
-    const os::Error error = os::identifyName(oldNames[i], identity);
-    if (error && error.number != NoSuchFile) return error;
-    if (!error) known.add(identity, oldNames[i]);
+    // A name that cannot be looked at (a link into a folder this user may not enter, a link
+    // loop) is no file this run could read or write by it: it fails at its own step.
+    if (!os::identifyName(oldNames[i], identity)) known.add(identity, oldNames[i]);
     os::visitNamesIgnoringCase(oldNames[i], addCaseVariant, &known);
   }
   if (!withConsole) return {};

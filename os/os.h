@@ -17,10 +17,21 @@
 namespace velt::os {
 
 // Never ignored by accident: a call whose failure is of no interest says so with a cast to void.
+// A refusal whose cause is not the number's own words: the number stays what the run ends with.
+enum class Detail : std::uint8_t {
+  None,
+  OtherUsersFile,
+  NotRegularFile,
+  SymbolicLink,
+  UnknownOwner,
+  UserDatabaseUnreachable,
+};
+
 struct [[nodiscard]] Error {
   int number = 0;
   // The host's own code where it maps to no error number of its own (number is then 5); else 0.
   std::uint32_t hostCode = 0;
+  Detail detail = Detail::None;
 
   explicit operator bool() const { return number != 0; }
 };
@@ -31,6 +42,9 @@ struct File {
   // A FIFO, a pipe or a terminal, whose calls can wait for ever: a break ends them at once, also
   // one that came just before. Calls on files on a disk keep the line-end rule.
   bool mayWait = false;
+  // An old file opened through a symbolic link: its target's rights do not tell who could reach
+  // it by the link, so a new file made from it grants its group and others nothing.
+  bool throughLink = false;
 };
 
 // What tells two names apart from two names of one file: the volume and the file's number on it.
@@ -47,12 +61,15 @@ struct FileIdentity {
 struct FileStamp {
   std::int64_t size = 0;
   std::int64_t modified = 0;
+  // The change time, which moves with every write and no one can set back (a copy that puts the
+  // modification time back moves it too); 0 where the host keeps none.
+  std::int64_t changed = 0;
   // False for a pipe, a FIFO or a device: they have no size to compare.
   bool comparable = false;
 };
 
 inline bool sameStamp(const FileStamp& a, const FileStamp& b) {
-  return a.size == b.size && a.modified == b.modified;
+  return a.size == b.size && a.modified == b.modified && a.changed == b.changed;
 }
 
 inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
@@ -134,9 +151,12 @@ Error rewind(File file);
 
 // What a check of a conversion looks at, changing nothing.
 //
-// What a name leads to (links followed): Missing is no error.
-enum class FileKind { Missing, Regular, Directory, Other };
+// What a name leads to (links followed): Missing is no error. Other is a FIFO or a socket.
+enum class FileKind { Missing, Regular, Directory, Device, Other };
 Error kindOfName(const char* name, FileKind& kind);
+// Where a name is a symbolic link, what it says (room bytes, NUL-terminated, cut where longer);
+// else an empty text. Windows: always empty.
+void linkTarget(const char* name, char* target, std::size_t room);
 // Whether a name leads (links followed) to the full device, known by its device numbers, which
 // refuses every write as a full disk does (28); on a host without one, never.
 Error leadsToFullDevice(const char* name, bool& full);
@@ -146,6 +166,8 @@ struct Space {
   std::uint64_t freeBlocks = 0;
 };
 Error freeSpace(Space& space);
+// The largest size a file may grow to (the file-size limit, ulimit -f); false where there is none.
+bool fileSizeLimit(std::uint64_t& bytes);
 // The storage the existing file of a name takes (links followed), and whether that file has this
 // name alone, so that writing it in place frees what it holds.
 struct Stored {
@@ -156,15 +178,34 @@ Error storedSize(const char* name, Stored& stored);
 
 // The working directory.
 //
-// Holds the working directory for this run until the process ends. 103 when another run holds
-// it; a directory that cannot be locked at all is run without the lock (no failure).
+// The run lock's file in the working directory: exactly this name, never a case variant.
+inline constexpr const char* LockFileName = "VELTCONV.LCK";
+// Holds the working directory for this run: LockFileName, a regular file of this user, locked
+// so that only one run at a time holds it. 103 when another run holds it, and 103 with the
+// detail OtherUsersFile or NotRegularFile (the report names LockFileName) where the name holds
+// something that is not this user's lock file; a directory in which no file can be created is
+// run without the lock (no failure). Held until unlockDirectory() or the end of the process,
+// however it ends (a break too), which removes the file while its name still leads to it.
 Error lockDirectory();
-// Run by the administrator in a directory that belongs to another user, the program works there
-// as that user and the directory's group, without supplementary groups, so that it creates and
-// reaches only what the owner could; anywhere else, nothing changes. Called right after the
-// directory is entered; returnToOwnIdentity() undoes it before the next directory.
-Error takeOnDirectoryOwner();
-void returnToOwnIdentity();
+void unlockDirectory();
+// Run by the administrator in a directory that belongs to another user, the directory's work is
+// done in a child process that has given up the administrator's rights for good: every descriptor
+// but the standard streams closed, the owner's groups as a login gives them, the owner's gid
+// and uid as real, effective and saved ids, no capabilities, ended with its parent. Then ran is
+// true and status the child's (255 where it died by a signal); while it runs, a break is
+// ignored and a termination request or a hang-up passed on to it. Anywhere else ran is false and
+// nothing happens. 13 with the detail UnknownOwner where the user database knows no such
+// owner, 5 with UserDatabaseUnreachable where it cannot be asked.
+Error runAsDirectoryOwner(int (*run)(), int& status, bool& ran);
+// Judges, for the identity the work is done as, whether the working directory is shared: its
+// owner is another user (not the administrator), others or its group may write it (but a group
+// that is the user's own primary group and has no other user known in it), an ACL grants others
+// write (a default ACL: any right), or it lies where the program cannot read the rights (NFS,
+// SMB, FUSE), or its rights cannot be read at all. In a shared folder an old name is opened only
+// where it is a regular file the folder itself holds: a link is refused with the detail
+// SymbolicLink, anything else with NotRegularFile. On Windows no folder counts as shared.
+void judgeWorkingDirectory();
+bool workingDirectoryShared();
 // Brings the directory's entries (the new files' names) to the storage device; a directory
 // that cannot be opened (one that may not be listed) is flushed through a file in it, where one
 // is named, with its whole file system; one that cannot be flushed at all is no failure.
@@ -172,8 +213,9 @@ Error flushDirectory(const char* fileInIt = nullptr);
 
 // A folder of the program's own inside the working directory (the export's): opened without
 // following a link at its name, and created where it is missing, no more open than the most
-// readable of the `count` files `likes` needs (group or others get no access where none of them
-// grants them read access; on Windows the folder inherits its rights). SymbolicLink for a link
+// readable of the `count` files `likes` needs (others may enter it where one of them lets others
+// read, the group where one lets group or others read, and neither may write it; on Windows the
+// folder inherits its rights). SymbolicLink for a link
 // at the name, NotADirectory for something else that is no folder, AccessDenied for a folder
 // that belongs to another user. Its identity goes to `identity`, whether it was made to
 // `created`.
@@ -194,6 +236,11 @@ struct Folder {
 Error openFolder(const char* path, Folder& folder);
 // Makes an opened folder the working directory (the same numbers as openFolder).
 Error enterFolder(const Folder& folder);
+// Lets go of a folder that is not needed (one named again).
+void closeFolder(Folder& folder);
+// Makes room for this many folders held at once beside the run's own files: the limit of open
+// files is raised as far as needed, where the host's hard limit allows it.
+void allowHeldFolders(std::size_t count);
 
 enum class NameMatch { None, One, Several };
 // Looks for the entries of the working directory whose name equals this one but for ASCII

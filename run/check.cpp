@@ -3,11 +3,13 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "console/shown_name.h"
 #include "console/texts.h"
 #include "convert/records.h"
 #include "files/io_failure.h"
 #include "files/record_file.h"
 #include "os/os.h"
+#include "run/folders.h"
 #include "run/own_output.h"
 #include "run/step_frame.h"
 #include "run/steps.h"
@@ -81,9 +83,22 @@ void readWhole(const ConversionStep& step, RecordFile& old, OldFinding& finding)
   finding.partBytes = old.partRecordBytes;
 }
 
+// Where an old name is a link, where it leads: its target's rights do not tell who may reach it.
+void writeLinkTarget(const char* name) {
+  char target[256];
+  os::linkTarget(name, target, sizeof target);
+  if (target[0] == '\0') return;
+  char shown[256];
+  console::copyShownName(shown, sizeof shown, target);
+  console::writeText(texts::LinkTargetStart);
+  console::writeText(shown);
+  console::writeText(texts::LinkTargetEnd);
+}
+
 void writeOldLine(const ConversionStep& step, const OldFinding& finding) {
   console::writeText(texts::Indent);
   console::writeText(finding.name);
+  writeLinkTarget(finding.name);
   console::writeText(texts::NameEnd);
   if (isCopy(step)) {
     writeCount(finding.records, texts::OneByte, texts::ManyBytes);
@@ -116,8 +131,9 @@ void writeOldLine(const ConversionStep& step, const OldFinding& finding) {
 // the failure report at the step's place.
 OldFinding checkOldFile(const ConversionStep& step, RecordFile& old) {
   OldFinding finding;
-  if (oldFileKind(step.oldName, finding.name) == os::FileKind::Other) {
-    // A FIFO's data would be gone for the conversion; a device may never end.
+  // A FIFO's data would be gone for the conversion. A device, and in a shared folder anything
+  // but a regular file, is refused by the open's first look, which opens nothing for data.
+  if (oldFileKind(step.oldName, finding.name) == os::FileKind::Other && !os::workingDirectoryShared()) {
     console::writeText(texts::Indent);
     console::writeText(finding.name);
     console::writeLine(texts::OldFileNotReadEnd);
@@ -259,19 +275,22 @@ NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const
 }
 
 // The blocks the new files need against the blocks free to this user and those that the
-// existing new files of one name hold, which emptying or replacing them frees; 28 where that is
-// too little.
-int checkSpace(const OldFinding (&old)[StepCount], const NewFinding (&created)[StepCount]) {
+// existing new files of one name hold, which emptying or replacing them frees. Returns the
+// first step whose new file no longer fits (StepCount where all fit): the conversion ends there
+// with 28, before any refusal of a later step.
+std::size_t checkSpace(const OldFinding (&old)[StepCount], const NewFinding (&created)[StepCount]) {
   os::Space space;
   if (const os::Error error = os::freeSpace(space)) {
     writeCause(texts::SpaceName, error);
-    return CompleteStatus;
+    return StepCount;
   }
   std::uint64_t needed = 0, available = space.freeBlocks;
+  std::size_t fullAt = StepCount;
   const auto steps = conversionSteps();
   for (std::size_t i = 0; i < StepCount; ++i) {
     if (!created[i].takesNoSpace) needed += (newBytes(steps[i], old[i]) + space.blockBytes - 1) / space.blockBytes;
     available += created[i].reusableBytes / space.blockBytes;
+    if (needed > available && fullAt == StepCount) fullAt = i;
   }
   console::writeText(texts::SpaceLineStart);
   writeCount(static_cast<std::int64_t>(needed), texts::OneBlock, texts::ManyBlocks);
@@ -281,7 +300,35 @@ int checkSpace(const OldFinding (&old)[StepCount], const NewFinding (&created)[S
   console::writeNumber(static_cast<std::int64_t>(available));
   console::writeText(texts::SpaceLineEnd);
   console::endLine();
-  return needed > available ? DiskFull : CompleteStatus;
+  return needed > available ? fullAt : StepCount;
+}
+
+// What a file-size limit does to a step's writes, as the conversion makes them: 27 where a write
+// would begin at the limit, 101 where one would cross it (it stores what fits), 0 where all fit.
+int fileSizeLimitStatus(const ConversionStep& step, const OldFinding& old, std::uint64_t limit) {
+  std::uint64_t at = 0;
+  const auto write = [&](std::uint64_t bytes) {
+    if (bytes == 0) return CompleteStatus;
+    if (at >= limit) return FileTooLarge;
+    if (at + bytes > limit) return ShortWrite;
+    at += bytes;
+    return CompleteStatus;
+  };
+  const RecordKind* kind = step.kind;
+  const std::uint64_t recordBytes = kind != nullptr ? kind->newSize : 1;
+  const std::size_t before = kind != nullptr ? kind->zeroRecordsBefore : 0;
+  const std::size_t after = kind != nullptr && old.partBytes == 0 ? kind->zeroRecordsAfter : 0;
+  for (std::size_t i = 0; i < before; ++i)
+    if (const int status = write(recordBytes)) return status;
+  const std::uint64_t perBlock = recordsPerBlock(step);
+  for (auto records = static_cast<std::uint64_t>(old.records); records > 0;) {
+    const std::uint64_t block = records < perBlock ? records : perBlock;
+    if (const int status = write(block * recordBytes)) return status;
+    records -= block;
+  }
+  for (std::size_t i = 0; i < after; ++i)
+    if (const int status = write(recordBytes)) return status;
+  return CompleteStatus;
 }
 
 void writeVerdict(int status) {
@@ -297,7 +344,7 @@ void writeVerdict(int status) {
 
 int checkFolder() {
   // Under the run lock, so that no conversion writes the files while they are looked at.
-  endOnFailure(WorkingDirectory, os::lockDirectory(), FailurePlace::LockDirectory);
+  lockWorkingDirectory();
   const auto steps = conversionSteps();
   protectOldFiles();
 
@@ -312,10 +359,13 @@ int checkFolder() {
     if (!old[i].read) continue;
     oldFiles[i].close(steps[i].places.closeOld);
   }
-  const int space = checkSpace(old, created);
+  const std::size_t fullAt = checkSpace(old, created);
+  std::uint64_t limit = 0;
+  const bool limited = os::fileSizeLimit(limit);
 
   // The status the conversion would end with: the first in its order. The early abort comes
-  // before the new files are compared; that comparison before every step.
+  // before the new files are compared; that comparison before every step. Within a step the
+  // limit and a full disk meet its writes before the end of its old file shows a part-record.
   int status = CompleteStatus;
   if (old[0].status != AbortStatus) {
     for (const NewFinding& finding : created)
@@ -323,9 +373,11 @@ int checkFolder() {
   }
   for (std::size_t i = 0; i < StepCount && status == CompleteStatus; ++i) {
     status = old[i].status != CompleteStatus ? old[i].status : created[i].status;
+    if (status == CompleteStatus && limited && old[i].read && !created[i].takesNoSpace)
+      status = fileSizeLimitStatus(steps[i], old[i], limit);
+    if (status == CompleteStatus && i == fullAt) status = DiskFull;
     if (status == CompleteStatus && old[i].partBytes != 0) status = ShortRead;
   }
-  if (status == CompleteStatus) status = space;
   writeVerdict(status);
   return status;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/shown_name.h"
 #include "console/texts.h"
 #include "convert/csv_cells.h"
 #include "convert/little_endian.h"
@@ -232,7 +233,7 @@ void writeEndLine() {
   char shown[256] = {};
   const char* folder = currentFolderName();
   if (folder != nullptr) {
-    copyShownName(shown, sizeof shown - sizeof "/Export", folder);
+    console::copyShownName(shown, sizeof shown - sizeof "/Export", folder);
     std::size_t length = std::strlen(shown);
     const auto isSeparator = [](char c) { return c == '/' || c == PathSeparator; };
 #ifdef _WIN32

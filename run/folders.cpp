@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/shown_name.h"
 #include "console/texts.h"
+#include "files/record_file.h"
 #include "os/os.h"
 #include "run/refusal.h"
 
@@ -21,20 +23,26 @@ struct NamedFolder {
 // Every folder is checked, and held from then on, before any is touched, so that one mistyped
 // name changes nothing and a later name is never looked up inside an earlier folder.
 std::vector<NamedFolder> checkFolders(const char* const* names, std::size_t count) {
+  os::allowHeldFolders(count);
   std::vector<NamedFolder> folders;
   for (std::size_t i = 0; i < count; ++i) {
     NamedFolder named{names[i], {}};
     if (const os::Error error = os::openFolder(named.name, named.folder)) refuseFolder(named.name, error);
     bool again = false;
     for (const NamedFolder& earlier : folders) again = again || os::sameFile(earlier.folder.identity, named.folder.identity);
-    if (!again) folders.push_back(named);
+    // A folder named again holds no descriptor of its own.
+    if (again) {
+      os::closeFolder(named.folder);
+    } else {
+      folders.push_back(named);
+    }
   }
   return folders;
 }
 
 void writeFolderLine(const char* name) {
   char shown[256];
-  copyShownName(shown, sizeof shown, name);
+  console::copyShownName(shown, sizeof shown, name);
   console::writeText(texts::FolderLineStart);
   console::writeText(shown);
   console::endLine();
@@ -44,16 +52,26 @@ void enter(const NamedFolder& named) {
   if (const os::Error error = os::enterFolder(named.folder)) failOnFolder(named.name, error);
 }
 
-// The administrator works in another user's folder as its owner would, and is the
-// administrator again before the next folder.
+// The administrator's work in another user's folder is done by a process of the owner's, one
+// per folder, so that the administrator is the administrator again in the next.
 int runAsOwner(const char* name, FolderRun run) {
-  if (const os::Error error = os::takeOnDirectoryOwner()) failOnFolder(name, error);
-  const int status = run();
-  os::returnToOwnIdentity();
+  int status = CompleteStatus;
+  bool ran = false;
+  if (const os::Error error = os::runAsDirectoryOwner(run, status, ran)) failOnFolder(name, error);
+  if (ran) return status;
+  status = run();
+  os::unlockDirectory();
   return status;
 }
 
 }  // namespace
+
+void lockWorkingDirectory() {
+  // Judged first, as the user the work is done as: the lock's name is looked at as any other.
+  os::judgeWorkingDirectory();
+  const os::Error error = os::lockDirectory();
+  endOnFailure(error.detail == os::Detail::None ? WorkingDirectory : os::LockFileName, error, FailurePlace::LockDirectory);
+}
 
 void runInEachFolder(const char* const* names, std::size_t count, FolderRun run, AfterNonZero after) {
   if (count == 0) {

@@ -21,6 +21,10 @@ enum class AfterNonZero { Stop, GoOn };
 // the first status other than 0, or 0. A folder that cannot be entered is refused before any is
 // touched. With several folders each run is preceded by the line "Ordner: NAME" (a control
 // character shown as "?"), and an empty line separates the runs.
+// Takes the working directory's run lock, or ends the run with its report (103 at 0402, naming
+// the folder, or the lock file where that is another user's or no regular file).
+void lockWorkingDirectory();
+
 [[noreturn]] void runInEachFolder(const char* const* names, std::size_t count, FolderRun run, AfterNonZero after);
 
 // The name of the folder a run works in, as the command line gave it; none for the current

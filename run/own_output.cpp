@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/shown_name.h"
 #include "console/texts.h"
 #include "convert/records.h"
 #include "run/refusal.h"
@@ -240,8 +241,8 @@ void refuseToOverwriteOtherData() {
 
     char newName[MaxNameLength + 1];
     char oldName[MaxNameLength + 1];
-    copyShownName(newName, sizeof newName, judgement.newName);
-    copyShownName(oldName, sizeof oldName, judgement.oldName);
+    console::copyShownName(newName, sizeof newName, judgement.newName);
+    console::copyShownName(oldName, sizeof oldName, judgement.oldName);
     char cause[128];
     if (judgement.judgement == Judgement::Unreadable) {
       std::snprintf(cause, sizeof cause, "%s", texts::UnreadableNewFileCause);

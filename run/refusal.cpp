@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "console/shown_name.h"
 #include "console/texts.h"
 #include "files/io_failure.h"
 
@@ -17,25 +18,16 @@ namespace {
 
 }  // namespace
 
-void copyShownName(char* text, std::size_t room, const char* name) {
-  std::size_t length = 0;
-  for (; name[length] != '\0' && length + 1 < room; ++length) {
-    const unsigned char c = static_cast<unsigned char>(name[length]);
-    text[length] = c < 0x20 || c == 0x7F ? '?' : name[length];
-  }
-  text[length] = '\0';
-}
-
 void formatFolderCause(char* text, const char* name, const os::Error& error) {
   // As long as the report keeps a name: a longer one is cut here, not by the report.
   char shown[sizeof PendingFailure::name];
-  copyShownName(shown, sizeof shown, name);
+  console::copyShownName(shown, sizeof shown, name);
   formatCause(text, shown, error, CauseSituation::Folder);
 }
 
 void refuseOption(const char* option) {
   char shown[ReportLineRoom / 2];
-  copyShownName(shown, sizeof shown, option);
+  console::copyShownName(shown, sizeof shown, option);
   char second[ReportLineRoom];
   formatCause(second, shown, os::Error{InvalidArgument, 0}, CauseSituation::UnknownOption);
   refuse(InvalidArgument, FailurePlace::ReadArguments, second);
@@ -50,8 +42,8 @@ void refuseModes() {
 void refuseOverwrite(const char* laterOption, const char* earlierOption) {
   char later[ReportLineRoom / 4];
   char earlier[ReportLineRoom / 4];
-  copyShownName(later, sizeof later, laterOption);
-  copyShownName(earlier, sizeof earlier, earlierOption);
+  console::copyShownName(later, sizeof later, laterOption);
+  console::copyShownName(earlier, sizeof earlier, earlierOption);
   char second[ReportLineRoom];
   std::snprintf(second, sizeof second, texts::NotTogetherLine, later, earlier);
   refuse(InvalidArgument, FailurePlace::ReadArguments, second);

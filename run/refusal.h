@@ -10,9 +10,6 @@
 
 namespace velt {
 
-// A name from the command line as the console shows it: a control character becomes "?".
-void copyShownName(char* text, std::size_t room, const char* name);
-
 // The report's second line for a folder that cannot be entered, e.g. "  Archiv: Ordner nicht
 // gefunden".
 void formatFolderCause(char* text, const char* name, const os::Error& error);

@@ -5,6 +5,7 @@
 #include "files/protected_files.h"
 #include "files/record_file.h"
 #include "os/os.h"
+#include "run/folders.h"
 #include "run/own_output.h"
 #include "run/step_frame.h"
 
@@ -95,7 +96,7 @@ void refuseConsoleOnOldFiles() {
 
 int convertWorkingDirectory() {
   // One run per directory: a second one would overwrite the files this one is writing.
-  endOnFailure(WorkingDirectory, os::lockDirectory(), FailurePlace::LockDirectory);
+  lockWorkingDirectory();
   protectOldFiles();
 
   console::writeLine(texts::BannerLine);

@@ -9,6 +9,7 @@
 #include "files/io_failure.h"
 #include "files/record_file.h"
 #include "os/os.h"
+#include "run/folders.h"
 #include "run/step_frame.h"
 #include "run/steps.h"
 
@@ -130,38 +131,67 @@ void writeNameLine(const char* name, const char* text) {
   console::writeLine(text);
 }
 
-// Opens the new file of a step for reading. A missing one, a directory, a FIFO or a device, and
-// a name of several case variants is a line and no agreement; any other failure ends the program.
-bool openNewFile(const ConversionStep& step, RecordFile& found) {
+// The cause as the report words it, without its indent.
+void writeCauseLine(const PendingFailure& failure) {
+  char text[ReportLineRoom];
+  formatFailureCause(text, failure);
+  console::writeLine(text + 2);
+}
+
+// Opens the new file of a step for reading. A missing one, a directory, a FIFO or a device, a
+// name the conversion refuses to write (a link, an old file, the console output), and a name of
+// several case variants is a line and no agreement; any other failure ends the program.
+bool openNewFile(const ConversionStep& step, const RecordFile& old, RecordFile& found) {
   found.bind(step.newName);
   os::FileKind kind = os::FileKind::Missing;
   endOnFailure(step.newName, os::kindOfName(step.newName, kind), FailurePlace::ReadNewFile);
   // Reading a FIFO would take its data from another reader, or wait for ever.
-  if (kind == os::FileKind::Other) {
+  if (kind == os::FileKind::Other || kind == os::FileKind::Device) {
     writeNameLine(step.newName, texts::NewFileNotRegular);
     return false;
+  }
+  // What the conversion would not write is no new file of it, whatever it holds: a link to the
+  // old file would agree, and removing the old files would lose them.
+  if (kind == os::FileKind::Regular) {
+    if (const NewFilePlan plan = planNewFile(step.newName, old.file); plan.refusal.error.number == SameFile) {
+      writeCauseLine(plan.refusal);
+      return false;
+    }
   }
   const PendingFailure failure = found.tryOpen(1);
   if (!failure.error) return true;
   if (failure.error.number == NoSuchFile && !failure.ambiguousName) {
     writeNameLine(step.newName, texts::NewFileMissing);
   } else if (failure.error.number == IsADirectory || failure.ambiguousName) {
-    char text[ReportLineRoom];
-    formatFailureCause(text, failure);
-    // The cause as the report words it, without its indent.
-    console::writeLine(text + 2);
+    writeCauseLine(failure);
   } else {
     reportIoFailure(failure, FailurePlace::ReadNewFile);
   }
   return false;
 }
 
+// Whether the old name (or its one other letter case) leads to a FIFO or a device, which is not
+// read, as in the check: a FIFO's data would be gone for the conversion, a device may never end.
+bool oldFileIsNotRead(const ConversionStep& step) {
+  char found[MaxNameLength + 1] = {};
+  os::FileKind kind = os::FileKind::Missing;
+  if (os::kindOfName(step.oldName, kind)) return false;
+  if (kind == os::FileKind::Missing && os::findIgnoringCase(step.oldName, found, sizeof found) == os::NameMatch::One &&
+      os::kindOfName(found, kind))
+    return false;
+  if (kind != os::FileKind::Other && kind != os::FileKind::Device) return false;
+  console::writeText(found[0] != '\0' ? found : step.oldName);
+  console::writeLine(texts::VerifiedOldFileNotRead);
+  return true;
+}
+
 bool verifyStep(const ConversionStep& step) {
+  if (oldFileIsNotRead(step)) return false;
   RecordFile old;
   RecordFile found;
   old.bind(step.oldName);
   old.open(oldRecordSize(step), step.places.openOld);
-  bool agrees = openNewFile(step, found);
+  bool agrees = openNewFile(step, old, found);
   if (agrees) {
     agrees = compareFiles(step, old, found);
     found.close(FailurePlace::ReadNewFile);
@@ -174,7 +204,7 @@ bool verifyStep(const ConversionStep& step) {
 
 int verifyFolder() {
   // Under the run lock, so that no conversion writes the files while they are compared.
-  endOnFailure(WorkingDirectory, os::lockDirectory(), FailurePlace::LockDirectory);
+  lockWorkingDirectory();
   int differing = 0;
   for (const ConversionStep& step : conversionSteps()) differing += verifyStep(step) ? 0 : 1;
   if (differing == 0) {

@@ -110,6 +110,8 @@ TEST(BlockedCall, BreakEndsARunWaitingOnAFifo) {
   const sample::Sizes sizes = sample::smallSizes();
   const std::string report = expected::completeReport(sizes);
   program::TempDir directory;
+  // The user's own folder, which no one else may write: there a FIFO is read as it is.
+  std::filesystem::permissions(directory.path(), std::filesystem::perms(0755));
   sample::writeOldFiles(directory.path(), sizes);
   std::filesystem::remove(directory / "D-VELT.TEX");
   ASSERT_EQ(mkfifo((directory / "D-VELT.TEX").c_str(), 0644), 0);

@@ -94,6 +94,28 @@ const CheckCase CheckCases[] = {
      [](const fs::path& d, sample::Sizes&) { fs::remove(d / "D-VELT.RGS"); ASSERT_EQ(mkfifo((d / "D-VELT.RGS").c_str(), 0644), 0); },
      false, false, {{"D-VELT.RGS", "  D-VELT.RGS: keine gew\xC3\xB6hnliche Datei (FIFO oder Ger\xC3\xA4t), nicht gelesen"}}, Possible, 0,
      true},
+    // A link's target's rights do not tell who may reach it by the link: the check names it.
+    {"OldNameIsALink",
+     [](const fs::path& d, sample::Sizes&) {
+       fs::rename(d / "D-VELT.QEL", d / "archiv-qel");
+       fs::create_symlink("archiv-qel", d / "D-VELT.QEL");
+     },
+     false, false, {{"D-VELT.QEL", "  D-VELT.QEL (Verkn\xC3\xBCpfung zu archiv-qel): 0 Bytes"}}, Possible, 0},
+    // The conversion refuses what leads to a device, and in a shared folder anything but a
+    // regular file, before reading it: so does the check.
+    {"OldNameLinkedToADevice",
+     [](const fs::path& d, sample::Sizes&) {
+       fs::remove(d / "D-VELT.QEL");
+       fs::create_symlink("/dev/zero", d / "D-VELT.QEL");
+     },
+     false, false, {{"D-VELT.QEL", "  D-VELT.QEL: ist keine gew\xC3\xB6hnliche Datei"}}, endsWith(102), 102},
+    {"OldFifoInASharedFolder",
+     [](const fs::path& d, sample::Sizes&) {
+       fs::remove(d / "D-VELT.RGS");
+       ASSERT_EQ(mkfifo((d / "D-VELT.RGS").c_str(), 0644), 0);
+       fs::permissions(d, fs::perms::all);
+     },
+     false, false, {{"D-VELT.RGS", "  D-VELT.RGS: ist keine gew\xC3\xB6hnliche Datei"}}, endsWith(102), 102},
     {"NewNameHardLinkedToAnOldFile",
      [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT.DAT", d / "VELTDATA.DAT"); }, false, false,
      {{"VELTDATA.DAT", "  VELTDATA.DAT: " + expected::sameFileAs("D-VELT.DAT")}}, endsWith(102), 102},
@@ -192,6 +214,8 @@ const CheckCase CheckCases[] = {
          ASSERT_EQ(lchown(entry.path().c_str(), program::unprivilegedUid(), program::unprivilegedUid()), 0);
        }
        ASSERT_EQ(chown(d.c_str(), program::unprivilegedUid(), program::unprivilegedUid()), 0);
+       // The owner's own folder, where an old name may be a link.
+       ASSERT_EQ(chmod(d.c_str(), 0755), 0);
      },
      false, false, {{"D-VELT.QEL", "  D-VELT.QEL: " + std::string(expected::NoAccess)}}, endsWith(13), 13, false, true},
     // Each of them would end the conversion; it ends with the first in the steps' order.
@@ -297,7 +321,30 @@ TEST(Check, FolderThatRefusesNewFilesKeepsOnlyFilesEmptiedInPlace) {
   }
 }
 
-// In a shared folder with the sticky bit, another user's file can be written but not replaced.
+// Under a file-size limit the check's status is the conversion's: 27 where a write would begin
+// at the limit, 101 where one would cross it.
+TEST(Check, PredictsWhatAFileSizeLimitDoes) {
+  struct Limit {
+    long bytes;
+    int status;
+  };
+  for (const Limit& limit : {Limit{0, 27}, Limit{100, 101}, Limit{1L << 30, 0}}) {
+    SCOPED_TRACE(limit.bytes);
+    program::TempDir directory;
+    sample::writeOldFiles(directory.path(), sample::smallSizes());
+    program::Options check = withArguments({Check});
+    check.fileSizeLimit = limit.bytes;
+    const program::Outcome checked = program::run(directory.path(), check);
+    program::Options conversion;
+    conversion.fileSizeLimit = limit.bytes;
+    const program::Outcome converted = program::run(directory.path(), conversion);
+    EXPECT_EQ(converted.status, limit.status) << converted.err;
+    EXPECT_EQ(checked.status, converted.status) << checked.out;
+  }
+}
+
+// In a shared folder with the sticky bit, another user's file can be written but not replaced,
+// and in a shared folder an existing new file is never written in place.
 TEST(Check, OtherUsersNewFileInASharedFolder) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root, to leave a file of another user in the folder";
   program::TempDir directory;
@@ -310,9 +357,10 @@ TEST(Check, OtherUsersNewFileInASharedFolder) {
   EXPECT_EQ(listing(directory.path()), before);
   const program::Outcome conversion = program::run(directory.path(), withArguments({}, true));
   EXPECT_EQ(check.status, 13) << check.out;
-  EXPECT_NE(check.out.find("\n  VELTGEO.DAT: " + std::string(expected::NoAccess) + "\n"), std::string::npos) << check.out;
+  constexpr const char* OtherUsersFile = "geh\xC3\xB6rt einem anderen Benutzer";
+  EXPECT_NE(check.out.find("\n  VELTGEO.DAT: " + std::string(OtherUsersFile) + "\n"), std::string::npos) << check.out;
   EXPECT_EQ(conversion.status, 13) << conversion.err;
-  EXPECT_EQ(conversion.err, expected::failureReport(13, "0302", "VELTGEO.DAT", expected::NoAccess));
+  EXPECT_EQ(conversion.err, expected::failureReport(13, "0302", "VELTGEO.DAT", OtherUsersFile));
 }
 
 // An existing new file that refuses every write by its attributes: the check tells it as the
@@ -611,6 +659,27 @@ const VerifyCase VerifyCases[] = {
        fs::remove(d / "VELTREGS.DAT");
      },
      {{"VELTINX.DAT", "VELTINX.DAT fehlt"}, {"VELTREGS.DAT", "VELTREGS.DAT fehlt"}}, 104},
+    // New names that the conversion refuses to write are no agreement, whatever they lead to:
+    // removing the old files after such a verdict would lose them.
+    {"CopiesAreLinksToTheirOldFiles",
+     [](const fs::path& d) {
+       // The last four steps: the copies.
+       for (std::size_t i = 5; i < std::size(expected::NewFiles); ++i) {
+         fs::remove(d / expected::NewFiles[i].name);
+         fs::create_symlink(expected::NewFiles[i].oldName, d / expected::NewFiles[i].name);
+       }
+     },
+     {{"VELTQUEL.DAT", std::string("VELTQUEL.DAT: ") + expected::SymbolicLink},
+      {"VELTGEO.DAT", std::string("VELTGEO.DAT: ") + expected::SymbolicLink},
+      {"VELTINH.DAT", std::string("VELTINH.DAT: ") + expected::SymbolicLink},
+      {"VELTREGS.DAT", std::string("VELTREGS.DAT: ") + expected::SymbolicLink}},
+     104},
+    {"OldFileIsAFifo",
+     [](const fs::path& d) {
+       fs::remove(d / "D-VELT.RGS");
+       ASSERT_EQ(mkfifo((d / "D-VELT.RGS").c_str(), 0644), 0);
+     },
+     {{"VELTREGS.DAT", "D-VELT.RGS ist keine gew\xC3\xB6hnliche Datei (FIFO oder Ger\xC3\xA4t), nicht gelesen"}}, 104},
 };
 
 class VerifyTest : public ::testing::TestWithParam<VerifyCase> {};

@@ -1,6 +1,7 @@
 // The console report's lines without the program: numbers in plain decimal, texts exactly, one
 // line feed per line.
 #include "console/console.h"
+#include "console/shown_name.h"
 
 #include <cstdint>
 #include <string>
@@ -64,6 +65,36 @@ TEST(Console, TextExactlyAndOneLineFeedPerLine) {
             }),
             "Kopiere 100 Bytes ...\n\n  Dateien ge\xC3\xB6"
             "ffnet\n");
+}
+
+// No name reaches the terminal with a character that moves the cursor, reorders or hides text,
+// or with bytes a terminal would read as such.
+TEST(ShownName, HidesWhatCouldMoveReorderOrHideText) {
+  struct Case {
+    const char* what;
+    const char* name;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"plain ASCII and valid UTF-8 stay", "D-VELT.QEL \xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80", "D-VELT.QEL \xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80"},
+      {"C0 controls and DEL", "a\x1B[2Jb\x7F\tc", "a?[2Jb??c"},
+      {"C1 controls in UTF-8", "a\xC2\x9B" "31mb\xC2\x85", "a?31mb?"},
+      {"C1 controls as raw bytes", "a\x9B" "31mb\x85", "a?31mb?"},
+      {"characters that reorder text", "x\xE2\x80\xAEtxt.exe\xE2\x80\xAA\xE2\x81\xA6\xE2\x81\xA9", "x?txt.exe???"},
+      {"characters that hide", "a\xE2\x80\x8B" "b\xE2\x80\x8F" "c", "a?b?c"},
+      {"neighbours of those that stay", "\xE2\x80\x8A\xE2\x80\x90\xE2\x81\xAA", "\xE2\x80\x8A\xE2\x80\x90\xE2\x81\xAA"},
+      {"bytes that are no UTF-8", "\xFF\xC0\xAF\xED\xA0\x80M\xFCller", "??????M?ller"},
+      {"a sequence cut short", "ab\xE2\x80", "ab??"},
+  };
+  for (const Case& c : cases) {
+    char shown[64];
+    console::copyShownName(shown, sizeof shown, c.name);
+    EXPECT_STREQ(shown, c.shown) << c.what;
+  }
+  // A character that does not fit whole is left out, never cut.
+  char small[4];
+  console::copyShownName(small, sizeof small, "ab\xC3\xA4");
+  EXPECT_STREQ(small, "ab");
 }
 
 }  // namespace

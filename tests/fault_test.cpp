@@ -135,13 +135,28 @@ class FaultTest : public ::testing::Test {
     return lines;
   }
 
-  // Opening the first old file, the open and its check that no directory was opened: a failure
-  // there is the early abort, not a failure report.
+  // Opening the first old file: the look at what its name leads to and the open, each with its
+  // check of what it found: a failure there is the early abort, not a failure report.
   bool opensFirstOldFile(const Call& call) const {
+    bool opening = false;
     for (const Call& earlier : calls) {
-      if (earlier.name != "open" || earlier.file != "D-VELT.INX") continue;
-      return call.number == earlier.number || (call.number == earlier.number + 1 && call.handle == earlier.handle);
+      if (!opening && (earlier.name != "open" || earlier.file != "D-VELT.INX")) continue;
+      opening = true;
+      const bool partOfTheOpen = (earlier.name == "open" && earlier.file == "D-VELT.INX") ||
+                                 ((earlier.name == "fstat" || earlier.name == "close") && fileOf(earlier) == "D-VELT.INX");
+      if (!partOfTheOpen) return false;
+      // The close of the look is no failure of the open: its handle is gone either way.
+      if (earlier.number == call.number) return call.name != "close";
     }
+    return false;
+  }
+
+  // The close of a handle that only looked at what an old name leads to, right before the name
+  // is opened for reading: nothing was read through it, and its failure changes nothing.
+  bool closesALook(const Call& call) const {
+    if (call.name != "close") return false;
+    for (const Call& later : calls)
+      if (later.number == call.number + 1) return later.name == "open" && later.file == fileOf(call);
     return false;
   }
 
@@ -210,15 +225,24 @@ class FaultTest : public ::testing::Test {
       EXPECT_EQ(outcome.status, 0);
       EXPECT_EQ(outcome.err, "");
       EXPECT_EQ(outcome.out, shortWrite ? report : withoutLine(report, linesBefore(call) + 1));
-    } else if (fileOf(call) == "." && call.name != "fsync") {
+    } else if ((fileOf(call) == "." && call.name != "fsync") || fileOf(call) == "VELTCONV.LCK") {
       // The run lock and the directory's flush: a directory that cannot be locked or opened is
       // run without them.
       EXPECT_EQ(outcome.status, 0);
       EXPECT_EQ(outcome.err, "");
       EXPECT_EQ(outcome.out, report);
-    } else if (call.name == "fstat" && (call.handle == 1 || call.handle == 2) && linesBefore(call) == 0) {
+    } else if ((call.name == "stat" && (isOldFile(call.file) || call.file == ".")) ||
+               (call.name == "fstat" && (call.handle == 1 || call.handle == 2) && linesBefore(call) == 0)) {
       // The check that no standard stream is an old file, before the banner: a stream that
       // cannot be identified there is identified again, and a failure reported, at each create.
+      // An old name that cannot be looked at (here or at a create's check) is no old file this
+      // run could reach by it: it fails, if at all, at its own step's open.
+      EXPECT_EQ(outcome.status, 0);
+      EXPECT_EQ(outcome.err, "");
+      EXPECT_EQ(outcome.out, report);
+    } else if (closesALook(call) || (call.name == "close" && fileOf(call).empty())) {
+      // Also the close of a file the program did not open itself (the user database's, read
+      // to judge whether the folder is shared).
       EXPECT_EQ(outcome.status, 0);
       EXPECT_EQ(outcome.err, "");
       EXPECT_EQ(outcome.out, report);
@@ -274,7 +298,15 @@ TEST_F(FaultTest, FlushesAndClosesComeInOrder) {
         if (call.number > previousEnd && call.name == name && fileOf(call) == file) return call.number;
       return -1L;
     };
-    const long flush = first("fsync", step.newName), closeOld = first("close", step.oldName),
+    // The old file's close after its first read: the look at what its name leads to, before
+    // the open, has a close of its own.
+    const long firstRead = first("read", step.oldName);
+    const auto firstAfter = [&](const char* name, const char* file, long after) {
+      for (const Call& call : calls)
+        if (call.number > after && call.name == name && fileOf(call) == file) return call.number;
+      return -1L;
+    };
+    const long flush = first("fsync", step.newName), closeOld = firstAfter("close", step.oldName, firstRead),
                closeNew = first("close", step.newName), lastWrite = [&] {
                  long last = -1;
                  for (const Call& call : calls)

@@ -27,13 +27,23 @@ std::string linkOf(const std::string& path) {
 
 // True once the process sleeps in a write to the pipe (whatever its handle number there). Under an
 // emulator the call's number is the host's, unknown here: a call that sleeps on the pipe is taken.
-bool blockedWriting(pid_t pid, const std::string& pipe) {
+bool blockedWritingItself(pid_t pid, const std::string& pipe) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
   std::string number, handle;
   in >> number >> handle;
   if (number == "running" || (number != std::to_string(SYS_write) && !program::emulated()) || handle.empty())
     return false;
   return linkOf("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(std::stoul(handle, nullptr, 16))) == pipe;
+}
+
+// The process or a child of it that writes for it (the administrator's run in another user's
+// folder is done by a child).
+bool blockedWriting(pid_t pid, const std::string& pipe) {
+  if (blockedWritingItself(pid, pipe)) return true;
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  for (pid_t child = 0; children >> child;)
+    if (blockedWritingItself(child, pipe)) return true;
+  return false;
 }
 
 Released finish(Held& held, bool endFirst) {

@@ -147,6 +147,16 @@ const VerifyCase VerifyCases[] = {
      .change = [](const fs::path& d) { fs::remove(d / "D-VELT.INX"); },
      .status = 2,
      .err = expected::failureReport(2, "0101", "D-VELT.INX", expected::NotFound)},
+    // A new name that is another name of its old file agrees byte for byte, but the conversion
+    // refuses to write it: removing the old files after an agreement would lose them.
+    {.name = "NewNameIsItsOldFile",
+     .change =
+         [](const fs::path& d) {
+           fs::remove(d / "VELTREGS.DAT");
+           fs::create_hard_link(d / "D-VELT.RGS", d / "VELTREGS.DAT");
+         },
+     .changed = {{"VELTREGS.DAT", "VELTREGS.DAT: " + expected::sameFileAs("D-VELT.RGS")}},
+     .status = 104},
 };
 
 }  // namespace

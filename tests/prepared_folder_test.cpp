@@ -102,8 +102,10 @@ const Case Cases[] = {
     // The administrator converts a folder whose owner linked an old name to a private file and a
     // new name to the administrator's own: the copy is as private as what it copies, and nothing
     // is written through the link.
+    // In the user's own folder an old name may lead elsewhere (a work folder of links).
     {"LinksToAPrivateFileAndOutOfTheFolder",
      [](const Folders& f) {
+       chmodPath(f.archive, 0755);
        fs::rename(f.archive / "D-VELT.QEL", f.elsewhere / "private");
        chmodPath(f.elsewhere / "private", 0600);
        fs::create_symlink(f.elsewhere / "private", f.archive / "D-VELT.QEL");
@@ -289,7 +291,9 @@ TEST(NewFileModes, FollowTheOldFilesReadAccessAndTheUmask) {
   };
   const Row rows[] = {
       {0600, 022, 0600}, {0640, 022, 0640}, {0644, 022, 0644}, {0444, 022, 0644},
-      {0600, 077, 0600}, {0640, 077, 0600}, {0644, 077, 0600}, {0604, 002, 0604},
+      // Where others may read the old file, the group may too (it holds no one who is not among
+      // the others).
+      {0600, 077, 0600}, {0640, 077, 0600}, {0644, 077, 0600}, {0604, 002, 0644},
   };
   for (const Row& row : rows) {
     char trace[40];
@@ -398,8 +402,22 @@ struct Change {
   int reportLines;
 };
 
+// Rewritten in place, same size, with the modification time put back as a copy tool does
+// (cp -p, rsync -t): only the change time tells.
+void rewriteKeepingTimes(const fs::path& file) {
+  struct stat before {};
+  ASSERT_EQ(stat(file.c_str(), &before), 0);
+  Bytes bytes = program::readFile(file);
+  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(byte ^ 0x5A);
+  program::writeFile(file, bytes);
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
 TEST(ChangedOldFiles, DuringTheirStepAreAFailure) {
   const Change changes[] = {
+      {"records rewritten, their time put back", "D-VELT.DAT", "0109", rewriteKeepingTimes, 11},
+      {"copy source rewritten, its time put back", "D-VELT.RGS", "0309", rewriteKeepingTimes, 35},
       {"records appended", "D-VELT.DAT", "0109",
        [](const fs::path& file) {
          Bytes bytes = program::readFile(file);

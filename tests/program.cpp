@@ -10,7 +10,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,7 +105,7 @@ bool emulated() {
 }
 
 Child start(const std::filesystem::path& directory, const Options& options) {
-  const bool dropRights = options.unprivileged && geteuid() == 0;
+  const bool dropRights = (options.unprivileged || options.asUser) && geteuid() == 0;
   const std::string program = dropRights ? reachableConverter().string() : converterPath().string();
   std::vector<std::string> environment;
   // An entry of the options takes the place of an inherited one of the same name.
@@ -140,7 +142,22 @@ Child start(const std::filesystem::path& directory, const Options& options) {
       const rlimit limit{static_cast<rlim_t>(*options.fileSizeLimit), static_cast<rlim_t>(*options.fileSizeLimit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
-    if (dropRights && (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0)) _exit(126);
+    // The unprivileged user of the access tests works in a folder of her own, as the runner
+    // does, unless the test made it one that others may write.
+    if (dropRights && !options.asUser) {
+      struct stat folder {};
+      if (stat(".", &folder) == 0 && folder.st_uid == 0 && (folder.st_mode & S_IWOTH) == 0 &&
+          chown(".", Nobody, Nobody) != 0)
+        _exit(126);
+    }
+    if (options.asUser) {
+      const passwd* user = getpwuid(*options.asUser);
+      if (user == nullptr || initgroups(user->pw_name, user->pw_gid) != 0 || setgid(user->pw_gid) != 0 ||
+          setuid(user->pw_uid) != 0)
+        _exit(126);
+    } else if (dropRights && (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0)) {
+      _exit(126);
+    }
     if (options.inChild) options.inChild();
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
@@ -172,8 +189,9 @@ Outcome run(const std::filesystem::path& directory, const Options& options) {
 
 TempDir::TempDir() {
   path_ = newTempDirectory("veltconv-test");
-  // Open to the unprivileged user of the access tests, who must create the new files here.
-  std::filesystem::permissions(path_, std::filesystem::perms::all);
+  // The user's own folder, which no one else may write: a folder others may write is a shared
+  // one, where the program follows no link and writes no FIFO (tests of those make their own).
+  std::filesystem::permissions(path_, std::filesystem::perms(0755));
 }
 
 namespace {

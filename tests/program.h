@@ -19,6 +19,8 @@ struct Options {
   std::vector<std::string> arguments;
   // Run as an unprivileged user when the tests run as root, so that access rights hold.
   bool unprivileged = false;
+  // Run as this user of the user database, with the groups a login gives (the tests run as root).
+  std::optional<uid_t> asUser;
   // A file-size limit in bytes, set in the child before it runs the program.
   std::optional<long> fileSizeLimit;
   // Extra environment entries, NAME=value.

@@ -192,6 +192,8 @@ TEST(NewFileLinks, TheFileStandardOutputWritesToIsRefused) {
 // and a new file reaches the reader of its FIFO.
 TEST(Fifos, OldFileInSmallPiecesAndNewFileToAReader) {
   program::TempDir directory;
+  // The user's own folder, which no one else may write: there a FIFO is read as it is.
+  fs::permissions(directory.path(), fs::perms(0755));
   const sample::Sizes sizes = sample::smallSizes();
   sample::writeOldFiles(directory.path(), sizes);
   const Bytes entries = program::readFile(directory / "D-VELT.DAT");

@@ -1,4 +1,4 @@
-// The working directory on a POSIX host: entering it, the run lock, the owner's identity,
+// The working directory on a POSIX host: the run lock,
 // flushing its entries, and names in any case.
 #include <cstddef>
 #include <cstdio>
@@ -6,11 +6,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include "os/os.h"
@@ -37,65 +34,95 @@ bool isDirectoryEntry(DIR* directory, const dirent* entry) {
   return ::fstatat(::dirfd(directory), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
 }
 
-// The identity the program had before it took on a directory owner's.
-bool ownerTakenOn = false;
-// The kernel makes a process that changes its identity undumpable (no one may trace it, which is
-// what keeps the owner out of a process whose saved identity is the administrator's); back as
-// the administrator, it is made what it was.
-int ownDumpable = 0;
-gid_t ownGroups[256];
-int ownGroupCount = 0;
+}  // namespace
+
+namespace {
+
+// The lock this process holds: the lock file, the folder it lies in, and the file's identity,
+// so that it is removed only while its name still leads to it. Each folder's run releases its
+// lock before the next folder's, so one is held at a time.
+struct HeldLock {
+  int file = -1;
+  // Where the folder could not be held (-1), its name is removed in the working directory,
+  // which is still the folder at the run's end.
+  int folder = -1;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+HeldLock held;
+
+bool isSameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// What the name holds where it is not this user's lock file.
+Error refusedLockFile(const struct stat& status) {
+  if (status.st_uid != ::geteuid()) return {HeldByAnotherRun, 0, Detail::OtherUsersFile};
+  if (!S_ISREG(status.st_mode)) return {HeldByAnotherRun, 0, Detail::NotRegularFile};
+  return {HeldByAnotherRun, 0};
+}
 
 }  // namespace
 
 Error lockDirectory() {
-  // A socket in the abstract namespace named after the directory's device and number: it needs
-  // no right to list the directory, leaves no file anywhere, is gone with the process, and no
-  // lock that another program holds on the directory itself (flock) stands in its way.
-  struct stat status {};
-  if (::stat(".", &status) != 0) return {};
-  const int handle = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (handle < 0) return {};
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "veltconv-%llx-%llx",
-                                   static_cast<unsigned long long>(status.st_dev),
-                                   static_cast<unsigned long long>(status.st_ino));
-  const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<std::size_t>(length));
-  // Kept open, and so held, until the process ends.
-  if (::bind(handle, reinterpret_cast<const sockaddr*>(&address), size) == 0) return {};
-  const int cause = errno;
-  ::close(handle);
-  if (cause == EADDRINUSE) return {HeldByAnotherRun, 0};
-  return {};
-}
-
-Error takeOnDirectoryOwner() {
-  if (::geteuid() != 0) return {};
-  // A directory whose owner cannot be learnt is worked in as it is, like one that cannot be
-  // locked.
-  struct stat status {};
-  if (::stat(".", &status) != 0 || status.st_uid == 0) return {};
-  ownDumpable = ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0);
-  ownGroupCount = ::getgroups(static_cast<int>(sizeof ownGroups / sizeof ownGroups[0]), ownGroups);
-  if (ownGroupCount < 0) ownGroupCount = 0;
-  if (::setgroups(0, nullptr) != 0 || ::setegid(status.st_gid) != 0 || ::seteuid(status.st_uid) != 0) {
-    const Error error = lastError();
-    ownerTakenOn = true;
-    returnToOwnIdentity();
-    return error;
+  // A file in the folder, not a name any user could take: only who may write the folder can
+  // hold it, and runs in other namespaces (containers) that share the folder see it too.
+  // Opened without following a link and without waiting (a FIFO), never written or cut.
+  struct stat folder {};
+  if (::stat(".", &folder) != 0) return {};
+  const mode_t mode = (folder.st_mode & S_ISGID) != 0 ? 0660 : 0600;
+  constexpr int Flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  // A run that removes its file between this run's open and lock leaves it a file without a
+  // name: opened again, the name's file this time.
+  for (;;) {
+    const int file = retried([&] { return ::open(LockFileName, Flags, mode); });
+    struct stat named {};
+    if (file < 0) {
+      // No file can be created here (no write right, a read-only file system): no lock.
+      if (::lstat(LockFileName, &named) != 0) return {};
+      const Error refused = refusedLockFile(named);
+      return refused.detail != Detail::None ? refused : Error{HeldByAnotherRun, 0, Detail::OtherUsersFile};
+    }
+    // A file that cannot be looked at through its handle is judged by its name, so that even
+    // then it is removed at the end.
+    struct stat opened {};
+    const bool identified = ::fstat(file, &opened) == 0;
+    if (!identified && ::lstat(LockFileName, &opened) != 0) {
+      ::close(file);
+      return {};
+    }
+    if (const Error refused = refusedLockFile(opened); refused.detail != Detail::None) {
+      ::close(file);
+      return refused;
+    }
+    if (retried([&] { return ::flock(file, LOCK_EX | LOCK_NB); }) != 0) {
+      const int cause = errno;
+      ::close(file);
+      // A file system without locks: no lock, as where none can be created.
+      return cause == EWOULDBLOCK ? Error{HeldByAnotherRun, 0} : Error{};
+    }
+    if (::lstat(LockFileName, &named) == 0 && (!identified || isSameFile(named, opened))) {
+      held = {file, retried([] { return ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC); }), named.st_dev, named.st_ino};
+      return {};
+    }
+    ::close(file);
   }
-  ownerTakenOn = true;
-  return {};
 }
 
-void returnToOwnIdentity() {
-  if (!ownerTakenOn) return;
-  ownerTakenOn = false;
-  if (::seteuid(0) != 0) return;
-  ::setegid(::getgid());
-  ::setgroups(static_cast<std::size_t>(ownGroupCount), ownGroups);
-  if (ownDumpable > 0) ::prctl(PR_SET_DUMPABLE, ownDumpable, 0, 0, 0);
+void unlockDirectory() {
+  posix::removeLockFile();
+  if (held.file >= 0) ::close(held.file);
+  if (held.folder >= 0) ::close(held.folder);
+  held = {};
+}
+
+// Safe in a signal handler: a break removes the file too.
+void posix::removeLockFile() {
+  if (held.file < 0 || held.inode == 0) return;
+  const int folder = held.folder >= 0 ? held.folder : AT_FDCWD;
+  struct stat named {};
+  if (::fstatat(folder, LockFileName, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.device &&
+      named.st_ino == held.inode)
+    ::unlinkat(folder, LockFileName, 0);
+  held.inode = 0;
 }
 
 Error flushDirectory(const char* fileInIt) {

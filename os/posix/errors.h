@@ -31,6 +31,14 @@ auto retried(Call call) {
 void beginWaitingCall();
 void endWaitingCall();
 
+// While a child does a folder's work (pid 0: none): the user's break is ignored, as the
+// terminal sends it to the child too, and a termination request or a hang-up is passed on.
+void forwardSignalsTo(int child);
+
+// Removes the run lock's file where this process holds it; safe in a signal handler, for the
+// ends that a signal makes at once.
+void removeLockFile();
+
 template <typename Call>
 auto waited(bool mayWait, Call call) {
   if (!mayWait) return retried(call);

@@ -40,15 +40,47 @@ mode_t processUmask() {
   return mask;
 }
 
-// The mode a new file is created with, before the umask: no group or other bits where the old
-// file grants its group or others no read access.
-Error creationMode(File like, mode_t& mode) {
-  mode = 0666;
-  if (like.value < 0) return {};
+// The old file a new file is made from, as far as it tells who may read the new one.
+struct Like {
+  bool known = false;
+  bool throughLink = false;
   struct stat status {};
-  if (::fstat(descriptor(like), &status) != 0) return lastError();
-  if ((status.st_mode & S_IRGRP) == 0) mode &= ~static_cast<mode_t>(S_IRWXG);
-  if ((status.st_mode & S_IROTH) == 0) mode &= ~static_cast<mode_t>(S_IRWXO);
+};
+
+Error lookAtLike(File like, Like& found) {
+  found = {};
+  if (like.value < 0) return {};
+  if (::fstat(descriptor(like), &found.status) != 0) return lastError();
+  found.known = true;
+  found.throughLink = like.throughLink;
+  return {};
+}
+
+// A new file is created 0600 and widened to this once its group is known: no one may read it who
+// could not read the old file. Others read it only where the old file lets others read; its
+// group where the old file lets others read, or where it is the old file's group and the old
+// file lets its group read; all within the umask, and never written by group or others. (No old
+// file: what the umask gives of 0644.) An old file reached through a link grants nothing.
+mode_t newFileMode(const Like& like, gid_t group) {
+  mode_t mode = S_IRUSR | S_IWUSR;
+  if (!like.known) {
+    mode |= S_IRGRP | S_IROTH;
+  } else if (!like.throughLink) {
+    const mode_t old = like.status.st_mode;
+    if ((old & S_IROTH) != 0) mode |= S_IRGRP | S_IROTH;
+    if ((old & S_IRGRP) != 0 && group == like.status.st_gid) mode |= S_IRGRP;
+  }
+  return mode & ~processUmask();
+}
+
+constexpr mode_t CreatedMode = S_IRUSR | S_IWUSR;
+
+// Gives a file just created its mode, now that its group is known.
+Error widenCreated(int handle, const Like& like) {
+  struct stat created {};
+  if (::fstat(handle, &created) != 0) return lastError();
+  const mode_t mode = newFileMode(like, created.st_gid);
+  if (mode != (created.st_mode & 07777) && retried([&] { return ::fchmod(handle, mode); }) != 0) return lastError();
   return {};
 }
 
@@ -59,10 +91,12 @@ bool isHarmlessDevice(const struct stat& status) {
 }
 
 // An existing regular file that can be cut in place: nobody else reaches its content through it
-// (another name, another owner, read bits a fresh file would not have).
-bool mayBeCutInPlace(const struct stat& status, mode_t mode) {
-  const mode_t allowedReads = mode & ~processUmask() & (S_IRGRP | S_IROTH);
-  return status.st_nlink == 1 && status.st_uid == ::geteuid() && (status.st_mode & (S_IRGRP | S_IROTH) & ~allowedReads) == 0;
+// (another name, another owner, read bits a fresh file would not have), and it lies in a folder
+// no one else may write, where no other name of it can go away between the look and the cut.
+bool mayBeCutInPlace(const struct stat& status, const Like& like) {
+  const mode_t allowedReads = newFileMode(like, status.st_gid) & (S_IRGRP | S_IROTH);
+  return !workingDirectoryShared() && status.st_nlink == 1 && status.st_uid == ::geteuid() &&
+         (status.st_mode & (S_IRGRP | S_IROTH) & ~allowedReads) == 0;
 }
 
 bool mayWait(const struct stat& status) {
@@ -76,25 +110,60 @@ void clearNonBlocking(int handle) {
 
 FileStamp stampOf(const struct stat& status) {
   return {status.st_size, static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
-          S_ISREG(status.st_mode)};
+          static_cast<std::int64_t>(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec, S_ISREG(status.st_mode)};
+}
+
+}  // namespace
+
+namespace {
+
+// What an old name may lead to: never a device (a terminal would hand over what someone types, a
+// zero device would fill the disk), and in a shared folder nothing but a regular file the folder
+// itself holds, so that no member can make the user read for him what he may not.
+Error refusedOldFile(const struct stat& status, bool shared) {
+  if (S_ISLNK(status.st_mode)) return {SameFile, 0, Detail::SymbolicLink};
+  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return {SameFile, 0, Detail::NotRegularFile};
+  if (shared && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) return {SameFile, 0, Detail::NotRegularFile};
+  return {};
 }
 
 }  // namespace
 
 Error openForReading(const char* name, File& file, FileStamp* stamp) {
+  const bool shared = workingDirectoryShared();
+  const int noFollow = shared ? O_NOFOLLOW : 0;
+  // Looked at first through a handle that opens nothing for data (a device is not woken, a FIFO's
+  // writer not let through); in a shared folder the link itself, a loop too.
+  const int path = retried([&] { return ::open(name, O_PATH | noFollow | O_CLOEXEC); });
+  if (path < 0) return lastError();
+  struct stat looked {};
+  const Error unseen = ::fstat(path, &looked) != 0 ? lastError() : Error{};
+  ::close(path);
+  if (unseen) return unseen;
+  if (const Error refused = refusedOldFile(looked, shared)) return refused;
   // Any name may be a FIFO, whose open waits for a writer: every open counts as one that can
   // wait for ever. (A probe that does not wait would let the writer through and then leave it.)
-  const int handle = waited(true, [&] { return ::open(name, O_RDONLY | O_CLOEXEC); });
-  if (handle < 0) return lastError();
+  const int handle = waited(true, [&] { return ::open(name, O_RDONLY | noFollow | O_NOCTTY | O_CLOEXEC); });
+  if (handle < 0) return errno == ELOOP && shared ? Error{SameFile, 0, Detail::SymbolicLink} : lastError();
   // A directory opens for reading on this host, but it is no data file: refuse it as the open
-  // itself, so that it never looks like a file that was found.
+  // itself, so that it never looks like a file that was found. What the name led to meanwhile is
+  // judged again on what was opened.
   struct stat status {};
-  if (::fstat(handle, &status) != 0 || S_ISDIR(status.st_mode)) {
-    const Error error = S_ISDIR(status.st_mode) ? Error{IsADirectory, 0} : lastError();
+  Error refused;
+  if (::fstat(handle, &status) != 0) {
+    refused = lastError();
+  } else if (S_ISDIR(status.st_mode)) {
+    refused = {IsADirectory, 0};
+  } else {
+    refused = refusedOldFile(status, shared);
+  }
+  if (refused) {
     ::close(handle);
-    return error;
+    return refused;
   }
   if (stamp != nullptr) *stamp = stampOf(status);
+  struct stat entry {};
+  file.throughLink = ::lstat(name, &entry) == 0 && S_ISLNK(entry.st_mode);
   file.value = handle;
   file.mayWait = mayWait(status);
   return {};
@@ -126,31 +195,41 @@ struct Look {
   struct stat target {};
 };
 
-NewNamePlan refusal(int number) {
+NewNamePlan refusal(Error error) {
   NewNamePlan plan;
   plan.action = NewNameAction::Refuse;
-  plan.refusal = {number, 0};
+  plan.refusal = error;
   return plan;
 }
 
-// The one decision on a new name; `mode` is what a created file would get.
-NewNamePlan decide(const Look& look, mode_t mode) {
+NewNamePlan refusal(int number) { return refusal(Error{number, 0}); }
+
+bool isDevice(const struct stat& status) { return S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode); }
+
+// The one decision on a new name, made from the old file `like`.
+NewNamePlan decide(const Look& look, const Like& like) {
   NewNamePlan plan;
   if (!look.exists) return plan;
+  const bool shared = workingDirectoryShared();
   if (look.link) {
-    // A link is written through only to a device that reaches nobody; every other target may
-    // belong to someone else or lie outside the folder.
-    if (!look.targetFound || !isHarmlessDevice(look.target)) return refusal(SymbolicLink);
+    // A link is written through only to a device that reaches nobody, and in a shared folder
+    // never, so that no member can fake a finished conversion; every other target may belong
+    // to someone else or lie outside the folder.
+    if (shared || !look.targetFound || !isHarmlessDevice(look.target)) return refusal(SymbolicLink);
     plan.action = NewNameAction::WriteAsItIs;
     plan.seen = identityOf(look.target);
     return plan;
   }
   if (S_ISDIR(look.entry.st_mode)) return refusal(IsADirectory);
+  // A device other than the null and the full one (known by its numbers, whatever its name) may
+  // be someone else's terminal; in a shared folder nothing but a regular file is written.
+  if ((isDevice(look.entry) && !isHarmlessDevice(look.entry)) || (shared && !S_ISREG(look.entry.st_mode)))
+    return refusal(Error{SameFile, 0, Detail::NotRegularFile});
   plan.seen = identityOf(look.entry);
   if (!S_ISREG(look.entry.st_mode)) {
     plan.action = NewNameAction::WriteAsItIs;
   } else {
-    plan.action = mayBeCutInPlace(look.entry, mode) ? NewNameAction::CutInPlace : NewNameAction::Replace;
+    plan.action = mayBeCutInPlace(look.entry, like) ? NewNameAction::CutInPlace : NewNameAction::Replace;
   }
   return plan;
 }
@@ -181,7 +260,7 @@ Error checkCreatingInPlaceOf(const struct stat* replaced) {
   // In a directory with the sticky bit, only a file's owner or the directory's removes it.
   struct stat directory {};
   if (retried([&] { return ::stat(".", &directory); }) != 0) return lastError();
-  if ((directory.st_mode & S_ISVTX) != 0 && directory.st_uid != ::geteuid()) return {AccessDenied, 0};
+  if ((directory.st_mode & S_ISVTX) != 0 && directory.st_uid != ::geteuid()) return {AccessDenied, 0, Detail::OtherUsersFile};
   return {};
 }
 
@@ -231,11 +310,11 @@ Error cutToEmpty(File file) {
 
 // Opens a link at a new name where the decision writes through it, and decides again on what
 // the open gave.
-Error openThroughLink(const char* name, mode_t mode, int& handle, NewNamePlan& opened) {
+Error openThroughLink(const char* name, const Like& like, int& handle, NewNamePlan& opened) {
   Look look;
   int target = -1;
   lookThroughLink(name, look, target);
-  opened = decide(look, mode);
+  opened = decide(look, like);
   if (opened.action == NewNameAction::Refuse) {
     if (target >= 0) ::close(target);
     return {};
@@ -248,7 +327,7 @@ Error openThroughLink(const char* name, mode_t mode, int& handle, NewNamePlan& o
   ::close(target);
   if (handle < 0) return lastError();
   look.targetFound = ::fstat(handle, &look.target) == 0;
-  opened = decide(look, mode);
+  opened = decide(look, like);
   if (opened.action == NewNameAction::Refuse) {
     ::close(handle);
     handle = -1;
@@ -259,11 +338,11 @@ Error openThroughLink(const char* name, mode_t mode, int& handle, NewNamePlan& o
 }  // namespace
 
 Error planNewName(const char* name, File like, NewNamePlan& plan) {
-  mode_t mode = 0;
-  if (const Error error = creationMode(like, mode)) return error;
+  Like old;
+  if (const Error error = lookAtLike(like, old)) return error;
   Look look;
   if (const Error error = lookAtName(name, look)) return error;
-  plan = decide(look, mode);
+  plan = decide(look, old);
   if (const Error error = hostRefusal(name, look, plan)) {
     plan.action = NewNameAction::Refuse;
     plan.refusal = error;
@@ -275,9 +354,10 @@ Error openNewName(const char* name, File like, const NewNamePlan& plan, File& fi
   // Write-only: a new file is never read, a FIFO delivers to its reader, and a file of mode 0200
   // can be replaced as with any copy tool. No O_TRUNC: the file is compared with the old files
   // before anything of it changes. An append-only or immutable file refuses this open.
-  mode_t mode = 0;
-  if (const Error error = creationMode(like, mode)) return error;
+  Like old;
+  if (const Error error = lookAtLike(like, old)) return error;
   constexpr int Flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+  const mode_t mode = CreatedMode;
   int handle = -1;
   bool created = false;
   if (plan.action == NewNameAction::Create) {
@@ -285,6 +365,12 @@ Error openNewName(const char* name, File like, const NewNamePlan& plan, File& fi
     handle = retried([&] { return ::open(name, Flags | O_EXCL, mode); });
     created = handle >= 0;
     if (handle < 0 && errno != EEXIST) return lastError();
+    if (created) {
+      if (const Error error = widenCreated(handle, old)) {
+        ::close(handle);
+        return error;
+      }
+    }
   }
   if (handle < 0) {
     // Not waiting first: a FIFO without a reader is opened again, waiting for one, as a call
@@ -292,7 +378,7 @@ Error openNewName(const char* name, File like, const NewNamePlan& plan, File& fi
     handle = retried([&] { return ::open(name, Flags | O_NONBLOCK, mode); });
     if (handle < 0 && errno == ENXIO) handle = waited(true, [&] { return ::open(name, Flags, mode); });
     if (handle < 0 && errno == ELOOP) {
-      if (const Error error = openThroughLink(name, mode, handle, opened)) return error;
+      if (const Error error = openThroughLink(name, old, handle, opened)) return error;
       if (handle < 0) return {};
       file.value = handle;
       file.mayWait = false;
@@ -312,7 +398,7 @@ Error openNewName(const char* name, File like, const NewNamePlan& plan, File& fi
     opened = NewNamePlan{};
     opened.seen = identityOf(look.entry);
   } else {
-    opened = decide(look, mode);
+    opened = decide(look, old);
   }
   file.value = handle;
   file.mayWait = mayWait(look.entry);
@@ -322,17 +408,27 @@ Error openNewName(const char* name, File like, const NewNamePlan& plan, File& fi
 Error prepareNewFile(const char* name, File like, const NewNamePlan& plan, File& file) {
   if (plan.action == NewNameAction::CutInPlace) return cutToEmpty(file);
   if (plan.action != NewNameAction::Replace) return {};
-  mode_t mode = 0;
-  if (const Error error = creationMode(like, mode)) return error;
-  // The name must still be the file that was opened and checked: it is about to be removed.
+  Like old;
+  if (const Error error = lookAtLike(like, old)) return error;
+  // The name must still be the file that was opened and checked: it is about to be removed. A
+  // name that is gone meanwhile (another member removed it) leaves nothing to remove: what was
+  // opened is never cut, whatever other names it has.
   struct stat opened {};
   if (::fstat(descriptor(file), &opened) != 0) return lastError();
   struct stat named {};
-  if (retried([&] { return ::lstat(name, &named); }) != 0) return lastError();
-  if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) return {AccessDenied, 0};
-  if (::unlink(name) != 0) return lastError();
-  const int fresh = retried([&] { return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode); });
-  if (fresh < 0) return lastError();
+  const bool stillNamed = retried([&] { return ::lstat(name, &named); }) == 0;
+  if (!stillNamed && errno != ENOENT) return lastError();
+  if (stillNamed && (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)) return {AccessDenied, 0};
+  // Under a sticky bit another member's file stays where it is.
+  if (stillNamed && ::unlink(name) != 0)
+    return errno == EPERM || errno == EACCES ? Error{AccessDenied, 0, Detail::OtherUsersFile} : lastError();
+  const int fresh = retried([&] { return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, CreatedMode); });
+  // A name that appeared between the removal and the create is someone else's doing.
+  if (fresh < 0) return errno == EEXIST ? Error{AccessDenied, 0, Detail::OtherUsersFile} : lastError();
+  if (const Error error = widenCreated(fresh, old)) {
+    ::close(fresh);
+    return error;
+  }
   ::close(descriptor(file));
   file.value = fresh;
   return {};

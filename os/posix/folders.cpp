@@ -1,6 +1,7 @@
 // The archive folders of the command line on a POSIX host: each is held by a descriptor from
 // its check on, so that entering it later never looks its name up again.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,17 +20,18 @@ constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
 
 // The most open mode a file made from `likes` could have (as files.cpp makes them), for a folder:
-// a group or others that may read none of them get no access to it either.
+// a group or others that may read none of them get no access to it either, and none writes it.
 Error subfolderMode(const File* likes, std::size_t count, mode_t& mode) {
   bool groupReads = false;
   bool othersRead = false;
   for (std::size_t i = 0; i < count; ++i) {
     struct stat status {};
     if (::fstat(static_cast<int>(likes[i].value), &status) != 0) return posix::lastError();
-    groupReads = groupReads || (status.st_mode & S_IRGRP) != 0;
+    groupReads = groupReads || (status.st_mode & (S_IRGRP | S_IROTH)) != 0;
     othersRead = othersRead || (status.st_mode & S_IROTH) != 0;
   }
-  mode = S_IRWXU | (groupReads ? S_IRWXG : 0) | (othersRead ? S_IRWXO : 0);
+  // As for new files: whom others may read, the group may too, and neither writes.
+  mode = S_IRWXU | (groupReads ? S_IRGRP | S_IXGRP : 0) | (othersRead ? S_IROTH | S_IXOTH : 0);
   return {};
 }
 
@@ -90,6 +92,22 @@ Error openFolder(const char* path, Folder& folder) {
 Error enterFolder(const Folder& folder) {
   if (::fchdir(static_cast<int>(folder.value)) != 0) return posix::lastError();
   return {};
+}
+
+void closeFolder(Folder& folder) {
+  if (folder.value >= 0) ::close(static_cast<int>(folder.value));
+  folder.value = -1;
+}
+
+void allowHeldFolders(std::size_t count) {
+  // The run's own files besides: the standard streams, the lock, an old and a new file, the
+  // directory's flush, with room to spare.
+  constexpr rlim_t RunsOwnFiles = 64;
+  const rlim_t wanted = static_cast<rlim_t>(count) + RunsOwnFiles;
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= wanted) return;
+  limit.rlim_cur = limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted ? limit.rlim_max : wanted;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 }  // namespace velt::os

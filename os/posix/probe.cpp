@@ -1,8 +1,10 @@
 // What a check of a conversion looks at on a POSIX host: kinds of names, the full device, and the
 // space of the file system.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "os/os.h"
 #include "os/posix/errors.h"
@@ -19,8 +21,24 @@ Error kindOfName(const char* name, FileKind& kind) {
     kind = FileKind::Missing;
     return {};
   }
-  kind = S_ISREG(status.st_mode) ? FileKind::Regular : S_ISDIR(status.st_mode) ? FileKind::Directory : FileKind::Other;
+  kind = S_ISREG(status.st_mode)                             ? FileKind::Regular
+         : S_ISDIR(status.st_mode)                           ? FileKind::Directory
+         : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? FileKind::Device
+                                                             : FileKind::Other;
   return {};
+}
+
+bool fileSizeLimit(std::uint64_t& bytes) {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+  bytes = static_cast<std::uint64_t>(limit.rlim_cur);
+  return true;
+}
+
+void linkTarget(const char* name, char* target, std::size_t room) {
+  if (room == 0) return;
+  const ssize_t length = ::readlink(name, target, room - 1);
+  target[length > 0 ? length : 0] = '\0';
 }
 
 Error leadsToFullDevice(const char* name, bool& full) {

@@ -39,13 +39,28 @@ EndTexts endTexts;
 // Standard output and standard error: set where the stream leads to an old file.
 bool muted[2] = {false, false};
 
-void noteBreak(int) {
-  breakArrived = 1;
-  if (reportWaiting) _exit(reportStatus);
-  if (waitingCall) _exit(BreakStatus);
+[[noreturn]] void exitAtOnce(int status) {
+  posix::removeLockFile();
+  _exit(status);
 }
 
-void endAtOnce(int) { _exit(reportWaiting ? reportStatus : BreakStatus); }
+// The child that does a folder's work, while it runs.
+volatile std::sig_atomic_t workingChild = 0;
+
+void noteBreak(int) {
+  if (workingChild != 0) return;
+  breakArrived = 1;
+  if (reportWaiting) exitAtOnce(reportStatus);
+  if (waitingCall) exitAtOnce(BreakStatus);
+}
+
+void endAtOnce(int signalNumber) {
+  if (workingChild != 0) {
+    ::kill(static_cast<pid_t>(workingChild), signalNumber);
+    return;
+  }
+  exitAtOnce(reportWaiting ? reportStatus : BreakStatus);
+}
 
 void handle(int signalNumber, void (*handler)(int)) {
   struct sigaction current {};
@@ -101,24 +116,28 @@ void waitForEnter() {
 
 void prepareProcess(const EndTexts& texts) {
   endTexts = texts;
-  for (int handle : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) keepStandardHandleOpen(handle);
-  sigset_t ours;
-  sigemptyset(&ours);
-  for (int signalNumber : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) sigaddset(&ours, signalNumber);
-  sigprocmask(SIG_UNBLOCK, &ours, nullptr);
+  // The handlers first, and only then the signals let through: a break that came with the
+  // program's start (one that waited, blocked, for it) is a break like any other.
   handle(SIGINT, noteBreak);
   handle(SIGQUIT, noteBreak);
   handle(SIGHUP, endAtOnce);
   handle(SIGTERM, endAtOnce);
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
+  sigset_t ours;
+  sigemptyset(&ours);
+  for (int signalNumber : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) sigaddset(&ours, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &ours, nullptr);
+  for (int handle : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) keepStandardHandleOpen(handle);
 }
 
 bool breakPending() { return breakArrived != 0; }
 
+void posix::forwardSignalsTo(int child) { workingChild = child; }
+
 void posix::beginWaitingCall() {
   waitingCall = 1;
-  if (breakArrived) _exit(BreakStatus);
+  if (breakArrived) exitAtOnce(BreakStatus);
 }
 
 void posix::endWaitingCall() { waitingCall = 0; }
@@ -181,7 +200,7 @@ bool userReadsGerman() {
 }
 
 void endRun(int status) {
-  returnToOwnIdentity();
+  unlockDirectory();
   std::exit(status);
 }
 
@@ -189,6 +208,8 @@ void endWithReport(const char* firstLine, const char* secondLine, int status, co
   const Stream stream = muted[1] ? Stream::Output : Stream::Error;
   writeLine(stream, firstLine, std::strlen(firstLine));
   writeLine(stream, secondLine, std::strlen(secondLine));
+  // The folder is free while the report waits for its reader.
+  unlockDirectory();
   if (personAtTerminal()) {
     if (advice != nullptr) writeLine(stream, advice, std::strlen(advice));
     reportStatus = status;
@@ -198,7 +219,6 @@ void endWithReport(const char* firstLine, const char* secondLine, int status, co
       waitForEnter();
     }
   }
-  returnToOwnIdentity();
   std::exit(status);
 }
 

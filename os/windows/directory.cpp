@@ -1,9 +1,8 @@
-// The working directory on Windows: entering it, the run lock (a named mutex that exists while a
-// run holds the directory, so that no lock file is ever created), flushing, and names in any
-// case.
+// The working directory on Windows: the run lock (a file opened without sharing, deleted when
+// it is closed), flushing, and names in any case.
 #include <windows.h>
 
-#include <cwchar>
+#include <string>
 
 #include "os/os.h"
 #include "os/windows/host.h"
@@ -13,34 +12,49 @@ namespace velt::os {
 using windows::lastError;
 using windows::wide;
 
+namespace {
+
+HANDLE heldLock = INVALID_HANDLE_VALUE;
+
+}  // namespace
+
 Error lockDirectory() {
-  const HANDLE directory = CreateFileW(L".", FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (directory == INVALID_HANDLE_VALUE) return {};
-  FileIdentity identity;
-  const Error unidentified = windows::identityOf(directory, identity);
-  CloseHandle(directory);
-  if (unidentified) return {};
-  // The same directory reached by another path or drive letter has the same name here. Global:
-  // runs of other users and sessions see it too.
-  wchar_t name[64];
-  std::swprintf(name, sizeof name / sizeof name[0], L"Global\\veltconv-%08llx-%016llx",
-                static_cast<unsigned long long>(identity.volume), static_cast<unsigned long long>(identity.index));
-  // Kept open until the process ends; the mutex is gone with the last run that holds it.
-  const HANDLE lock = CreateMutexW(nullptr, FALSE, name);
-  // Access denied: another user's run created it.
-  if (lock == nullptr) return GetLastError() == ERROR_ACCESS_DENIED ? Error{HeldByAnotherRun, 0} : Error{};
-  if (GetLastError() == ERROR_ALREADY_EXISTS) {
-    CloseHandle(lock);
-    return {HeldByAnotherRun, 0};
+  // A file in the folder, opened without sharing: a second open fails while a run holds it, and
+  // the system deletes it when its handle closes, however the process ends. (A named mutex could
+  // be taken first by any user.) A link or a directory at the name is not opened.
+  const std::wstring name = wide(LockFileName);
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0)
+    return {HeldByAnotherRun, 0, Detail::NotRegularFile};
+  const HANDLE lock = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (lock == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_SHARING_VIOLATION) return {HeldByAnotherRun, 0};
+    // A file that exists and may not be opened is another user's; where none can be created
+    // (no right to write the folder, a write-protected medium) the run goes on without the lock.
+    if (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) return {HeldByAnotherRun, 0, Detail::OtherUsersFile};
+    return {};
   }
+  unlockDirectory();
+  heldLock = lock;
   return {};
 }
 
-// Windows has no identity to take on: a program runs with the rights of whoever started it.
-Error takeOnDirectoryOwner() { return {}; }
+void unlockDirectory() {
+  if (heldLock == INVALID_HANDLE_VALUE) return;
+  CloseHandle(heldLock);
+  heldLock = INVALID_HANDLE_VALUE;
+}
 
-void returnToOwnIdentity() {}
+// The rule for shared folders rests on POSIX rights and links; Windows keeps its own.
+void judgeWorkingDirectory() {}
+bool workingDirectoryShared() { return false; }
+
+// Windows has no identity to take on: a program runs with the rights of whoever started it.
+Error runAsDirectoryOwner(int (*)(), int&, bool& ran) {
+  ran = false;
+  return {};
+}
 
 Error flushDirectory(const char*) {
   // Nothing to do here: Windows has no call that brings a directory's entries to the disk for a

@@ -36,6 +36,9 @@ Error stampOf(HANDLE handle, FileStamp& stamp) {
   stamp.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow);
   stamp.modified = static_cast<std::int64_t>((static_cast<std::uint64_t>(information.ftLastWriteTime.dwHighDateTime) << 32) |
                                              information.ftLastWriteTime.dwLowDateTime);
+  // The change time that NTFS keeps beside the others; a file system without one leaves it 0.
+  FILE_BASIC_INFO basic{};
+  if (GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) stamp.changed = basic.ChangeTime.QuadPart;
   stamp.comparable = true;
   return {};
 }

@@ -117,4 +117,10 @@ Error enterFolder(const Folder& folder) {
   return windows::lastError();
 }
 
+// The handle that keeps the folder in place stays until the end: Windows sets no limit on a
+// process's handles that a folder named many times could reach.
+void closeFolder(Folder& folder) { folder.value = -1; }
+
+void allowHeldFolders(std::size_t) {}
+
 }  // namespace velt::os

@@ -9,6 +9,14 @@ namespace velt::os {
 using windows::lastError;
 using windows::wide;
 
+// Windows sets no limit on the size of a file.
+bool fileSizeLimit(std::uint64_t&) { return false; }
+
+// Wine shows Linux links as plain files, and the check of a Windows link is the open's.
+void linkTarget(const char*, char* target, std::size_t room) {
+  if (room > 0) target[0] = '\0';
+}
+
 Error kindOfName(const char* name, FileKind& kind) {
   const DWORD attributes = GetFileAttributesW(wide(name).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {

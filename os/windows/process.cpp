@@ -137,6 +137,8 @@ bool userReadsGerman() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LAN
 bool breakPending() { return breakArrived.load(); }
 
 void endRun(int status) {
+  // The folder is free while the window waits for its key.
+  unlockDirectory();
   if (ownsWindow) {
     SetConsoleTitleW(
         (windows::wide(endTexts.inactiveTitleStart) + programPath + windows::wide(endTexts.inactiveTitleEnd)).c_str());
@@ -151,6 +153,7 @@ void endWithReport(const char* firstLine, const char* secondLine, int status, co
   const Stream stream = windows::streamMuted(Stream::Error) ? Stream::Output : Stream::Error;
   writeLine(stream, firstLine, std::strlen(firstLine));
   writeLine(stream, secondLine, std::strlen(secondLine));
+  unlockDirectory();
   // Interactive: a person at the console sees the report in a box as well, with the advice. A box
   // that cannot be shown (no desktop) counts as dismissed.
   if (isConsole(GetStdHandle(STD_INPUT_HANDLE)) && isConsole(GetStdHandle(STD_ERROR_HANDLE))) {

@@ -9,6 +9,8 @@
  *   FAULT_ERRNO=e      ... with errno e (default EIO) ...
  *   FAULT_SHORT=1      ... or, if it is a write of more than one byte, stores only half the
  *                      bytes and returns that count
+ *   FAULT_HOLD_AT=n    call n waits before it is made, for a test to act in between: it creates
+ *   FAULT_HOLD=path    the file path and goes on once the test has removed it
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -21,12 +23,15 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 static long calls;
 static long failAt = -1;
 static int failErrno = EIO;
 static int shortWrite;
+static long holdAt = -1;
+static const char* holdPath;
 static char logText[1 << 20];
 static size_t logLength;
 
@@ -37,6 +42,18 @@ __attribute__((constructor)) static void setUp(void) {
   if (at) failAt = atol(at);
   if (number) failErrno = atoi(number);
   shortWrite = shortOne && shortOne[0] == '1';
+  const char* hold = getenv("FAULT_HOLD_AT");
+  holdPath = getenv("FAULT_HOLD");
+  if (hold && holdPath) holdAt = atol(hold);
+}
+
+/* At the call to hold: shows the test that the program waits here, and waits for its go. */
+static void holdIfChosen(void) {
+  if (calls != holdAt) return;
+  const int marker = (int)syscall(SYS_openat, AT_FDCWD, holdPath, O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (marker >= 0) syscall(SYS_close, marker);
+  const struct timespec pause = {0, 1000000};
+  while (syscall(SYS_faccessat, AT_FDCWD, holdPath, F_OK, 0) == 0) nanosleep(&pause, NULL);
 }
 
 __attribute__((destructor)) static void writeLog(void) {
@@ -57,6 +74,7 @@ static void logCall(const char* name, int handle, const char* fileName) {
 /* Numbers the call, logs it, and tells whether it is the one to fail. */
 static int chosen(const char* name, int handle) {
   ++calls;
+  holdIfChosen();
   logCall(name, handle, NULL);
   return calls == failAt;
 }
@@ -75,6 +93,7 @@ int open(const char* path, int flags, ...) {
     va_end(args);
   }
   ++calls;
+  holdIfChosen();
   if (calls == failAt && !shortWrite) {
     logCall("open", -1, path);
     errno = failErrno;
@@ -129,6 +148,7 @@ int fstat(int handle, struct stat* status) {
 int stat(const char* path, struct stat* status) {
   REAL(stat);
   ++calls;
+  holdIfChosen();
   logCall("stat", -1, path);
   if (calls == failAt && !shortWrite) {
     errno = failErrno;

@@ -189,12 +189,21 @@ TEST_F(FileErrors, EnteringADirectory) {
   EXPECT_EQ(os::openFolder("old", folder).number, 20);
 }
 
+// The lock is a file in the directory, opened without sharing, that is gone once it is released.
 TEST_F(FileErrors, SecondLockOfTheSameDirectoryIsRefused) {
   EXPECT_FALSE(os::lockDirectory());
+  EXPECT_TRUE(std::filesystem::exists("VELTCONV.LCK"));
   EXPECT_EQ(os::lockDirectory().number, HeldByAnotherRun);
   // Another directory is another lock.
   std::filesystem::current_path(directory / "folder");
   EXPECT_FALSE(os::lockDirectory());
+  os::unlockDirectory();
+  EXPECT_FALSE(std::filesystem::exists("VELTCONV.LCK"));
+  // A file of that name that no run holds is taken, and gone with the lock.
+  std::ofstream("VELTCONV.LCK") << "x";
+  EXPECT_FALSE(os::lockDirectory());
+  os::unlockDirectory();
+  EXPECT_FALSE(std::filesystem::exists("VELTCONV.LCK"));
 }
 
 }  // namespace

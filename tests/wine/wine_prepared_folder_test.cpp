@@ -5,6 +5,9 @@
 #include <functional>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "expected.h"
@@ -41,8 +44,8 @@ TEST(WinePrepared, NewNamesHardLinkedToEachOtherAndASnapshot) {
   EXPECT_EQ(program::readFile(elsewhere / "snapshot"), premade);
 }
 
-// Held in the write of a copy's size line, its old file open: someone cuts the old file short
-// or appends to it, and the copy fails instead of being reported as complete.
+// Held in the write of a copy's size line, its old file open: someone cuts the old file short,
+// appends to it or rewrites it behind its modification time, and the copy fails instead of being reported as complete.
 TEST(WinePrepared, OldFileChangedDuringItsCopy) {
   struct Change {
     const char* what;
@@ -57,6 +60,17 @@ TEST(WinePrepared, OldFileChangedDuringItsCopy) {
          Bytes bytes = program::readFile(file);
          bytes.push_back(1);
          program::writeFile(file, bytes);
+       }},
+      // Only the change time tells, where the file system keeps one (wine shows Linux's).
+      {"rewritten with its modification time put back", "D-VELT.RGS", 35,
+       [](const fs::path& file) {
+         struct stat before {};
+         ASSERT_EQ(stat(file.c_str(), &before), 0);
+         Bytes bytes = program::readFile(file);
+         for (auto& byte : bytes) byte = static_cast<std::uint8_t>(byte ^ 0x5A);
+         program::writeFile(file, bytes);
+         const struct timespec times[2] = {before.st_atim, before.st_mtim};
+         ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
        }},
   };
   for (const Change& c : changes) {

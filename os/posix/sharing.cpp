@@ -1,0 +1,109 @@
+// Whether a folder is shared: whether someone other than the user the work is done as may write
+// it. Then the program follows no link there and touches nothing but the regular files the folder
+// itself holds, as the kernel does with links and FIFOs in shared sticky folders: no member can
+// make the user's own rights work for him. The administrator counts as no one here.
+#include <cerrno>
+#include <cstdint>
+#include <string_view>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "os/os.h"
+#include "os/posix/errors.h"
+
+namespace velt::os {
+
+namespace {
+
+bool shared = false;
+
+// File systems whose rights the program cannot read: a server decides (NFS, SMB) or a program
+// does (FUSE).
+bool rightsAreElsewhere(const struct statfs& system) {
+  constexpr std::uint32_t Nfs = 0x6969, Smb = 0x517B, Cifs = 0xFF534D42, Smb2 = 0xFE534D42, Fuse = 0x65735546;
+  const auto type = static_cast<std::uint32_t>(system.f_type);
+  return type == Nfs || type == Smb || type == Cifs || type == Smb2 || type == Fuse;
+}
+
+// Whether a user other than this one is known in the group: a member, or a user whose primary
+// group it is, as far as the user database enumerates them.
+bool otherUserInGroup(gid_t groupId, uid_t user) {
+  const passwd* self = ::getpwuid(user);
+  const std::string_view selfName = self != nullptr && self->pw_name != nullptr ? self->pw_name : "";
+  if (const struct group* entry = ::getgrgid(groupId)) {
+    for (char* const* member = entry->gr_mem; member != nullptr && *member != nullptr; ++member)
+      if (selfName != *member) return true;
+  }
+  bool other = false;
+  ::setpwent();
+  while (const passwd* entry = ::getpwent())
+    if (entry->pw_gid == groupId && entry->pw_uid != user) other = true;
+  ::endpwent();
+  return other;
+}
+
+// The user's own group, which no one else is known in: it counts as the user.
+bool isPrivateGroup(gid_t group, uid_t user) {
+  const passwd* self = ::getpwuid(user);
+  return self != nullptr && self->pw_gid == group && !otherUserInGroup(group, user);
+}
+
+// An ACL as the kernel keeps it in its extended attribute: a version, then entries of a tag, the
+// rights and an id.
+constexpr std::uint16_t NamedUser = 0x02, NamedGroup = 0x08, Mask = 0x10;
+constexpr std::uint16_t WriteRight = 0x02;
+
+// Whether the ACL gives anyone but the user and a private group of his write (access ACL) or any
+// right (default ACL, which new files inherit whatever the umask says), as far as its mask lets
+// the right through.
+bool aclGrantsOthers(const char* attribute, bool anyRight, uid_t user, bool groupIsPrivate, gid_t group) {
+  unsigned char bytes[4 + 8 * 64];
+  const ssize_t length = ::getxattr(".", attribute, bytes, sizeof bytes);
+  // No ACL, or one too long to read here: a long ACL is a shared one.
+  if (length < 0) return errno == ERANGE;
+  struct Entry {
+    std::uint16_t tag, rights;
+    std::uint32_t id;
+  };
+  auto entryAt = [&](ssize_t at) {
+    return Entry{static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8),
+                 static_cast<std::uint16_t>(bytes[at + 2] | bytes[at + 3] << 8),
+                 static_cast<std::uint32_t>(bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 |
+                                            static_cast<std::uint32_t>(bytes[at + 7]) << 24)};
+  };
+  std::uint16_t mask = 07;
+  for (ssize_t at = 4; at + 8 <= length; at += 8)
+    if (entryAt(at).tag == Mask) mask = entryAt(at).rights;
+  for (ssize_t at = 4; at + 8 <= length; at += 8) {
+    const Entry entry = entryAt(at);
+    const std::uint16_t effective = entry.rights & mask;
+    const bool granted = anyRight ? effective != 0 : (effective & WriteRight) != 0;
+    if (entry.tag == NamedUser && entry.id != user && granted) return true;
+    if (entry.tag == NamedGroup && !(groupIsPrivate && entry.id == group) && granted) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void judgeWorkingDirectory() {
+  shared = true;
+  const uid_t user = ::geteuid();
+  struct stat folder {};
+  struct statfs system {};
+  if (::stat(".", &folder) != 0 || (::statfs(".", &system) == 0 && rightsAreElsewhere(system))) return;
+  const bool groupIsPrivate = isPrivateGroup(folder.st_gid, user);
+  shared = (folder.st_uid != user && folder.st_uid != 0) || (folder.st_mode & S_IWOTH) != 0 ||
+           ((folder.st_mode & S_IWGRP) != 0 && !groupIsPrivate) ||
+           aclGrantsOthers("system.posix_acl_access", false, user, groupIsPrivate, folder.st_gid) ||
+           aclGrantsOthers("system.posix_acl_default", true, user, groupIsPrivate, folder.st_gid);
+}
+
+bool workingDirectoryShared() { return shared; }
+
+}  // namespace velt::os
