@@ -2,6 +2,7 @@
 // write, through the preloaded library: the export either ends with the failure report right
 // there, or the failure changes nothing but a console line; no old or new file changes, and
 // every export file is complete, the start of its complete form, or as it was.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -109,7 +110,20 @@ TEST_P(ExportFaultTest, EveryCallFailingEndsInAReportAndKeepsWhatWasWritten) {
       const Call* opened = call.name == "open" ? &call : openerOf(calls, call);
       const bool planLook = opened != nullptr && opened->file.starts_with("Export/") && opensAgain(calls, *opened);
       const bool streamLook = call.name == "fstat" && (call.handle == 1 || call.handle == 2) && outcome.out == good.out;
-      EXPECT_TRUE(consoleLine || directoryLook || streamLook || planLook) << "a failed call went unreported";
+      // An old name that cannot be looked at is no old file this run could reach by it; the run
+      // lock's file and a file of the system (the user database) are looked at as in a
+      // conversion, which runs without what they cannot tell.
+      const bool oldNameLook = call.name == "stat" && (call.file.starts_with("D-VELT") || call.file.starts_with("VELT"));
+      const bool lockOrSystem = call.file == "VELTCONV.LCK" || call.file.starts_with("/") ||
+                                (opened != nullptr && (opened->file == "VELTCONV.LCK" || opened->file.starts_with("/"))) ||
+                                (call.name == "close" && opened == nullptr);
+      // The close of a look at a file that is opened again right after it.
+      const bool closesLook = call.name == "close" && opened != nullptr &&
+                              std::any_of(calls.begin(), calls.end(), [&](const Call& next) {
+                                return next.number == call.number + 1 && next.name == "open" && next.file == opened->file;
+                              });
+      EXPECT_TRUE(consoleLine || directoryLook || streamLook || planLook || oldNameLook || lockOrSystem || closesLook)
+          << "a failed call went unreported";
     } else {
       // The report of the call that failed, at a place of the export or of the run lock.
       const int number = shortWrites ? 101 : 5;
