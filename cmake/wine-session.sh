@@ -31,6 +31,8 @@ case $action in
     # when a test run is cut short.
     "$server" -p60 || true
     "$wine" cmd /c exit
+    # The console tests read the failure box's text off wine's relay trace of this one call.
+    "$wine" reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /t REG_SZ /d user32.MessageBoxW /f
     ;;
   stop)
     "$server" -k || true

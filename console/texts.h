@@ -233,12 +233,7 @@ inline constexpr const char* EnglishHelp[] = {
     "              end, changing no file",
     "  --verify    compare the new files with what the old files give: 0 when all",
     "              nine agree, 104 when one differs or is missing; writes nothing",
-#ifdef _WIN32
-    "  --export, /export",
-    "              write the entries, notes and both indexes of the new files as",
-#else
     "  --export    write the entries, notes and both indexes of the new files as",
-#endif
     "              spreadsheet files (CSV) into the folder Export of the archive",
     "              folder, changing no old or new file",
     "  --overwrite write over new files that hold data the old files do not give",
@@ -292,12 +287,7 @@ inline constexpr const char* GermanHelp[] = {
     "  --verify    die neuen Dateien mit dem vergleichen, was die alten ergeben: 0,",
     "              wenn alle neun stimmen, 104, wenn eine abweicht oder fehlt;",
     "              schreibt nichts",
-#ifdef _WIN32
-    "  --export, /export",
-    "              Einträge, Notizen und beide Indexe der neuen Dateien als",
-#else
     "  --export    Einträge, Notizen und beide Indexe der neuen Dateien als",
-#endif
     "              Tabellendateien (CSV) in den Ordner Export des Archivordners",
     "              schreiben, ohne eine alte oder neue Datei zu ändern",
     "  --overwrite auch neue Dateien überschreiben, die Daten enthalten, die die",

@@ -109,9 +109,9 @@ struct NewNamePlan {
   NewNameAction action = NewNameAction::Create;
   // For Refuse: SymbolicLink for a link at the name that is not written through (all but those
   // to the null or the full device), 21 for a directory, 13 where the user may not write the
-  // file (its rights, or an immutable or append-only attribute where the host has them) or may
-  // not create in the directory a file that is missing or would be replaced; other numbers as
-  // the host gives them.
+  // file (its rights, or an immutable or append-only attribute where the host has them, or on
+  // Windows another program that holds it open without sharing) or may not create in the
+  // directory a file that is missing or would be replaced; other numbers as the host gives them.
   Error refusal;
   // The file the plan was made for (what a link at the name leads to): what is opened must be
   // the same, else the name changed in between.
@@ -274,14 +274,15 @@ bool userReadsGerman();
 // The process.
 
 #ifdef _WIN32
-// The command line, read from its wide form, as UTF-8 (count entries and a null pointer): every
+// The command line, read whole from its wide form and split as cmd means it (a quoted name may
+// end in a backslash anywhere on the line), as UTF-8: count entries and a null pointer. Every
 // name survives, whatever code page the system uses.
-char** argumentsAsUtf8(int count, wchar_t** wide);
+char** argumentsAsUtf8(int& count);
 #endif
 // The words the platform shows at the end of a run, given by the program (console/texts.h): the
 // platforms hold none of their own.
 struct EndTexts {
-  // The line of the wait for Enter (POSIX) or for a key (Windows).
+  // The line of the wait for Enter.
   const char* waitPrompt = "";
   // Windows: the title of the program's own console window once the run is over, around the
   // program's path.
@@ -294,6 +295,11 @@ struct EndTexts {
 void prepareProcess(const EndTexts& texts);
 // True once the user has asked for a break (Ctrl+C and the like); it takes effect at a line end.
 bool breakPending();
+// With several folders: the line that names the folder whose run follows ("Ordner: NAME"). Where
+// the failure report is shown apart from the console (the Windows box), it names the folder
+// above the report, and a window of the program's own then stays open with the wait for Enter,
+// so that the keeper still sees which folders were done. Elsewhere the console shows the line.
+void nameFolderOfRun(const char* line);
 // The end of the run: after the last step, the early abort or a break. Where the user started
 // the program in a window of its own, the window stays until the user is done with it.
 [[noreturn]] void endRun(int status);

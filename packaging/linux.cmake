@@ -26,8 +26,9 @@ set(CPACK_PACKAGE_CONTACT "veltconv maintainers <maintainers@veltconv.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 # The extended description of the .deb: lines within 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION [[
-Converts the nine data files of a Velt archive in the current directory into
-the files that release 5.1 of Velt reads. The old files are only read.]])
+Converts the nine data files of a Velt archive into the files that release 5.1
+of Velt reads: in each folder given as an argument, or in the current directory
+when none is given. The old files are only read.]])
 set(CPACK_GENERATOR TGZ DEB)
 set(CPACK_PACKAGE_FILE_NAME "veltconv-${PROJECT_VERSION}-${CMAKE_SYSTEM_PROCESSOR}")
 set(CPACK_STRIP_FILES ON)
@@ -47,6 +48,12 @@ find_package(Git QUIET)
 set(CPACK_VELT_GIT "${GIT_EXECUTABLE}")
 set(CPACK_VELT_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 set(CPACK_VELT_SOURCE_STAGING "${PROJECT_BINARY_DIR}/source-package")
+# Every entry of the .tar.gz packages is root's, whoever builds them.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+find_program(VELT_TAR tar REQUIRED)
+set(CPACK_VELT_TAR "${VELT_TAR}")
+set(CPACK_VELT_GZIP "${GZIP_PROGRAM}")
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/root_owned_archive.cmake)
 
 include(${CMAKE_CURRENT_LIST_DIR}/debian.cmake)
 include(CPack)

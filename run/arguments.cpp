@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "console/texts.h"
@@ -12,19 +13,30 @@ namespace velt {
 
 namespace {
 
-bool isExport(std::string_view argument) {
+// On Windows every option has its slash form, the custom there: /WORD in any letter case, where
+// WORD is an option's name (/check, /Verify, /H, /help). It is read as that option's spelling
+// with dashes; the rest of the line decides whether that is an option. A slash argument that
+// names no option stays what it was, a folder.
+std::string dashedForm(const char* argument) {
 #ifdef _WIN32
-  if (argument == "/export") return true;
+  const std::string_view given = argument;
+  if (given.size() < 2 || given[0] != '/') return argument;
+  std::string dashed = given.size() == 2 ? "-" : "--";
+  for (const char c : given.substr(1)) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return argument;
+    dashed += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  return dashed;
+#else
+  return argument;
 #endif
-  return argument == "--export";
 }
 
-bool isOverwrite(std::string_view argument) {
-#ifdef _WIN32
-  if (argument == "/overwrite") return true;
-#endif
-  return argument == "--overwrite";
-}
+// Its slash form, /overwrite in any letter case, comes through dashedForm().
+bool isOverwrite(std::string_view argument) { return argument == "--overwrite"; }
+
+// Its slash form, /export in any letter case, comes through dashedForm() too.
+bool isExport(std::string_view argument) { return argument == "--export"; }
 
 bool isHelp(std::string_view argument) {
 #ifdef _WIN32
@@ -66,7 +78,9 @@ Arguments readArguments(int argc, const char* const argv[]) {
   int otherModeAt = 0;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
+    const std::string spelled = dashedForm(argv[i]);
+    const std::string_view argument = spelled;
+    const bool slashForm = argv[i][0] == '/';
     if (optionsEnded) {
       arguments.folders.push_back(argv[i]);
     } else if (argument == "--") {
@@ -96,7 +110,7 @@ Arguments readArguments(int argc, const char* const argv[]) {
       }
     } else if (isExport(argument)) {
       if (exportAt == 0) exportAt = i;
-    } else if (argument.starts_with('-')) {
+    } else if (argument.starts_with('-') && !slashForm) {
       if (arguments.unknownOption == nullptr) arguments.unknownOption = argv[i];
     } else {
       arguments.folders.push_back(argv[i]);

@@ -10,11 +10,12 @@
 // the version; they win over everything else. Any other argument there that begins with "-" is
 // an unknown option, refused before anything is touched; so is --check together with --verify,
 // and --export together with either. --check, --verify or --export asks for that mode in each
-// folder instead of the conversion. --overwrite (on Windows also /overwrite) lets the conversion
-// write over new files that hold data their old files do not give, in every folder, and the
-// export over export files that hold other data; it means nothing to --verify, which refuses
-// it. Every other argument, and every one after "--", names an archive folder; with none, the
-// current directory is the one folder.
+// folder instead of the conversion. --overwrite lets the conversion write over new files that
+// hold data their old files do not give, in every folder, and the export over export files that
+// hold other data; it means nothing to --verify, which refuses it. On Windows every option also
+// has its slash form, /WORD in any letter case (/check, /H, /overwrite, /export); any other
+// argument that begins with "/" is a folder there. Every other argument, and every one after
+// "--", names an archive folder; with none, the current directory is the one folder.
 #pragma once
 
 #include <cstddef>

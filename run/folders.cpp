@@ -1,5 +1,6 @@
 #include "run/folders.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "console/console.h"
@@ -43,6 +44,9 @@ std::vector<NamedFolder> checkFolders(const char* const* names, std::size_t coun
 void writeFolderLine(const char* name) {
   char shown[256];
   console::copyShownName(shown, sizeof shown, name);
+  char line[sizeof shown + 16];
+  std::snprintf(line, sizeof line, "%s%s", texts::FolderLineStart, shown);
+  os::nameFolderOfRun(line);
   console::writeText(texts::FolderLineStart);
   console::writeText(shown);
   console::endLine();

@@ -54,9 +54,12 @@ const velt::os::EndTexts ProgramEndTexts{velt::texts::WaitPrompt, velt::texts::I
 
 #ifdef _WIN32
 // Windows hands the command line over in UTF-16; its narrow form loses what the code page lacks.
-int wmain(int argc, wchar_t** argv) {
+// The runtime's split of it is not used: it misreads cmd's "D:\Archiv Kopie\".
+int wmain(int, wchar_t**) {
   velt::os::prepareProcess(ProgramEndTexts);
-  runProgram(argc, velt::os::argumentsAsUtf8(argc, argv));
+  int count = 0;
+  char** arguments = velt::os::argumentsAsUtf8(count);
+  runProgram(count, arguments);
 }
 #else
 int main(int argc, char** argv) {

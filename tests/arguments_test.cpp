@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/file.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -65,6 +67,25 @@ TEST(Folders, FolderLineComesBeforeTheLock) {
   EXPECT_EQ(start.snapshots().at("c"), before.at("c")) << "c was touched";
 }
 
+// Each folder's lock ends with its run: while the program works in a later folder, an earlier
+// one can be verified.
+TEST(Folders, EarlierFolderIsFreeWhileALaterOneRuns) {
+  Start start;
+  const std::string report = expected::completeReport(start.sizes);
+  program::Options options;
+  options.arguments = {"a", "b"};
+  held_run::Held held =
+      held_run::holdAt(start.directory.path(), (runOf("a", report) + "\nOrdner: b\n" + expected::firstLines(report, 10)).size(), options);
+  program::Options verify;
+  verify.arguments = {"--verify", "a"};
+  const auto verified = program::run(start.directory.path(), verify);
+  const auto released = held_run::release(held);
+  EXPECT_EQ(verified.status, 0) << verified.err;
+  EXPECT_EQ(verified.err, "");
+  EXPECT_EQ(released.outcome.status, 0) << released.outcome.err;
+  EXPECT_TRUE(start.converted("b"));
+}
+
 // Arguments that end the program before the banner, touching nothing.
 struct AnswerCase {
   const char* name;
@@ -104,6 +125,9 @@ const AnswerCase AnswerCases[] = {
     {"LoneDash", {"-"}, EnglishLocale, "", unknownOption("-"), 22},
     {"OptionsAreCheckedBeforeFolders", {"nicht-da", "-x"}, EnglishLocale, "", unknownOption("-x"), 22},
     {"UnknownOptionAfterAFolder", {"a", "-x", "-y"}, EnglishLocale, "", unknownOption("-x"), 22},
+    // Slash forms are Windows's: on Linux they are folders.
+    {"SlashFormIsAFolder", {"/version"}, EnglishLocale, "",
+     expected::failureReport(2, "0403", "/version", expected::FolderNotFound), 2},
     // --overwrite means nothing to the verification: the later of the two is named, as written.
     {"OverwriteAfterVerify", {"--verify", "a", "--overwrite"}, EnglishLocale, "", notTogether("--overwrite", "--verify"), 22},
     {"VerifyAfterOverwrite", {"--overwrite", "--verify", "b"}, EnglishLocale, "", notTogether("--verify", "--overwrite"), 22},
@@ -140,6 +164,20 @@ TEST_P(AnswerTest, EndsBeforeTheBannerTouchingNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Arguments, AnswerTest, ::testing::ValuesIn(AnswerCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Both texts whole in both languages, against the copy in the tests.
+TEST(Answers, WholeInBothLanguages) {
+  using expected::Language;
+  for (const auto& [locale, language] : {std::pair{"LANG=C", Language::English}, std::pair{"LANG=de_DE.UTF-8", Language::German}}) {
+    program::TempDir directory;
+    program::Options options;
+    options.environment = {"LC_ALL=", "LC_MESSAGES=", locale};
+    options.arguments = {"--help"};
+    EXPECT_EQ(program::run(directory.path(), options).out, expected::usageText(language, expected::Platform::Linux)) << locale;
+    options.arguments = {"--version"};
+    EXPECT_EQ(program::run(directory.path(), options).out, expected::versionText(language, VELTCONV_VERSION)) << locale;
+  }
+}
 
 // Both texts in both languages: lines within 80 columns (characters, not bytes), the German
 // ones with their umlauts in UTF-8, and the four version lines.
@@ -199,12 +237,21 @@ TEST(Answers, FailedWriteIsReportedAndAGoneReaderIsNot) {
 }
 
 // A terminal for standard input and standard error; what the program shows there.
+// The terminal hands over whole lines, or single keys (raw, where Enter is a carriage return).
+enum class Keys { Lines, Single };
+
 struct AtTerminal {
   int master = -1;
   program::Child child;
-  AtTerminal(const fs::path& directory, std::vector<std::string> arguments) {
+  AtTerminal(const fs::path& directory, std::vector<std::string> arguments, Keys keys = Keys::Lines) {
     int slave = -1;
     if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+    if (keys == Keys::Single) {
+      termios raw{};
+      tcgetattr(slave, &raw);
+      cfmakeraw(&raw);
+      tcsetattr(slave, TCSANOW, &raw);
+    }
     program::Options options;
     options.arguments = std::move(arguments);
     options.inChild = [slave] {
@@ -241,6 +288,56 @@ TEST(Terminal, FailureReportSaysWhatItWaitsFor) {
   ASSERT_EQ(write(terminal.master, "\n", 1), 1);
   EXPECT_EQ(program::finish(terminal.child).status, 2);
 }
+
+// Whether the program is still there after a moment (its end is left for finish() to collect).
+bool stillWaits(pid_t pid, int milliseconds = 200) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != pid;
+}
+
+// Enter alone ends the wait, as the prompt says; meanwhile the folder is free for a check.
+struct WaitCase {
+  const char* name;
+  Keys keys;
+  std::string others;  // typed first: the wait goes on
+  std::string enter;
+};
+
+void PrintTo(const WaitCase& c, std::ostream* out) { *out << c.name; }
+
+const WaitCase WaitCases[] = {
+    // A letter and an end of input (Ctrl+D) sent without a line end, then Ctrl+D on an empty line.
+    {"WholeLines", Keys::Lines, "x\x04\x04", "\n"},
+    {"SingleKeys", Keys::Single, "x \x1b[5~\x04", "\r"},
+};
+
+class WaitTest : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(WaitTest, OnlyEnterEndsTheFailureReportsWait) {
+  const WaitCase& c = GetParam();
+  Start start;
+  fs::remove(start.directory / "a" / "D-VELT.DAT");
+  AtTerminal terminal(start.directory.path(), {"a"}, c.keys);
+  terminal.readUntil(Prompt);
+  program::Options check;
+  check.arguments = {"--check", "a"};
+  const auto checked = program::run(start.directory.path(), check);
+  EXPECT_EQ(checked.status, 2) << "the failed run still holds its folder: " << checked.err;
+  ASSERT_EQ(write(terminal.master, c.others.data(), c.others.size()), static_cast<ssize_t>(c.others.size()));
+  EXPECT_TRUE(stillWaits(terminal.child.pid)) << "a key other than Enter ended the wait";
+  ASSERT_EQ(write(terminal.master, c.enter.data(), c.enter.size()), static_cast<ssize_t>(c.enter.size()));
+  bool ended = false;
+  for (int i = 0; i < 100 && !ended; ++i) ended = !stillWaits(terminal.child.pid, 50);
+  if (!ended) {
+    kill(terminal.child.pid, SIGKILL);
+    ADD_FAILURE() << "Enter did not end the wait";
+  }
+  EXPECT_EQ(program::finish(terminal.child).status, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, WaitTest, ::testing::ValuesIn(WaitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A run that keeps new files worked with since says, at a terminal, how to write over them.
 TEST(Terminal, KeptNewFileSaysHowToOverwriteThem) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <algorithm>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace expected {
@@ -102,6 +103,119 @@ std::string failureReport(int number, const char* place, const char* file, const
   char first[64];
   std::snprintf(first, sizeof first, "Runtime error %03d at 0001:%s.\n", number, place);
   return first + std::string("  ") + file + ": " + cause + "\n";
+}
+
+}  // namespace expected
+
+namespace expected {
+
+namespace {
+
+std::string joined(std::initializer_list<const char*> lines) {
+  std::string text;
+  for (const char* line : lines) text += std::string(line) + "\n";
+  return text;
+}
+
+}  // namespace
+
+// Written out here, line by line, apart from the program's own texts: a mistyped word there
+// shows as a difference.
+std::string usageText(Language language, Platform platform) {
+  const bool windows = platform == Platform::Windows;
+  if (language == Language::English) {
+    return joined({
+        "Usage: veltconv [--] [FOLDER...]",
+        windows ? "       veltconv --help | -h | /?" : "       veltconv --help | -h",
+        "       veltconv --check | --verify [--] [FOLDER...]",
+        "       veltconv --overwrite [--check] [--] [FOLDER...]",
+        "       veltconv --export [--overwrite] [--] [FOLDER...]",
+        "       veltconv --version",
+        "",
+        "Converts the nine data files of a Velt archive (D-VELT.INX, D-VELT.DAT and the",
+        "others) into the nine files that release 5.1 of Velt reads (VELTINX.DAT and the",
+        "others): in each FOLDER in turn, or in the current directory when none is given.",
+        "Work in a copy of the archive folder. Old names are found in any letter case.",
+        "The old files are only read. New files that an earlier run wrote are written",
+        "again; once you work with the new files, a new run keeps them and ends with",
+        "106, unless you give --overwrite. Every stage is reported on the console.",
+        "",
+        "  FOLDER      an archive folder; all folders are checked before the first is",
+        "              converted, and a name that leads to no folder ends the program",
+        "              at once, touching nothing",
+        "  --          every argument after it is a folder, even one that begins with -",
+        "  --check     say what a conversion would meet and with which status it would",
+        "              end, changing no file",
+        "  --verify    compare the new files with what the old files give: 0 when all",
+        "              nine agree, 104 when one differs or is missing; writes nothing",
+        "  --export    write the entries, notes and both indexes of the new files as",
+        "              spreadsheet files (CSV) into the folder Export of the archive",
+        "              folder, changing no old or new file",
+        "  --overwrite write over new files that hold data the old files do not give",
+        windows ? "              (work done with release 5.1; also /overwrite); with --check,"
+                : "              (work done with release 5.1); with --check, check that",
+        windows ? "              check that conversion" : "              conversion",
+        "              or, with --export, replace export files that hold other data",
+        "  --help, -h  show this text and end, touching no file",
+        "  --version   show the version and end, touching no file",
+        "",
+        windows ? "README.txt beside the program tells all (in German: LIESMICH.txt)."
+                : "The manual page tells all: man veltconv",
+    });
+  }
+  return joined({
+      "Aufruf: veltconv [--] [ORDNER...]",
+      windows ? "        veltconv --help | -h | /?" : "        veltconv --help | -h",
+      "        veltconv --check | --verify [--] [ORDNER...]",
+      "        veltconv --overwrite [--check] [--] [ORDNER...]",
+      "        veltconv --export [--overwrite] [--] [ORDNER...]",
+      "        veltconv --version",
+      "",
+      "Wandelt die neun Datendateien eines Velt-Archivs (D-VELT.INX, D-VELT.DAT und",
+      "die \xC3\xBC" "brigen) in die neun Dateien um, die Version 5.1 von Velt liest",
+      "(VELTINX.DAT und die \xC3\xBC" "brigen): in jedem ORDNER nacheinander, ohne ORDNER",
+      "im aktuellen Verzeichnis. Am besten in einer Kopie des Archivordners arbeiten.",
+      "Alte Namen werden in jeder Gro\xC3\x9F- und Kleinschreibung gefunden. Die alten",
+      "Dateien werden nur gelesen. Neue Dateien aus einem fr\xC3\xBC" "heren Lauf werden",
+      "\xC3\xBC" "berschrieben; sobald mit den neuen Dateien gearbeitet wurde, beh\xC3\xA4lt ein",
+      "neuer Lauf sie und endet mit 106, au\xC3\x9F" "er mit --overwrite. Jeder Schritt wird",
+      "auf der Konsole gemeldet.",
+      "",
+      "  ORDNER      ein Archivordner; alle Ordner werden gepr\xC3\xBC" "ft, bevor der erste",
+      "              umgewandelt wird, und ein Name, der zu keinem Ordner f\xC3\xBC" "hrt,",
+      "              beendet das Programm sofort, ohne etwas anzufassen",
+      "  --          jedes Argument danach ist ein Ordner, auch eines, das mit -",
+      "              beginnt",
+      "  --check     sagen, was eine Umwandlung vorf\xC3\xA4" "nde und mit welchem Status sie",
+      "              enden w\xC3\xBC" "rde, ohne eine Datei zu \xC3\xA4" "ndern",
+      "  --verify    die neuen Dateien mit dem vergleichen, was die alten ergeben: 0,",
+      "              wenn alle neun stimmen, 104, wenn eine abweicht oder fehlt;",
+      "              schreibt nichts",
+      "  --export    Eintr\xC3\xA4ge, Notizen und beide Indexe der neuen Dateien als",
+      "              Tabellendateien (CSV) in den Ordner Export des Archivordners",
+      "              schreiben, ohne eine alte oder neue Datei zu \xC3\xA4ndern",
+      "  --overwrite auch neue Dateien \xC3\xBC" "berschreiben, die Daten enthalten, die die",
+      windows ? "              alten nicht ergeben (Arbeit mit Velt 5.1; auch /overwrite);"
+              : "              alten nicht ergeben (Arbeit mit Velt 5.1); mit --check diese",
+      windows ? "              mit --check diese Konversion pr\xC3\xBC" "fen" : "              Konversion pr\xC3\xBC" "fen",
+      "              oder, mit --export, Exportdateien ersetzen, die andere Daten",
+      "              enthalten",
+      "  --help, -h  diesen Text zeigen und enden, ohne eine Datei anzufassen",
+      "  --version   die Version zeigen und enden, ohne eine Datei anzufassen",
+      "",
+      windows ? "Alles Weitere steht in LIESMICH.txt neben dem Programm (englisch: README.txt)."
+              : "Alles Weitere steht in der Handbuchseite: man veltconv",
+  });
+}
+
+std::string versionText(Language language, const std::string& version) {
+  const std::string first = "veltconv " + version + "\nCopyright 2026 the veltconv authors\n";
+  if (language == Language::English) {
+    return first + joined({"Licence MIT <https://opensource.org/licenses/MIT>: free software.",
+                           "There is NO WARRANTY, to the extent permitted by law."});
+  }
+  return first + joined({"Lizenz MIT <https://opensource.org/licenses/MIT>: freie Software.",
+                         "Es gibt KEINE GARANTIE, soweit das Gesetz es zul\xC3\xA4sst."});
 }
 
 }  // namespace expected

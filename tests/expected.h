@@ -68,6 +68,14 @@ inline constexpr const char* HowToOverwrite =
 // What follows the index step's lines when its old file is missing: the early abort, status 1.
 inline constexpr const char* AbortLines = "  FEHLER!\n  Datei nicht gefunden\nKonversion wird abgebrochen\n";
 
+// The usage text and the version lines, whole, as the program writes them on Linux (line ends
+// "\n", UTF-8), in German or English; the Windows program's usage text names /? and its text
+// files.
+enum class Language { English, German };
+enum class Platform { Linux, Windows };
+std::string usageText(Language language, Platform platform);
+std::string versionText(Language language, const std::string& version);
+
 // The first count lines of a text, and the number of its lines.
 std::string firstLines(const std::string& text, int count);
 int lineCount(const std::string& text);

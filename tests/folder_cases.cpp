@@ -17,6 +17,8 @@ constexpr const char* ExactNamesOnLinux =
     "Linux names are exact: a backslash is a character of a name there, not a separator, and A is not a";
 constexpr const char* NoQuoteDroppedOnLinux =
     "only cmd leaves a quote at a folder's end: on Linux the quote is part of the name, and no folder is named so";
+constexpr const char* CmdLineOnWindowsOnly =
+    "a command line passed on whole, as cmd does, exists on Windows only: a Linux shell passes arguments";
 // Why rows do not hold under wine.
 constexpr const char* NoControlCharacterUnderWine =
     "a Windows name holds no control character: the folder named with a tab is no name the Windows program can open";
@@ -139,13 +141,43 @@ const Case Cases[] = {
      .out = wholeReport,
      .converted = {AnotherName},
      .untouched = {".", "a", "b", "c"}},
-    // cmd turns "D:\Archiv Kopie\" into D:\Archiv Kopie" for the program: the quote is dropped.
+    // A quote at the end of a name, as the runtime's rule would leave it from cmd's
+    // "D:\Archiv Kopie\", names the folder without it.
     {.name = "QuoteAtTheEndOfAFolderIsDropped",
      .arguments = {std::string(AnotherName) + "\""},
      .out = wholeReport,
      .converted = {AnotherName},
      .untouched = {".", "a", "b", "c"},
      .notOnLinux = NoQuoteDroppedOnLinux},
+    // cmd's "D:\Archiv Kopie\" wherever it stands: before another folder, between two, before
+    // the blank that a redirection (> bericht.txt) leaves; its folder line shows no quote.
+    {.name = "QuotedFolderWithItsBackslashBeforeAnother",
+     .commandLine = std::string("\"") + AnotherName + "\\\" a",
+     .out = [](const std::string& report) { return runOf(std::string(AnotherName) + "\\", report) + "\n" + runOf("a", report); },
+     .converted = {AnotherName, "a"},
+     .untouched = {".", "b", "c"},
+     .notOnLinux = CmdLineOnWindowsOnly},
+    {.name = "QuotedFolderWithItsBackslashBetweenTwo",
+     .commandLine = std::string("a \"") + AnotherName + "\\\" b",
+     .out =
+         [](const std::string& report) {
+           return runOf("a", report) + "\n" + runOf(std::string(AnotherName) + "\\", report) + "\n" + runOf("b", report);
+         },
+     .converted = {"a", AnotherName, "b"},
+     .untouched = {".", "c"},
+     .notOnLinux = CmdLineOnWindowsOnly},
+    {.name = "QuotedFolderWithItsBackslashBeforeABlank",
+     .commandLine = std::string("\"") + AnotherName + "\\\" ",
+     .out = wholeReport,
+     .converted = {AnotherName},
+     .untouched = {".", "a", "b", "c"},
+     .notOnLinux = CmdLineOnWindowsOnly},
+    // A name that no folder can have on Windows (a "<" in it) is not found there, as on Linux.
+    {.name = "NameNoFolderCanHave",
+     .arguments = {"a", "Archiv<1>"},
+     .err = expected::failureReport(2, "0403", "Archiv<1>", expected::FolderNotFound),
+     .status = 2,
+     .untouched = {".", "a", "b", "c"}},
 };
 
 constexpr const char* Folders[] = {"a", "b", "c", AnotherName};
@@ -186,6 +218,7 @@ void runCase(const Case& c, std::string (*console)(const std::string&)) {
   const auto before = start.snapshots();
   program::Options options;
   options.arguments = c.arguments;
+  if (!c.commandLine.empty()) options.commandLine = c.commandLine;
   const auto outcome = program::run(start.directory.path(), options);
   EXPECT_EQ(outcome.out, console(c.out(expected::completeReport(start.sizes))));
   EXPECT_EQ(outcome.err, console(c.err));

@@ -44,7 +44,10 @@ std::string runOf(const std::string& folder, const std::string& report);
 
 struct Case {
   const char* name;
-  std::vector<std::string> arguments;
+  std::vector<std::string> arguments = {};
+  // For rows of the Windows program alone, in place of the arguments: the command line after
+  // the program's name as cmd passes it on.
+  std::string commandLine = "";
   // Applied to the start directory before the run.
   std::function<void(const std::filesystem::path&)> prepare = nullptr;
   // Standard output, as the Linux program writes it, from the complete report of one folder.

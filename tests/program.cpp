@@ -1,5 +1,7 @@
 #include "program.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +92,32 @@ const std::vector<std::string>& launcherWords() {
   return words;
 }
 
+// The value of a variable in an environment, "" where it is unset.
+std::string valueIn(const std::vector<std::string>& environment, const std::string& name) {
+  std::string value;
+  for (const std::string& entry : environment)
+    if (entry.rfind(name + "=", 0) == 0) value = entry.substr(name.size() + 1);
+  return value;
+}
+
+// Wine reads the Linux arguments in the character set of the caller's locale: names beyond
+// ASCII survive only in UTF-8, whatever locale the caller has (none, C). The language wine
+// reports stays the caller's: a locale of LC_ALL moves to LC_MESSAGES.
+[[maybe_unused]] void withUtf8Characters(std::vector<std::string>& environment) {
+  std::string characters = valueIn(environment, "LC_ALL");
+  if (characters.empty()) characters = valueIn(environment, "LC_CTYPE");
+  if (characters.empty()) characters = valueIn(environment, "LANG");
+  for (char& c : characters) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (characters.find("utf-8") != std::string::npos || characters.find("utf8") != std::string::npos) return;
+  const std::string all = valueIn(environment, "LC_ALL");
+  std::erase_if(environment, [&all](const std::string& entry) {
+    return entry.rfind("LC_ALL=", 0) == 0 || entry.rfind("LC_CTYPE=", 0) == 0 ||
+           (!all.empty() && entry.rfind("LC_MESSAGES=", 0) == 0);
+  });
+  if (!all.empty()) environment.push_back("LC_MESSAGES=" + all);
+  environment.push_back("LC_CTYPE=C.UTF-8");
+}
+
 }  // namespace
 
 std::filesystem::path converterPath() { return VELTCONV_PATH; }
@@ -117,11 +145,24 @@ Child start(const std::filesystem::path& directory, const Options& options) {
     if (!replaced) environment.push_back(inherited);
   }
   environment.insert(environment.end(), options.environment.begin(), options.environment.end());
+#ifdef VELT_WINEPREFIX
+  withUtf8Characters(environment);
+#endif
   std::vector<char*> envp;
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::vector<std::string> arguments{program};
   arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
+  if (options.commandLine) {
+#ifdef VELT_RAW_COMMAND_LINE
+    // wine shows the Linux root as drive Z:.
+    std::string windowsPath = "Z:" + program;
+    std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+    arguments = {VELT_RAW_COMMAND_LINE, windowsPath, *options.commandLine};
+#else
+    throw std::logic_error("a command line passed on whole is for the Windows program only");
+#endif
+  }
   arguments.insert(arguments.begin(), launcherWords().begin(), launcherWords().end());
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());

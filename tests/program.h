@@ -27,6 +27,9 @@ struct Options {
   std::vector<std::string> environment;
   // Standard output goes here instead of to the collecting pipe (the run then collects none).
   int standardOutput = -1;
+  // In place of the arguments: the command line after the program's name, passed on whole as
+  // cmd does (a Windows program only; the runtime's quoting of each argument cannot make it).
+  std::optional<std::string> commandLine;
   // Run in the child right before the program starts, to set up odd conditions.
   std::function<void()> inChild;
 };

@@ -17,6 +17,7 @@
 #include <initializer_list>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,12 +104,22 @@ bool personAtTerminal() {
   return foreground == -1 || foreground == ::getpgrp();
 }
 
+// Enter alone ends the wait, whether the terminal hands over whole lines or single keys (where
+// Enter is a carriage return); other keys and an end of input typed (Ctrl+D) do not. A terminal
+// that has gone ends it.
 void waitForEnter() {
   char key = 0;
   for (;;) {
     const ssize_t got = ::read(STDIN_FILENO, &key, 1);
     if (got < 0 && errno == EINTR) continue;
-    if (got != 1 || key == '\n') return;
+    if (got < 0) return;
+    if (got == 1 && (key == '\n' || key == '\r')) return;
+    if (got == 0) {
+      pollfd input{STDIN_FILENO, POLLIN, 0};
+      while (::poll(&input, 1, -1) < 0 && errno == EINTR) {
+      }
+      if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return;
+    }
   }
 }
 
@@ -198,6 +209,9 @@ bool userReadsGerman() {
   }
   return false;
 }
+
+// The console line before the report names the folder already.
+void nameFolderOfRun(const char*) {}
 
 void endRun(int status) {
   unlockDirectory();

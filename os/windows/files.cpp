@@ -108,6 +108,12 @@ struct Look {
   bool readOnly = false;
   FileIdentity identity;
   DWORD links = 1;
+  // The user may create files in the folder: a missing name can be created, a replaced one
+  // made afresh.
+  bool mayCreate = true;
+  // The open for writing would be refused (13): another program holds the file without
+  // sharing it, or the user may not write it.
+  bool openRefused = false;
 };
 
 NewNamePlan refusal(int number) {
@@ -120,18 +126,19 @@ NewNamePlan refusal(int number) {
 // The one decision on a new name.
 NewNamePlan decide(const Look& look) {
   NewNamePlan plan;
-  if (!look.exists) return plan;
+  if (!look.exists) return look.mayCreate ? plan : refusal(AccessDenied);
   if (look.link) return refusal(SymbolicLink);
   if (look.directory) return refusal(IsADirectory);
   plan.seen = look.identity;
   if (!look.identity.onDisk) {
     plan.action = NewNameAction::WriteAsItIs;
-  } else if (look.readOnly) {
+  } else if (look.readOnly || look.openRefused) {
     return refusal(AccessDenied);
   } else {
     // Another name (a snapshot, a de-duplicated copy) keeps its content: this name gets a fresh
     // file. Whether that may be deleted, only the delete can tell.
     plan.action = look.links > 1 ? NewNameAction::Replace : NewNameAction::CutInPlace;
+    if (plan.action == NewNameAction::Replace && !look.mayCreate) return refusal(AccessDenied);
   }
   return plan;
 }
@@ -145,6 +152,18 @@ void lookThroughHandle(HANDLE handle, Look& look) {
     look.links = standard.NumberOfLinks;
     look.directory = standard.Directory != 0;
   }
+  // A file with other names is made afresh: the folder must take a new file.
+  if (look.links > 1) look.mayCreate = !windows::mayCreateInWorkingDirectory();
+}
+
+// Whether the conversion's own open for writing (the same access and sharing, but without
+// creating or truncating anything) is refused: another program holds the file open, or the user
+// may not write it. Nothing of the file changes.
+bool openForWritingRefused(const std::wstring& name) {
+  const HANDLE handle = openNewName(name, OPEN_EXISTING);
+  if (handle == INVALID_HANDLE_VALUE) return lastError().number == AccessDenied;
+  CloseHandle(handle);
+  return false;
 }
 
 Error lookAtName(const std::wstring& name, Look& look) {
@@ -159,7 +178,10 @@ Error lookAtName(const std::wstring& name, Look& look) {
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     if (look.exists) return {};
     const Error error = lastError();
-    return error.number == NoSuchFile ? Error{} : error;
+    if (error.number != NoSuchFile) return error;
+    // A missing name is created: the folder's rights say whether it may be.
+    look.mayCreate = !windows::mayCreateInWorkingDirectory();
+    return {};
   }
   if (!look.exists) {
     look.exists = true;
@@ -167,6 +189,10 @@ Error lookAtName(const std::wstring& name, Look& look) {
   }
   look.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   look.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  // What the folder's rights say, asked without creating anything; the open only where it would
+  // write a file on a disk.
+  look.mayCreate = !windows::mayCreateInWorkingDirectory();
+  if (look.identity.onDisk && !look.link && !look.directory && !look.readOnly) look.openRefused = openForWritingRefused(name);
   return {};
 }
 

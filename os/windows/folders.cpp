@@ -81,11 +81,7 @@ Error openSubfolder(const char* name, const File*, std::size_t, FileIdentity& id
 Error flushSubfolder(const char*) { return {}; }
 
 Error openFolder(const char* path, Folder& folder) {
-  std::wstring name = windows::wide(path);
-  // cmd passes "D:\Archiv Kopie\" on as D:\Archiv Kopie" (a backslash before a quote keeps the
-  // quote); no Windows name holds a quote, so the one at the end is dropped.
-  if (!name.empty() && name.back() == L'"') name.pop_back();
-  const std::wstring full = fullPath(name);
+  const std::wstring full = fullPath(windows::wide(path));
   const HANDLE handle = CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return windows::lastError();

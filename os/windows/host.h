@@ -24,6 +24,9 @@ inline Error fromWindowsCode(DWORD code) {
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
+    // A name that Windows cannot hold (D:\Archiv<1>) names nothing there is.
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
       return {NoSuchFile, 0};
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
@@ -105,6 +108,10 @@ inline bool isLink(HANDLE handle) {
   return (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
          (tag.ReparseTag == IO_REPARSE_TAG_SYMLINK || tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT);
 }
+
+// 13 where the user may not create a file in the working directory (its security descriptor
+// says so), without creating anything; {} where it may, or where that cannot be asked.
+Error mayCreateInWorkingDirectory();
 
 // Set once a standard stream leads to an old file: nothing more is written to it.
 bool streamMuted(Stream stream);

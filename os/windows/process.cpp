@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "os/os.h"
+#include "os/windows/command_line.h"
 #include "os/windows/control.h"
 #include "os/windows/host.h"
 
@@ -33,11 +34,14 @@ std::atomic<bool> breakArrived{false};
 std::atomic<int> lastWaitStatus{-1};
 
 // Started by a double-click, the program owns its console window alone: it shows the program's
-// path as title while it runs and stays open at the end until a key is pressed.
+// path as title while it runs and stays open at the end until Enter is pressed.
 bool ownsWindow = false;
 std::wstring programPath;
 // The program's words for the window's title and the wait.
 EndTexts endTexts;
+// With several folders, the line that names the folder being worked in: the failure box names
+// it, and the own window stays after the box, so that the folders done before are still seen.
+std::wstring folderLine;
 
 bool isConsole(HANDLE handle) {
   DWORD mode = 0;
@@ -71,9 +75,8 @@ std::string narrow(const wchar_t* text) {
   return converted;
 }
 
-bool isModifierKey(WORD key) { return key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU; }
-
-void waitForKey() {
+// Enter alone ends the wait, as the prompt says: other keys and scrolling leave the window open.
+void waitForEnter() {
   // The console's own input, whatever standard input is.
   const HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                    nullptr, OPEN_EXISTING, 0, nullptr);
@@ -85,9 +88,19 @@ void waitForKey() {
   while (ReadConsoleInputW(input, &record, 1, &got) && got == 1) {
     if (record.EventType != KEY_EVENT) continue;
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    if (key.bKeyDown && !isModifierKey(key.wVirtualKeyCode)) break;
+    if (key.bKeyDown && (key.wVirtualKeyCode == VK_RETURN || key.uChar.UnicodeChar == L'\r')) break;
   }
   CloseHandle(input);
+}
+
+// The program's own window shows that the run is over and stays until Enter; a control event
+// meanwhile ends the process with the status.
+void waitInOwnWindow(int status) {
+  SetConsoleTitleW(
+      (windows::wide(endTexts.inactiveTitleStart) + programPath + windows::wide(endTexts.inactiveTitleEnd)).c_str());
+  lastWaitStatus = status;
+  writeLine(Stream::Error, endTexts.waitPrompt, std::strlen(endTexts.waitPrompt));
+  waitForEnter();
 }
 
 }  // namespace
@@ -120,12 +133,15 @@ void prepareProcess(const EndTexts& texts) {
   }
 }
 
-char** argumentsAsUtf8(int count, wchar_t** wide) {
+char** argumentsAsUtf8(int& count) {
   // Kept for the whole run: the arguments are read until the program ends.
   static std::vector<std::string> texts;
   static std::vector<char*> pointers;
   texts.clear();
-  for (int i = 0; i < count; ++i) texts.push_back(narrow(wide[i]));
+  for (const std::wstring& argument : windows::splitCommandLine(GetCommandLineW())) texts.push_back(narrow(argument.c_str()));
+  // The program's name is always there, even where a caller passed an empty command line.
+  if (texts.empty()) texts.emplace_back();
+  count = static_cast<int>(texts.size());
   pointers.clear();
   for (std::string& text : texts) pointers.push_back(text.data());
   pointers.push_back(nullptr);
@@ -136,16 +152,13 @@ bool userReadsGerman() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LAN
 
 bool breakPending() { return breakArrived.load(); }
 
+void nameFolderOfRun(const char* line) { folderLine = windows::wide(line); }
+
 void endRun(int status) {
-  // The folder is free while the window waits for its key.
+  // The folder is free while the window waits for Enter: a break ends a run without its
+  // folder's end.
   unlockDirectory();
-  if (ownsWindow) {
-    SetConsoleTitleW(
-        (windows::wide(endTexts.inactiveTitleStart) + programPath + windows::wide(endTexts.inactiveTitleEnd)).c_str());
-    lastWaitStatus = status;
-    writeLine(Stream::Error, endTexts.waitPrompt, std::strlen(endTexts.waitPrompt));
-    waitForKey();
-  }
+  if (ownsWindow) waitInOwnWindow(status);
   std::exit(status);
 }
 
@@ -160,10 +173,12 @@ void endWithReport(const char* firstLine, const char* secondLine, int status, co
     if (advice != nullptr) writeLine(stream, advice, std::strlen(advice));
     lastWaitStatus = status;
     if (!breakPending()) {
-      std::wstring text = windows::wide(firstLine) + L"\n" + windows::wide(secondLine);
+      const std::wstring folder = folderLine.empty() ? std::wstring() : folderLine + L"\n";
+      std::wstring text = folder + windows::wide(firstLine) + L"\n" + windows::wide(secondLine);
       if (advice != nullptr) text += L"\n" + windows::wide(advice);
       MessageBoxW(nullptr, text.c_str(), nullptr, MB_SYSTEMMODAL | MB_ICONSTOP | MB_OK);
     }
+    if (ownsWindow && !folderLine.empty() && !breakPending()) waitInOwnWindow(status);
   }
   std::exit(status);
 }

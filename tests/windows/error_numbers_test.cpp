@@ -26,6 +26,8 @@ TEST(ErrorNumbers, WindowsCodesMeanWhatTheyMeanOnLinux) {
       {ERROR_ACCESS_DENIED, 13}, {ERROR_SHARING_VIOLATION, 13}, {ERROR_LOCK_VIOLATION, 13}, {ERROR_DIRECTORY, 20},
       {ERROR_FILE_TOO_LARGE, 27}, {ERROR_DISK_FULL, 28},     {ERROR_HANDLE_DISK_FULL, 28}, {ERROR_WRITE_PROTECT, 30},
       {1295, 122},  // the disk quota exceeded
+      // A name Windows cannot hold (a "<" in it) or a path it cannot parse leads nowhere.
+      {ERROR_INVALID_NAME, 2}, {ERROR_BAD_PATHNAME, 2},
   };
   for (const Case& c : cases) {
     const os::Error error = os::windows::fromWindowsCode(c.code);

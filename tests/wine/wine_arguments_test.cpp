@@ -49,8 +49,21 @@ const AnswerCase AnswerCases[] = {
     {"VersionWinsOverAnUnknownOption", {"--version", "-x"}, "veltconv " VELTCONV_VERSION "\r\nCopyright 2026", "", 0},
     {"UnknownOption", {"a", "-x"}, "",
      "Runtime error 022 at 0001:0404.\n  -x: unbekannte Option (veltconv --help nennt die g\xC3\xBCltigen)\n", 22},
+    // Every option in its slash form, in any letter case; any other slash argument is a folder.
+    {"SlashHelpInAnyCase", {"a", "/H"}, "Usage: veltconv [--] [FOLDER...]\r\n", "", 0},
+    {"SlashHelpWord", {"/Help"}, "Usage: veltconv [--] [FOLDER...]\r\n", "", 0},
+    {"SlashVersion", {"/VERSION"}, "veltconv " VELTCONV_VERSION "\r\nCopyright 2026", "", 0},
+    {"SlashModesTogether", {"/check", "/Verify"}, "",
+     "Runtime error 022 at 0001:0404.\n  --verify: nicht zusammen mit --check\n", 22},
+    {"SlashCheck", {"/CHECK", "nicht-da"}, "",
+     "Runtime error 002 at 0001:0403.\n  nicht-da: Ordner nicht gefunden\n", 2},
+    {"SlashOfNoOptionIsAFolder", {"/x"}, "", "Runtime error 002 at 0001:0403.\n  /x: Ordner nicht gefunden\n", 2},
+    {"SlashFormAfterTheEndOfOptionsIsAFolder", {"--", "/check"}, "",
+     "Runtime error 002 at 0001:0403.\n  /check: Ordner nicht gefunden\n", 2},
     {"SlashOverwriteWithVerify", {"/overwrite", "a", "--verify"}, "",
      "Runtime error 022 at 0001:0404.\n  --verify: nicht zusammen mit /overwrite\n", 22},
+    {"SlashOverwriteInCapitalsWithVerify", {"/Verify", "a", "/OVERWRITE"}, "",
+     "Runtime error 022 at 0001:0404.\n  /OVERWRITE: nicht zusammen mit /Verify\n", 22},
 };
 
 class WineArgumentsAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
@@ -75,6 +88,40 @@ TEST_P(WineArgumentsAnswerTest, EndsBeforeTheBannerTouchingNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, WineArgumentsAnswerTest, ::testing::ValuesIn(AnswerCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A mode in its slash form works as the option does.
+TEST(WineArgumentsSlash, CheckAndVerifyInTheirSlashForms) {
+  Start start;
+  program::Options options;
+  options.environment = English;
+  options.arguments = {"/Check", "a"};
+  const auto checked = program::run(start.directory.path(), options);
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_NE(checked.out.find("Konversion m\xF6glich"), std::string::npos) << checked.out;
+  options.arguments = {"/VERIFY", "a"};
+  const auto verified = program::run(start.directory.path(), options);
+  EXPECT_EQ(verified.status, 104) << verified.err;
+  EXPECT_EQ(start.converted("a"), false);
+}
+
+// The usage text and the version whole, in the user's language, against the copy in the tests.
+TEST(WineArgumentsLanguage, TextsWholeInEitherLanguage) {
+  using expected::Language;
+  program::TempDir directory;
+  program::Options options;
+  options.environment = English;
+  options.arguments = {"/?"};
+  EXPECT_EQ(program::run(directory.path(), options).out, fromLinux(expected::usageText(Language::English, expected::Platform::Windows)));
+  options.arguments = {"--version"};
+  EXPECT_EQ(program::run(directory.path(), options).out, fromLinux(expected::versionText(Language::English, VELTCONV_VERSION)));
+  if (std::system("locale -a 2>/dev/null | grep -qix 'de_DE.utf-\\?8'") != 0)
+    GTEST_SKIP() << "the locale de_DE.UTF-8 is missing (localedef -i de_DE -f UTF-8 de_DE.UTF-8)";
+  options.environment = {"LC_ALL=de_DE.UTF-8", "LANG=de_DE.UTF-8"};
+  options.arguments = {"--help"};
+  EXPECT_EQ(program::run(directory.path(), options).out, fromLinux(expected::usageText(Language::German, expected::Platform::Windows)));
+  options.arguments = {"/version"};
+  EXPECT_EQ(program::run(directory.path(), options).out, fromLinux(expected::versionText(Language::German, VELTCONV_VERSION)));
+}
 
 // On Windows the option has its slash form too: the new file worked with is written over.
 TEST(WineArguments, SlashOverwriteWritesOverOtherData) {

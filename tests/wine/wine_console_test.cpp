@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cctype>
 #include <cstdlib>
+#include <functional>
 #include <fcntl.h>
 #include <string>
 #include <thread>
@@ -38,7 +40,9 @@ struct Standard {
 
 struct AtConsole {
   std::string shown;  // everything the terminal received
-  program::Outcome outcome;
+  program::Outcome outcome;  // its standard error without wine's traces
+  std::string traces;         // wine's traces of the box, wherever they went
+  // The window showed that the run is over and stayed; other keys left it open, Enter ended it.
   bool waitedForKey = false;
 };
 
@@ -59,8 +63,32 @@ std::vector<std::string> titles(const std::string& shown) {
   return found;
 }
 
-// The text without the terminal's control sequences and carriage returns.
-std::string visible(const std::string& shown) {
+std::string consoleText(const std::string& shown);
+
+// A line of wine's own traces ("0114:trace:dialog:...", "0114:Call user32...").
+bool isTraceLine(const std::string& text, std::size_t start) {
+  if (text.size() < start + 5 || text[start + 4] != ':') return false;
+  for (std::size_t i = start; i < start + 4; ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+  return true;
+}
+
+// The lines of a text that are wine's traces, or those that are not.
+std::string traceLines(const std::string& text, bool traces) {
+  std::string kept;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    if (isTraceLine(text, start) == traces) kept.append(text, start, end - start);
+    start = end;
+  }
+  return kept;
+}
+
+// The text without the terminal's control sequences, carriage returns and wine's traces.
+std::string visible(const std::string& shown) { return traceLines(consoleText(shown), false); }
+
+std::string consoleText(const std::string& shown) {
   std::string text;
   for (std::size_t i = 0; i < shown.size(); ++i) {
     if (shown[i] == '\x1b' && i + 1 < shown.size() && shown[i + 1] == ']') {
@@ -77,10 +105,12 @@ std::string visible(const std::string& shown) {
 }
 
 // Runs the program with the chosen standard handles on a pseudo-terminal (the others on pipes,
-// standard input on /dev/null), answers the key at the end when the program waits for one, and
-// sends what is in "typed" once the window title is set.
+// standard input on /dev/null), and sends what is in "typed" once the window title is set. When
+// the program waits at the end, "whileWaiting" runs, then other keys are typed (a letter and
+// Page Up), which must leave the window open, and then Enter.
 AtConsole runAtConsole(const fs::path& directory, Standard standard, const std::string& typed = "",
-                       const std::vector<std::string>& arguments = {}) {
+                       const std::vector<std::string>& arguments = {},
+                       const std::function<void()>& whileWaiting = nullptr) {
   int master = -1;
   int slave = -1;
   EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
@@ -96,15 +126,18 @@ AtConsole runAtConsole(const fs::path& directory, Standard standard, const std::
     if (standard.output) dup2(slave, STDOUT_FILENO);
     if (standard.error) dup2(slave, STDERR_FILENO);
   };
-  // Wine's report of the box it builds; the variable is read once, by the program's start.
+  // Wine's report of the box it builds, and of the call that shows it, with its text (the wine
+  // session traces no other call); the variable is read once, by the program's start.
   const std::string savedDebug = std::getenv("WINEDEBUG") ? std::getenv("WINEDEBUG") : "";
-  setenv("WINEDEBUG", "-all,trace+dialog", 1);
+  setenv("WINEDEBUG", "-all,trace+dialog,+relay", 1);
   program::Child child = program::start(directory, options);
   setenv("WINEDEBUG", savedDebug.c_str(), 1);
   close(slave);
 
   AtConsole result;
   bool typedSent = typed.empty();
+  bool otherKeysSent = false;
+  bool enterSent = false;
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   std::chrono::steady_clock::time_point endShown{};
   while (!exited(child.pid)) {
@@ -125,13 +158,22 @@ AtConsole runAtConsole(const fs::path& directory, Standard standard, const std::
     }
     const auto shownTitles = titles(result.shown);
     const bool ended = !shownTitles.empty() && shownTitles.back().rfind("(Inactive ", 0) == 0;
-    if (ended && endShown == std::chrono::steady_clock::time_point{}) endShown = std::chrono::steady_clock::now();
-    // Still there a moment after the end was shown: it waits for the key.
-    if (ended && !result.waitedForKey && std::chrono::steady_clock::now() - endShown > 300ms) {
+    const auto now = std::chrono::steady_clock::now();
+    if (ended && endShown == std::chrono::steady_clock::time_point{}) endShown = now;
+    // Still there a moment after the end was shown: it waits.
+    if (ended && !otherKeysSent && now - endShown > 300ms) {
+      if (whileWaiting) whileWaiting();
+      EXPECT_EQ(write(master, "x\x1b[5~", 5), 5);
+      otherKeysSent = true;
+      endShown = now;
+    }
+    if (otherKeysSent && !enterSent && now - endShown > 300ms) {
       result.waitedForKey = true;
-      EXPECT_EQ(write(master, "x", 1), 1);
+      EXPECT_EQ(write(master, "\r", 1), 1);
+      enterSent = true;
     }
   }
+  EXPECT_EQ(otherKeysSent, enterSent) << "a key other than Enter ended the wait";
   result.outcome = program::finish(child);
   for (char buffer[4096];;) {
     pollfd ready{master, POLLIN, 0};
@@ -141,6 +183,8 @@ AtConsole runAtConsole(const fs::path& directory, Standard standard, const std::
     result.shown.append(buffer, static_cast<std::size_t>(got));
   }
   close(master);
+  result.traces = traceLines(consoleText(result.shown), true) + traceLines(result.outcome.err, true);
+  result.outcome.err = traceLines(result.outcome.err, false);
   return result;
 }
 
@@ -181,7 +225,7 @@ TEST_P(WineConsoleTest, BoxTitleAndWaitAsUsersExpect) {
   const AtConsole run = runAtConsole(directory.path(), c.standard);
 
   EXPECT_EQ(run.outcome.status, c.status);
-  const bool boxShown = (run.shown + run.outcome.err).find(BoxTrace) != std::string::npos;
+  const bool boxShown = run.traces.find(BoxTrace) != std::string::npos;
   EXPECT_EQ(boxShown, c.box);
   EXPECT_EQ(run.waitedForKey, c.waits);
   // The window says what it waits for, and only when it waits.
@@ -209,6 +253,12 @@ TEST_P(WineConsoleTest, BoxTitleAndWaitAsUsersExpect) {
     EXPECT_EQ(visible(run.shown).substr(0, lines.size()), lines) << run.shown;
   } else {
     EXPECT_EQ(run.outcome.out, fromLinux(lines));
+  }
+  // The box holds the report alone, as wine's trace of the call shows (line ends as "\n").
+  if (c.box) {
+    std::string boxText = failure.substr(0, failure.size() - 1);
+    boxText.replace(boxText.find('\n'), 1, "\\n");
+    EXPECT_NE(run.traces.find("L\"" + boxText + "\","), std::string::npos) << run.traces;
   }
   if (c.standard.error) {
     EXPECT_NE(visible(run.shown).find(failure), std::string::npos) << run.shown;
@@ -240,15 +290,21 @@ TEST(WineConsole, KeptNewFilesSayHowToOverwriteThem) {
 }
 
 // Ctrl+C typed in the program's own window: the run ends at a line end with 255, and the
-// window stays until a key is pressed.
+// window stays until Enter is pressed, holding the folder no more.
 TEST(WineConsole, CtrlCInTheOwnWindowEndsTheRunAndTheWindowWaits) {
   program::TempDir directory;
   sample::Sizes sizes = sample::smallSizes();
   sizes.entries = 200000;  // long enough a run for the break to arrive in the middle
   sample::writeOldFiles(directory.path(), sizes);
-  const AtConsole run = runAtConsole(directory.path(), {true, true, true}, "\x03");
+  program::Outcome checked;
+  const AtConsole run = runAtConsole(directory.path(), {true, true, true}, "\x03", {}, [&] {
+    program::Options options;
+    options.arguments = {"--check"};
+    checked = program::run(directory.path(), options);
+  });
   EXPECT_EQ(run.outcome.status, 255);
   EXPECT_TRUE(run.waitedForKey);
+  EXPECT_EQ(checked.status, 0) << "the window still holds the folder: " << checked.err;
   EXPECT_EQ(visible(run.shown).find("Konversion abgeschlossen"), std::string::npos) << run.shown;
 }
 
@@ -271,6 +327,39 @@ TEST(WineConsole, SeveralFoldersInTheOwnWindowWaitOnceAtTheEnd) {
   const std::string prompt = "Zum Beenden die Eingabetaste";
   ASSERT_NE(shown.find(prompt), std::string::npos) << shown;
   EXPECT_EQ(shown.find(prompt), shown.rfind(prompt)) << "more than one wait: " << shown;
+}
+
+// A failure among several folders dropped on the program: the box names the folder above the
+// report, and after it the window stays with the folders done, until Enter. Neither the failed
+// folder nor the one done before is held meanwhile.
+TEST(WineConsole, FailureAmongSeveralFoldersNamesTheFolderAndTheWindowStays) {
+  program::TempDir directory;
+  const sample::Sizes sizes = sample::smallSizes();
+  for (const char* name : {"a", "b", "c"}) {
+    fs::create_directory(directory / name);
+    sample::writeOldFiles(directory / name, sizes);
+  }
+  fs::remove(directory / "b" / "D-VELT.DAT");
+  program::Outcome verified;
+  program::Outcome checked;
+  const AtConsole run = runAtConsole(directory.path(), {true, true, true}, "", {"a", "b", "c"}, [&] {
+    program::Options options;
+    options.arguments = {"--verify", "a"};
+    verified = program::run(directory.path(), options);
+    options.arguments = {"--check", "b"};
+    checked = program::run(directory.path(), options);
+  });
+  EXPECT_EQ(run.outcome.status, 2);
+  EXPECT_TRUE(run.waitedForKey);
+  const std::string& all = run.traces;
+  EXPECT_NE(all.find(BoxTrace), std::string::npos) << all;
+  EXPECT_NE(all.find("L\"Ordner: b\\nRuntime error 002 at 0001:0101.\\n  D-VELT.DAT: Datei nicht gefunden\","), std::string::npos) << all;
+  const std::string shown = visible(run.shown);
+  const std::string report = expected::completeReport(sizes);
+  EXPECT_EQ(shown.rfind("Ordner: a\n" + report + "\nOrdner: b\n" + expected::firstLines(report, 10), 0), 0u) << shown;
+  EXPECT_NE(shown.find("  Zum Beenden die Eingabetaste dr\xC3\xBC" "cken\n"), std::string::npos) << shown;
+  EXPECT_EQ(verified.status, 0) << verified.err;
+  EXPECT_EQ(checked.status, 2) << checked.err;
 }
 
 }  // namespace
