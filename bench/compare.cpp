@@ -25,6 +25,10 @@
 // first one, which compares every new file with what its old file gives before it writes,
 // against that first run over an empty folder; R alternating pairs, medians, their ratio (target
 // at most 2.10) and the second run's peak resident memory (target under 4.5 MiB).
+// Export, in the tmpfs on an archive of 256 MiB of old files: `--export` of its new files
+// against the conversion that made them, alternating, R times each (target at most 3.0, as the
+// export writes about 1.8 times the bytes it reads), and the export's peak resident memory
+// (target: under 4.5 MiB).
 // The converter reads and copies in blocks of 256 KiB (the record loop's buffer).
 #include <algorithm>
 #include <chrono>
@@ -155,6 +159,31 @@ struct ModeComparison {
 };
 
 // Alternates a mode of the converter and `cat` of the given files to /dev/null, runs times each.
+struct ExportComparison {
+  double exported;
+  double converted;
+  long peakKiB;
+};
+
+// Alternates a conversion, which makes the new files, and the export of them into a fresh
+// folder Export, runs times each.
+ExportComparison compareExport(const std::string& converter, const fs::path& directory, int runs) {
+  const fs::path copies = directory / "plain-copy";
+  std::vector<double> exportTimes, conversionTimes;
+  long peak = 0;
+  for (int run = 0; run < runs; ++run) {
+    clearOutputs(directory, copies);
+    conversionTimes.push_back(measure(directory, {converter}).seconds);
+    fs::remove_all(directory / "Export");
+    sync();
+    const Measured exported = measure(directory, {converter, "--export"});
+    exportTimes.push_back(exported.seconds);
+    peak = std::max(peak, exported.peakKiB);
+  }
+  fs::remove_all(copies);
+  return {median(exportTimes), median(conversionTimes), peak};
+}
+
 ModeComparison compareMode(const std::string& converter, const std::string& option, const fs::path& directory,
                            const std::vector<std::string>& names, int runs) {
   std::vector<double> modeTimes, catTimes;
@@ -285,6 +314,16 @@ int main(int argc, char** argv) {
     std::printf("  first run over an empty folder %.3f s, second run %.3f s\n", again.first, again.second);
     atMost("second run over complete new files against a first run, ratio", again.second / again.first, 2.10);
     under("second run peak resident memory", static_cast<double>(again.peakKiB), 4608);
+    fs::remove_all(archive);
+  }
+  {
+    const fs::path archive = writeArchive(tmpfs, "export", sample::proportionedSizes(256));
+    const ExportComparison exported = compareExport(converter, archive, runs);
+    std::printf("Export in the tmpfs, %.0f MiB of old files, median of %d alternating runs each:\n",
+                totalBytes(archive) / 1048576.0, runs);
+    std::printf("  --export %.3f s, the conversion %.3f s\n", exported.exported, exported.converted);
+    atMost("--export against the conversion of the same archive, ratio", exported.exported / exported.converted, 3.0);
+    under("--export peak resident memory", static_cast<double>(exported.peakKiB), 4608);
     fs::remove_all(archive);
   }
   {

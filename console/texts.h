@@ -95,6 +95,7 @@ inline constexpr char SameAsConsoleOutputCause[] = "ist die Datei der Konsolenau
 inline constexpr char SameAsSymbolicLinkCause[] = "ist eine symbolische Verknüpfung";
 inline constexpr char HeldByAnotherRunCause[] = "wird schon von einer anderen Konversion bearbeitet";
 inline constexpr char ChangedDuringStepCause[] = "wurde während der Konversion verändert";
+inline constexpr char HoldsOtherDataCause[] = "enthält andere Daten (--overwrite überschreibt sie)";
 inline constexpr char QuotaExceededCause[] = "Speicherkontingent überschritten";
 inline constexpr char LinkLoopCause[] = "Verknüpfungen bilden eine Schleife";
 // The check's old file that is a link: "  D-VELT.QEL (Verknüpfung zu ../Archiv/D-VELT.QEL): ..."
@@ -242,6 +243,18 @@ inline constexpr char ManyMissing[] = "fehlen";
 inline constexpr char OneDiffers[] = "stimmt nicht";
 inline constexpr char ManyDiffer[] = "stimmen nicht";
 
+// The export (--export): "  Einträge.csv: 23 Datensätze, 2 Texte auf ihren Platz gekürzt", the
+// files not exported, and "Export abgeschlossen: Archiv/Export".
+inline constexpr char OneTextCut[] = " Text auf seinen Platz gekürzt";
+inline constexpr char ManyTextsCut[] = " Texte auf ihren Platz gekürzt";
+inline constexpr char NotExportedStart[] = "  Nicht exportiert (Aufbau unbekannt): ";
+inline constexpr char ExportEndLineStart[] = "Export abgeschlossen: ";
+// The header rows of the spreadsheet files, their columns separated by ";".
+inline constexpr char EntriesHeader[] = "Nr;Kurztext;Langtext;Zahl 1;Zahl 2;Zahl 3;Zahl 4;Zahl 5;Zahl 6;Zahl 7;Zahl 8;Zahl 9;Zahl 10";
+inline constexpr char NotesHeader[] = "Nr;Text";
+inline constexpr char IndexHeader[] = "Nr;Erster Wert;Zweiter Wert";
+inline constexpr char FreeHeader[] = "Nr;Wert";
+
 // The end of a run where a person watches: the wait for Enter (POSIX, after a failure) or for a
 // key (Windows, in a console window of the program's own).
 inline constexpr char WaitPrompt[] = "  Zum Beenden die Eingabetaste drücken";
@@ -261,6 +274,7 @@ inline constexpr const char* EnglishHelp[] = {
 #endif
     "       veltconv --check | --verify [--] [FOLDER...]",
     "       veltconv --overwrite [--check] [--] [FOLDER...]",
+    "       veltconv --export [--overwrite] [--] [FOLDER...]",
     "       veltconv --version",
     "",
     "Converts the nine data files of a Velt archive (D-VELT.INX, D-VELT.DAT and the",
@@ -280,6 +294,9 @@ inline constexpr const char* EnglishHelp[] = {
     "              with which error number it would stop; changes no file",
     "  --verify    compare the new files with what the old files give: 0 when all",
     "              nine agree, 104 when one is missing or differs; writes nothing",
+    "  --export    write the entries, notes and both indexes of the new files as",
+    "              spreadsheet files (CSV) into the folder Export of the archive",
+    "              folder; changes no old or new file",
     "  --overwrite write over new files that hold data the old files do not give",
 #ifdef _WIN32
     "              (work done with release 5.1; also /overwrite); with --check,",
@@ -288,6 +305,7 @@ inline constexpr const char* EnglishHelp[] = {
     "              (work done with release 5.1); with --check, check that",
     "              conversion",
 #endif
+    "              or, with --export, replace export files that hold other data",
     "  --help, -h  show this text; changes no file",
     "  --version   show the version; changes no file",
     "",
@@ -307,6 +325,7 @@ inline constexpr const char* GermanHelp[] = {
 #endif
     "        veltconv --check | --verify [--] [ORDNER...]",
     "        veltconv --overwrite [--check] [--] [ORDNER...]",
+    "        veltconv --export [--overwrite] [--] [ORDNER...]",
     "        veltconv --version",
     "",
     "Konvertiert die neun Datendateien eines Velt-Archivs (D-VELT.INX, D-VELT.DAT",
@@ -329,6 +348,9 @@ inline constexpr const char* GermanHelp[] = {
     "  --verify    die neuen Dateien mit dem vergleichen, was die alten ergeben:",
     "              0, wenn alle neun stimmen, 104, wenn eine fehlt oder abweicht;",
     "              schreibt nichts",
+    "  --export    Einträge, Notizen und beide Indexe der neuen Dateien als",
+    "              Tabellendateien (CSV) in den Ordner Export des Archivordners",
+    "              schreiben; ändert keine alte oder neue Datei",
     "  --overwrite auch neue Dateien überschreiben, die Daten enthalten, die die",
 #ifdef _WIN32
     "              alten nicht ergeben (Arbeit mit Velt 5.1; auch /overwrite);",
@@ -337,6 +359,8 @@ inline constexpr const char* GermanHelp[] = {
     "              alten nicht ergeben (Arbeit mit Velt 5.1); mit --check diese",
     "              Konversion prüfen",
 #endif
+    "              oder, mit --export, Exportdateien ersetzen, die andere Daten",
+    "              enthalten",
     "  --help, -h  diesen Text zeigen; ändert keine Datei",
     "  --version   die Version zeigen; ändert keine Datei",
     "",

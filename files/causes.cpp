@@ -44,6 +44,7 @@ constexpr Cause Causes[] = {
     {SameFile, CauseSituation::SameAsSymbolicLink, texts::SameAsSymbolicLinkCause, texts::RemoveLinkAdvice},
     {HeldByAnotherRun, CauseSituation::File, texts::HeldByAnotherRunCause, texts::WaitForOtherRunAdvice},
     {ChangedDuringStep, CauseSituation::File, texts::ChangedDuringStepCause, texts::StopChangingAdvice},
+    {HoldsOtherData, CauseSituation::File, texts::HoldsOtherDataCause, nullptr},
     {QuotaExceeded, CauseSituation::File, texts::QuotaExceededCause, texts::FreeQuotaAdvice},
 };
 

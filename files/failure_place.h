@@ -37,6 +37,15 @@ enum class FailurePlace : std::uint16_t {
   ConsoleIsOldFile = 0x0406,
   // Comparing the existing new files with what their old files give, before step 1.
   CompareNewFiles = 0x0407,
+  // The export: the new files it reads, the folder Export and the files in it.
+  OpenExportSource = 0x0601,
+  ReadExportSource = 0x0602,
+  CreateExportFolder = 0x0603,
+  CreateExportFile = 0x0604,
+  WriteExportFile = 0x0605,
+  FlushExportFile = 0x0606,
+  FlushExportFolder = 0x0607,
+  ExportFileHoldsOtherData = 0x0608,
 };
 
 // TRANSITION-ALIAS: removed once the branches in flight are merged.

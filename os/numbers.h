@@ -37,6 +37,6 @@ inline constexpr int SameFile = 102;           // a new file's name leads to an 
 inline constexpr int HeldByAnotherRun = 103;   // another run holds the directory
 inline constexpr int NewFilesDiffer = 104;     // the verification: a new file is missing or differs
 inline constexpr int ChangedDuringStep = 105;  // an old file was written by someone while it was read
-inline constexpr int HoldsOtherData = 106;     // a new file holds data its old file does not give
+inline constexpr int HoldsOtherData = 106;     // a new file holds data its old file does not give, or an export file other data
 
 }  // namespace velt

@@ -146,6 +146,8 @@ void startWriteBack(File file);
 Error flush(File file);
 // The handle is released even when the call fails.
 Error close(File file);
+// Back to the start of an open file, for a second read of it.
+Error rewind(File file);
 
 // What a check of a conversion looks at, changing nothing.
 //
@@ -217,6 +219,19 @@ bool workingDirectoryShared();
 // that cannot be opened (one that may not be listed) is flushed through a file in it, where one
 // is named, with its whole file system; one that cannot be flushed at all is no failure.
 Error flushDirectory(const char* fileInIt = nullptr);
+
+// A folder of the program's own inside the working directory (the export's): opened without
+// following a link at its name, and created where it is missing, no more open than the most
+// readable of the `count` files `likes` needs (others may enter it where one of them lets others
+// read, the group where one lets group or others read, and neither may write it; on Windows the
+// folder inherits its rights). SymbolicLink for a link
+// at the name, NotADirectory for something else that is no folder, AccessDenied for a folder
+// that belongs to another user. Its identity goes to `identity`, whether it was made to
+// `created`.
+Error openSubfolder(const char* name, const File* likes, std::size_t count, FileIdentity& identity, bool& created);
+// Brings that folder's entries to the storage device, as flushDirectory() does for the working
+// directory.
+Error flushSubfolder(const char* name);
 
 // The archive folders named on the command line. Each is opened when it is checked, before any
 // folder is entered, so that a relative name is always relative to the directory the program

@@ -1,5 +1,6 @@
 #include "run/arguments.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ std::string dashedForm(const char* argument) {
 
 // Its slash form, /overwrite in any letter case, comes through dashedForm().
 bool isOverwrite(std::string_view argument) { return argument == "--overwrite"; }
+
+// Its slash form, /export in any letter case, comes through dashedForm() too.
+bool isExport(std::string_view argument) { return argument == "--export"; }
 
 bool isHelp(std::string_view argument) {
 #ifdef _WIN32
@@ -69,6 +73,9 @@ Arguments readArguments(int argc, const char* const argv[]) {
   bool verify = false;
   const char* verifyOption = nullptr;
   const char* overwriteOption = nullptr;
+  // Where the first --export and the first --check or --verify stand.
+  int exportAt = 0;
+  int otherModeAt = 0;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string spelled = dashedForm(argv[i]);
@@ -84,7 +91,9 @@ Arguments readArguments(int argc, const char* const argv[]) {
       version = true;
     } else if (argument == "--check") {
       check = true;
+      if (otherModeAt == 0) otherModeAt = i;
     } else if (argument == "--verify") {
+      if (otherModeAt == 0) otherModeAt = i;
       verify = true;
       verifyOption = argv[i];
       // The later of the two is the one refused.
@@ -99,6 +108,8 @@ Arguments readArguments(int argc, const char* const argv[]) {
         arguments.laterOption = argv[i];
         arguments.earlierOption = verifyOption;
       }
+    } else if (isExport(argument)) {
+      if (exportAt == 0) exportAt = i;
     } else if (argument.starts_with('-') && !slashForm) {
       if (arguments.unknownOption == nullptr) arguments.unknownOption = argv[i];
     } else {
@@ -113,6 +124,12 @@ Arguments readArguments(int argc, const char* const argv[]) {
     arguments.action = Action::RefuseOption;
   } else if (check && verify) {
     arguments.action = Action::RefuseModes;
+  } else if (exportAt != 0 && otherModeAt != 0) {
+    arguments.action = Action::RefuseExportWithMode;
+    arguments.earlierOption = argv[std::min(exportAt, otherModeAt)];
+    arguments.laterOption = argv[std::max(exportAt, otherModeAt)];
+  } else if (exportAt != 0) {
+    arguments.action = Action::Export;
   } else if (verify && arguments.overwrite) {
     arguments.action = Action::RefuseOverwrite;
   } else if (check) {

@@ -116,4 +116,6 @@ void runInEachFolder(const char* const* names, std::size_t count, FolderRun run,
   os::endRun(firstNonZero);
 }
 
+const char* currentFolderName() { return givenFolderName; }
+
 }  // namespace velt

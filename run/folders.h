@@ -30,5 +30,8 @@ void lockWorkingDirectory();
 // The folder of the run as the user knows it: its name on the command line, or, where none was
 // given, the path of the current folder (never ".").
 const char* runFolderName();
+// The name of the folder a run works in, as the command line gave it; none for the current
+// directory when no folder was given.
+const char* currentFolderName();
 
 }  // namespace velt

@@ -5,6 +5,7 @@
 #include "os/os.h"
 #include "run/arguments.h"
 #include "run/check.h"
+#include "run/export.h"
 #include "run/folders.h"
 #include "run/own_output.h"
 #include "run/refusal.h"
@@ -31,10 +32,15 @@ namespace {
       velt::refuseModes();
     case velt::Action::RefuseOverwrite:
       velt::refuseOverwrite(arguments.laterOption, arguments.earlierOption);
+    case velt::Action::RefuseExportWithMode:
+      velt::refuseModes(arguments.laterOption, arguments.earlierOption);
     case velt::Action::Check:
       runInEachFolder(arguments, velt::checkFolder, velt::AfterNonZero::GoOn);
     case velt::Action::Verify:
       runInEachFolder(arguments, velt::verifyFolder, velt::AfterNonZero::GoOn);
+    case velt::Action::Export:
+      velt::overwriteExportFiles(arguments.overwrite);
+      runInEachFolder(arguments, velt::exportWorkingDirectory, velt::AfterNonZero::Stop);
     case velt::Action::Convert:
       break;
   }

@@ -52,6 +52,8 @@ void refuseOverwrite(const char* laterOption, const char* earlierOption) {
   refuse(error, FailurePlace::ReadArguments, second, adviceFor(error, CauseSituation::SecondMode));
 }
 
+void refuseModes(const char* laterOption, const char* earlierOption) { refuseOverwrite(laterOption, earlierOption); }
+
 void refuseFolder(const char* name, const os::Error& error) {
   char second[ReportLineRoom];
   formatFolderCause(second, name, error);

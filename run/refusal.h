@@ -19,6 +19,8 @@ void formatFolderCause(char* text, const char* name, const os::Error& error);
 [[noreturn]] void refuseModes();
 // --overwrite together with --verify: 22, the later of the two named, as written.
 [[noreturn]] void refuseOverwrite(const char* laterOption, const char* earlierOption);
+// --export together with --check or --verify: 22 in the same words.
+[[noreturn]] void refuseModes(const char* laterOption, const char* earlierOption);
 [[noreturn]] void refuseFolder(const char* name, const os::Error& error);
 [[noreturn]] void refuseAnswer(const os::Error& error);
 // The run's folder is held by another run (103), or its lock fails otherwise: the report names

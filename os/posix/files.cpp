@@ -487,4 +487,9 @@ Error close(File file) {
   return lastError();
 }
 
+Error rewind(File file) {
+  if (::lseek(descriptor(file), 0, SEEK_SET) != 0) return lastError();
+  return {};
+}
+
 }  // namespace velt::os

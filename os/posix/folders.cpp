@@ -19,7 +19,60 @@ constexpr int FolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
 
+// The most open mode a file made from `likes` could have (as files.cpp makes them), for a folder:
+// a group or others that may read none of them get no access to it either, and none writes it.
+Error subfolderMode(const File* likes, std::size_t count, mode_t& mode) {
+  bool groupReads = false;
+  bool othersRead = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    struct stat status {};
+    if (::fstat(static_cast<int>(likes[i].value), &status) != 0) return posix::lastError();
+    groupReads = groupReads || (status.st_mode & (S_IRGRP | S_IROTH)) != 0;
+    othersRead = othersRead || (status.st_mode & S_IROTH) != 0;
+  }
+  // As for new files: whom others may read, the group may too, and neither writes.
+  mode = S_IRWXU | (groupReads ? S_IRGRP | S_IXGRP : 0) | (othersRead ? S_IROTH | S_IXOTH : 0);
+  return {};
+}
+
 }  // namespace
+
+Error openSubfolder(const char* name, const File* likes, std::size_t count, FileIdentity& identity, bool& created) {
+  mode_t mode = 0;
+  if (const Error error = subfolderMode(likes, count, mode)) return error;
+  created = ::mkdir(name, mode) == 0;
+  if (!created && errno != EEXIST) return posix::lastError();
+  // O_NOFOLLOW: a link at the name, made before or after the mkdir, is never entered.
+  const int handle = posix::retried([name] { return ::open(name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+  if (handle < 0) {
+    // A link to a folder is refused by O_DIRECTORY as no folder: the entry tells which it is.
+    const Error error = posix::lastError();
+    struct stat entry {};
+    if (::lstat(name, &entry) == 0 && S_ISLNK(entry.st_mode)) return {SymbolicLink, 0};
+    return error;
+  }
+  struct stat status {};
+  Error error;
+  if (::fstat(handle, &status) != 0) {
+    error = posix::lastError();
+  } else if (status.st_uid != ::geteuid()) {
+    // Another user could change what is in it at any moment, also after the checks of a file.
+    error = {AccessDenied, 0};
+  } else {
+    identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino), false};
+  }
+  if (::close(handle) != 0 && !error && errno != EINTR) error = posix::lastError();
+  return error;
+}
+
+Error flushSubfolder(const char* name) {
+  const int handle = posix::retried([name] { return ::open(name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+  if (handle < 0) return posix::lastError();
+  Error error;
+  if (posix::retried([handle] { return ::fsync(handle); }) != 0 && errno != EINVAL) error = posix::lastError();
+  if (::close(handle) != 0 && !error && errno != EINTR) error = posix::lastError();
+  return error;
+}
 
 Error openFolder(const char* path, Folder& folder) {
   const int handle = posix::retried([path] { return ::open(path, FolderFlags); });

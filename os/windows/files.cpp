@@ -307,4 +307,10 @@ Error close(File file) {
   return {};
 }
 
+Error rewind(File file) {
+  const LARGE_INTEGER start{};
+  if (!SetFilePointerEx(handleOf(file), start, nullptr, FILE_BEGIN)) return lastError();
+  return {};
+}
+
 }  // namespace velt::os

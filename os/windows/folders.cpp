@@ -53,6 +53,33 @@ Error tryEntering(const std::wstring& full) {
 
 }  // namespace
 
+// The folder inherits the rights of the one it is made in: Windows keeps no mode to narrow.
+Error openSubfolder(const char* name, const File*, std::size_t, FileIdentity& identity, bool& created) {
+  const std::wstring wideName = windows::wide(name);
+  created = CreateDirectoryW(wideName.c_str(), nullptr) != 0;
+  if (!created && GetLastError() != ERROR_ALREADY_EXISTS) return windows::lastError();
+  // The name itself, a link or a junction at it not followed.
+  const HANDLE handle = CreateFileW(wideName.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return windows::lastError();
+  Error error;
+  FILE_BASIC_INFO basic{};
+  if (windows::isLink(handle)) {
+    error = {SymbolicLink, 0};
+  } else if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+    error = windows::lastError();
+  } else if ((basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    error = {NotADirectory, 0};
+  } else {
+    error = windows::identityOf(handle, identity);
+  }
+  CloseHandle(handle);
+  return error;
+}
+
+// As flushDirectory(): NTFS commits the entries with its journal.
+Error flushSubfolder(const char*) { return {}; }
+
 Error openFolder(const char* path, Folder& folder) {
   const std::wstring full = fullPath(windows::wide(path));
   const HANDLE handle = CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

@@ -1,0 +1,278 @@
+#include "run/export.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "console/console.h"
+#include "console/shown_name.h"
+#include "console/texts.h"
+#include "convert/csv_cells.h"
+#include "convert/little_endian.h"
+#include "files/protected_files.h"
+#include "files/record_file.h"
+#include "os/os.h"
+#include "run/export_tables.h"
+#include "run/folders.h"
+#include "run/refusal.h"
+#include "run/step_frame.h"
+#include "run/steps.h"
+
+namespace velt {
+
+namespace {
+
+constexpr const char* ExportFolder = "Export";
+#ifdef _WIN32
+constexpr char PathSeparator = '\\';
+#else
+constexpr char PathSeparator = '/';
+#endif
+
+bool overwriteAllowed = false;
+
+// The files no export file may be: the old files and the new files the export reads.
+const char* protectedNames[StepCount + ExportTableCount];
+
+// The bytes of what an export file holds already, beside the rows they are compared with.
+alignas(4096) std::uint8_t heldBytes[BlockBytes];
+
+struct Counts {
+  std::int64_t records = 0;
+  std::int64_t cutTexts = 0;
+};
+
+// Where the rows of one export file go: into the file, or beside what it holds already.
+struct RowTarget {
+  RecordFile* file;
+  bool compare;
+  // Compared: the held file has ended (what it holds is the start of the rows), or it differs.
+  bool heldEnded = false;
+  bool differs = false;
+};
+
+// The rows gathered for a block, as bytes of UTF-8.
+struct Rows {
+  char* bytes;
+  std::size_t size;
+  std::size_t used = 0;
+};
+
+void compareWithHeld(RowTarget& target, const char* bytes, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size && !target.heldEnded && !target.differs) {
+    const std::size_t wanted = std::min(size - done, sizeof heldBytes);
+    const std::size_t got = target.file->readBlock(heldBytes, wanted, FailurePlace::ExportFileHoldsOtherData);
+    if (std::memcmp(heldBytes, bytes + done, got) != 0) target.differs = true;
+    target.heldEnded = got < wanted;
+    done += got;
+  }
+}
+
+void sendRows(RowTarget& target, Rows& rows) {
+  if (target.compare) {
+    compareWithHeld(target, rows.bytes, rows.used);
+  } else {
+    target.file->writeBlock(reinterpret_cast<const std::uint8_t*>(rows.bytes), rows.used, FailurePlace::WriteExportFile);
+  }
+  rows.used = 0;
+}
+
+void addText(Rows& rows, const char* text) {
+  const std::size_t length = std::strlen(text);
+  std::memcpy(rows.bytes + rows.used, text, length);
+  rows.used += length;
+}
+
+// One record's row; room for the longest row is there.
+void addRow(Rows& rows, const ExportTable& table, const std::uint8_t* record, std::int64_t number, Counts& counts) {
+  char* at = rows.bytes + rows.used;
+  at += csv::writeNumberCell(number, at);
+  for (const ExportColumn& column : table.columns) {
+    *at++ = csv::Separator;
+    const std::uint8_t* field = record + column.offset;
+    switch (column.kind) {
+      case ColumnKind::Text: {
+        const std::size_t length = field[0];
+        if (length > column.room) ++counts.cutTexts;
+        at += csv::writeTextCell(field + 1, std::min(length, column.room), at);
+        break;
+      }
+      case ColumnKind::Unsigned16:
+        at += csv::writeNumberCell(decodeU16(field), at);
+        break;
+      case ColumnKind::Signed32:
+        at += csv::writeNumberCell(decodeI32(field), at);
+        break;
+      case ColumnKind::Signed32OrNone:
+        if (const std::int32_t value = decodeI32(field); value != NewTop) at += csv::writeNumberCell(value, at);
+        break;
+    }
+  }
+  *at++ = '\r';
+  *at++ = '\n';
+  rows.used = static_cast<std::size_t>(at - rows.bytes);
+}
+
+// Reads the new file from its start and sends every row, the header first. A part-record at its
+// end is left to the caller.
+Counts sendAllRows(const ExportTable& table, RecordFile& source, RowTarget& target) {
+  const std::span<std::uint8_t, 2 * BlockBytes> buffer = newBlock();
+  Rows rows{reinterpret_cast<char*>(buffer.data()), buffer.size()};
+  addText(rows, csv::ByteOrderMark);
+  addText(rows, table.header);
+  addText(rows, csv::RowEnd);
+  const std::span<std::uint8_t, BlockBytes> records = oldBlock();
+  const std::size_t perBlock = records.size() / table.kind->newSize;
+  const std::size_t rowRoom = maxRowBytes(table);
+  Counts counts;
+  for (;;) {
+    const std::size_t got = source.readBlock(records.data(), perBlock, FailurePlace::ReadExportSource);
+    for (std::size_t i = 0; i < got; ++i) {
+      if (rows.size - rows.used < rowRoom) sendRows(target, rows);
+      addRow(rows, table, records.data() + i * table.kind->newSize, ++counts.records, counts);
+    }
+    if (got == 0 || source.endsInPartRecord()) break;
+  }
+  sendRows(target, rows);
+  // Records that someone wrote meanwhile have made the rows a chance mixture.
+  source.endIfChanged(FailurePlace::ReadExportSource);
+  return counts;
+}
+
+void copyPath(char (&path)[MaxNameLength + 1], const char* folder, const char* name) {
+  std::snprintf(path, sizeof path, "%s%c%s", folder, PathSeparator, name);
+}
+
+// Whether the export file of this name holds something other than the rows or a start of them.
+// Only a regular file is looked at: a link, a directory or a device is judged by the create.
+bool holdsOtherData(const ExportTable& table, RecordFile& source, const char* path) {
+  os::FileIdentity identity;
+  const os::Error error = os::identifyEntry(path, identity);
+  if (error.number == NoSuchFile) return false;
+  endOnFailure(path, error, FailurePlace::CreateExportFile);
+  if (!identity.onDisk) return false;
+  RecordFile held;
+  held.bind(path);
+  held.open(1, FailurePlace::ExportFileHoldsOtherData);
+  RowTarget target{&held, true};
+  (void)sendAllRows(table, source, target);
+  if (!target.heldEnded && !target.differs) {
+    // All rows agree: the file must end there.
+    std::uint8_t more = 0;
+    target.differs = held.readBlock(&more, 1, FailurePlace::ExportFileHoldsOtherData) != 0;
+  }
+  held.close(FailurePlace::ExportFileHoldsOtherData);
+  return target.differs;
+}
+
+// The folder must still be the one that was judged: a name swapped for a link meanwhile is not
+// written through.
+void endIfFolderReplaced(const os::FileIdentity& folder) {
+  os::FileIdentity now;
+  if (const os::Error error = os::identifyEntry(ExportFolder, now)) endOnFailure(ExportFolder, error, FailurePlace::CreateExportFolder);
+  if (!os::sameFile(now, folder)) endOnFailure(ExportFolder, os::Error{ChangedDuringStep, 0}, FailurePlace::CreateExportFolder);
+}
+
+void writeCount(std::int64_t n, const char* one, const char* many) {
+  console::writeNumber(n);
+  console::writeText(n == 1 ? one : many);
+}
+
+void exportTable(const ExportTable& table, RecordFile& source, const os::FileIdentity& folder) {
+  char path[MaxNameLength + 1];
+  copyPath(path, ExportFolder, table.exportName);
+  endIfFolderReplaced(folder);
+  if (!overwriteAllowed) {
+    if (holdsOtherData(table, source, path)) endOnFailure(path, os::Error{HoldsOtherData, 0}, FailurePlace::ExportFileHoldsOtherData);
+    endOnFailure(source.name, os::rewind(source.file), FailurePlace::ReadExportSource);
+  }
+  RecordFile out;
+  out.bind(path);
+  out.create(1, FailurePlace::CreateExportFile, source.file);
+  RowTarget target{&out, false};
+  const Counts counts = sendAllRows(table, source, target);
+  // As in a conversion: the whole records before a part-record are in the file, then the end.
+  source.endOnPartRecord(FailurePlace::ReadExportSource);
+  // The file's line means its rows are on the disk.
+  out.flush(FailurePlace::FlushExportFile);
+  source.close(FailurePlace::ReadExportSource);
+  out.close(FailurePlace::WriteExportFile);
+  console::writeText(texts::Indent);
+  console::writeText(table.exportName);
+  console::writeText(texts::NameEnd);
+  writeCount(counts.records, texts::OneRecord, texts::ManyRecords);
+  if (counts.cutTexts > 0) {
+    console::writeText(texts::ListSeparator);
+    writeCount(counts.cutTexts, texts::OneTextCut, texts::ManyTextsCut);
+  }
+  console::endLine();
+}
+
+void openExportFolder(RecordFile (&sources)[ExportTableCount], os::FileIdentity& folder, bool& created) {
+  os::File likes[ExportTableCount];
+  for (std::size_t i = 0; i < ExportTableCount; ++i) likes[i] = sources[i].file;
+  const os::Error error = os::openSubfolder(ExportFolder, likes, ExportTableCount, folder, created);
+  if (error.number != SymbolicLink) return endOnFailure(ExportFolder, error, FailurePlace::CreateExportFolder);
+  PendingFailure failure;
+  failure.error = os::Error{SameFile, 0};
+  failure.sameFileCause = SameFileCause::LinkAtNewName;
+  std::snprintf(failure.name, sizeof failure.name, "%s", ExportFolder);
+  endOnFailure(failure, FailurePlace::CreateExportFolder);
+}
+
+void protectOldAndNewFiles() {
+  const std::span<const ConversionStep, StepCount> steps = conversionSteps();
+  for (std::size_t i = 0; i < StepCount; ++i) protectedNames[i] = steps[i].oldName;
+  for (std::size_t i = 0; i < ExportTableCount; ++i) protectedNames[StepCount + i] = newNameOf(exportTables()[i]);
+  protectFiles(protectedNames, StepCount + ExportTableCount);
+}
+
+// The export folder as the user can find it from where the program was started.
+void writeEndLine() {
+  char shown[256] = {};
+  const char* folder = currentFolderName();
+  if (folder != nullptr) {
+    console::copyShownName(shown, sizeof shown - sizeof "/Export", folder);
+    std::size_t length = std::strlen(shown);
+    const auto isSeparator = [](char c) { return c == '/' || c == PathSeparator; };
+#ifdef _WIN32
+    // The quote that cmd leaves at the end of "D:\Archiv Kopie\" is no part of the name.
+    if (length > 0 && shown[length - 1] == '"') shown[--length] = '\0';
+#endif
+    while (length > 1 && isSeparator(shown[length - 1])) shown[--length] = '\0';
+    if (length > 0 && !isSeparator(shown[length - 1])) shown[length++] = PathSeparator;
+  }
+  std::strcat(shown, ExportFolder);
+  console::writeText(texts::ExportEndLineStart);
+  console::writeLine(shown);
+}
+
+}  // namespace
+
+void overwriteExportFiles(bool overwrite) { overwriteAllowed = overwrite; }
+
+int exportWorkingDirectory() {
+  // One run per directory: a conversion at the same time would change what is read.
+  endOnFailure(WorkingDirectory, os::lockDirectory(), FailurePlace::LockDirectory);
+  protectOldAndNewFiles();
+  // All four first: the folder is made no more open than the most readable of them needs.
+  RecordFile sources[ExportTableCount];
+  for (std::size_t i = 0; i < ExportTableCount; ++i) {
+    sources[i].bind(newNameOf(exportTables()[i]));
+    sources[i].open(exportTables()[i].kind->newSize, FailurePlace::OpenExportSource);
+  }
+  os::FileIdentity folder;
+  bool created = false;
+  openExportFolder(sources, folder, created);
+  for (std::size_t i = 0; i < ExportTableCount; ++i) exportTable(exportTables()[i], sources[i], folder);
+  console::writeText(texts::NotExportedStart);
+  console::writeLine(NotExportedNames);
+  // The files' names reach the disk, and the folder's own where it was made.
+  endOnFailure(ExportFolder, os::flushSubfolder(ExportFolder), FailurePlace::FlushExportFolder);
+  if (created) endOnFailure(WorkingDirectory, os::flushDirectory(), FailurePlace::FlushExportFolder);
+  writeEndLine();
+  return CompleteStatus;
+}
+
+}  // namespace velt

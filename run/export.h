@@ -1,0 +1,20 @@
+// The export: the records of the new files as spreadsheet files, in a folder "Export" inside the
+// archive folder (run/export_tables.h says what each holds, convert/csv_cells.h how).
+//
+// It reads the four new record files, changes no old or new file and takes the folder's run
+// lock, as a conversion does; it writes no banner. Its files follow the rules of new files: no
+// link followed, no more readable than the new file each comes from, flushed before the last
+// line. An export file that holds neither what this export writes nor a part of its start (a
+// spreadsheet saved over it) is kept, with 106, unless the user allows overwriting it.
+#pragma once
+
+namespace velt {
+
+// Set from the command line before the first folder: --overwrite.
+void overwriteExportFiles(bool overwrite);
+
+// One export in the working directory. Returns 0 when it completed; a failure or a break ends
+// the program where it is found, with its report and status.
+int exportWorkingDirectory();
+
+}  // namespace velt

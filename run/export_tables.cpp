@@ -1,0 +1,56 @@
+#include "run/export_tables.h"
+
+#include "console/texts.h"
+#include "convert/csv_cells.h"
+#include "run/steps.h"
+
+namespace velt {
+
+namespace {
+
+constexpr ExportColumns EntryColumns = columnsOf(EntryRecords);
+constexpr ExportColumns NoteColumns = columnsOf(NoteRecords);
+constexpr ExportColumns IndexColumns = columnsOf(IndexRecords);
+constexpr ExportColumns FreeColumns = columnsOf(FreeRecords);
+
+constexpr bool inRecordOrder(const ExportColumns& columns) {
+  for (std::size_t i = 1; i < columns.count; ++i)
+    if (columns.columns[i].offset <= columns.columns[i - 1].offset) return false;
+  return true;
+}
+// The columns stand in the order of the fields in the record, as the header rows name them.
+static_assert(inRecordOrder(EntryColumns) && inRecordOrder(NoteColumns) && inRecordOrder(IndexColumns) &&
+              inRecordOrder(FreeColumns));
+// The header rows name as many columns as the kinds have fields.
+static_assert(EntryColumns.count == 12 && NoteColumns.count == 1 && IndexColumns.count == 2 && FreeColumns.count == 1);
+
+constexpr std::span<const ExportColumn> spanOf(const ExportColumns& columns) { return {columns.columns.data(), columns.count}; }
+
+constexpr ExportTable Tables[] = {
+    {"Einträge.csv", &EntryRecords, texts::EntriesHeader, spanOf(EntryColumns)},
+    {"Notizen.csv", &NoteRecords, texts::NotesHeader, spanOf(NoteColumns)},
+    {"Index.csv", &IndexRecords, texts::IndexHeader, spanOf(IndexColumns)},
+    {"Speicherindex.csv", &FreeRecords, texts::FreeHeader, spanOf(FreeColumns)},
+};
+static_assert(sizeof Tables / sizeof Tables[0] == ExportTableCount);
+
+}  // namespace
+
+std::span<const ExportTable, ExportTableCount> exportTables() { return Tables; }
+
+const char* newNameOf(const ExportTable& table) {
+  for (const ConversionStep& step : conversionSteps())
+    if (step.kind == table.kind) return step.newName;
+  return "";
+}
+
+std::size_t maxRowBytes(const ExportTable& table) {
+  std::size_t bytes = csv::MaxNumberCellBytes;
+  for (const ExportColumn& column : table.columns) {
+    bytes += 1;
+    bytes += column.kind == ColumnKind::Text ? csv::maxTextCellBytes(column.room) : csv::MaxNumberCellBytes;
+  }
+  return bytes + sizeof csv::RowEnd - 1;
+}
+
+}  // namespace velt
