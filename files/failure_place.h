@@ -48,7 +48,4 @@ enum class FailurePlace : std::uint16_t {
   ExportFileHoldsOtherData = 0x0608,
 };
 
-// TRANSITION-ALIAS: removed once the branches in flight are merged.
-using CheckSite = FailurePlace;
-
 }  // namespace velt
