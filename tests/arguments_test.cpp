@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -383,7 +384,15 @@ struct AtTerminal {
   std::string readUntil(const std::string& wanted) {
     std::string shown;
     char buffer[256];
+    // A text that never comes (a changed prompt) fails the test instead of hanging it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (shown.find(wanted) == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd ready{master, POLLIN, 0};
+      if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+        ADD_FAILURE() << "no " << ::testing::PrintToString(wanted) << " within 30 s; shown: " << ::testing::PrintToString(shown);
+        break;
+      }
       const ssize_t got = read(master, buffer, sizeof buffer);
       if (got <= 0) break;
       shown.append(buffer, static_cast<std::size_t>(got));
