@@ -226,7 +226,7 @@ const ExportCase Cases[] = {
            program::writeFile(d / "Export", bytesOf("not a folder"));
          },
      .status = 20,
-     .err = expected::failureReport(20, "0603", "Export", "kein Verzeichnis")},
+     .err = expected::failureReport(20, "0603", "Export", "ist kein Ordner")},
     {.name = "SpreadsheetSavedOverEntries",
      .prepare =
          [](const fs::path& d) {
