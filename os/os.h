@@ -227,7 +227,9 @@ Error flushDirectory(const char* fileInIt = nullptr);
 // folder inherits its rights). SymbolicLink for a link
 // at the name, NotADirectory for something else that is no folder, AccessDenied for a folder
 // that belongs to another user. Its identity goes to `identity`, whether it was made to
-// `created`.
+// `created`. It is judged as judgeWorkingDirectory() judges the working directory: where it or
+// the working directory is shared, the files in it are opened and planned as in a shared folder
+// (no link followed, nothing but regular files, an existing file replaced, never cut in place).
 Error openSubfolder(const char* name, const File* likes, std::size_t count, FileIdentity& identity, bool& created);
 // Brings that folder's entries to the storage device, as flushDirectory() does for the working
 // directory.

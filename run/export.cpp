@@ -253,6 +253,9 @@ void writeEndLine() {
 void overwriteExportFiles(bool overwrite) { overwriteAllowed = overwrite; }
 
 int exportWorkingDirectory() {
+  // Judged first, as in a conversion: in a shared folder the new files are read, and the export
+  // files written, by the rules of a shared folder.
+  os::judgeWorkingDirectory();
   // One run per directory: a conversion at the same time would change what is read.
   endOnFailure(WorkingDirectory, os::lockDirectory(), FailurePlace::LockDirectory);
   protectOldAndNewFiles();

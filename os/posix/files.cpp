@@ -2,6 +2,8 @@
 // without following a link at their name and checked through the open descriptor, so that a
 // folder someone else prepared cannot turn a write into one elsewhere.
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -15,6 +17,7 @@
 
 #include "os/os.h"
 #include "os/posix/errors.h"
+#include "os/posix/sharing.h"
 
 namespace velt::os {
 
@@ -93,9 +96,9 @@ bool isHarmlessDevice(const struct stat& status) {
 // An existing regular file that can be cut in place: nobody else reaches its content through it
 // (another name, another owner, read bits a fresh file would not have), and it lies in a folder
 // no one else may write, where no other name of it can go away between the look and the cut.
-bool mayBeCutInPlace(const struct stat& status, const Like& like) {
+bool mayBeCutInPlace(const struct stat& status, const Like& like, bool shared) {
   const mode_t allowedReads = newFileMode(like, status.st_gid) & (S_IRGRP | S_IROTH);
-  return !workingDirectoryShared() && status.st_nlink == 1 && status.st_uid == ::geteuid() &&
+  return !shared && status.st_nlink == 1 && status.st_uid == ::geteuid() &&
          (status.st_mode & (S_IRGRP | S_IROTH) & ~allowedReads) == 0;
 }
 
@@ -130,7 +133,7 @@ Error refusedOldFile(const struct stat& status, bool shared) {
 }  // namespace
 
 Error openForReading(const char* name, File& file, FileStamp* stamp) {
-  const bool shared = workingDirectoryShared();
+  const bool shared = posix::inSharedFolder(name);
   const int noFollow = shared ? O_NOFOLLOW : 0;
   // Looked at first through a handle that opens nothing for data (a device is not woken, a FIFO's
   // writer not let through); in a shared folder the link itself, a loop too.
@@ -206,11 +209,10 @@ NewNamePlan refusal(int number) { return refusal(Error{number, 0}); }
 
 bool isDevice(const struct stat& status) { return S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode); }
 
-// The one decision on a new name, made from the old file `like`.
-NewNamePlan decide(const Look& look, const Like& like) {
+// The one decision on a new name, made from the old file `like`, in a folder that is shared or not.
+NewNamePlan decide(const Look& look, const Like& like, bool shared) {
   NewNamePlan plan;
   if (!look.exists) return plan;
-  const bool shared = workingDirectoryShared();
   if (look.link) {
     // A link is written through only to a device that reaches nobody, and in a shared folder
     // never, so that no member can fake a finished conversion; every other target may belong
@@ -229,7 +231,7 @@ NewNamePlan decide(const Look& look, const Like& like) {
   if (!S_ISREG(look.entry.st_mode)) {
     plan.action = NewNameAction::WriteAsItIs;
   } else {
-    plan.action = mayBeCutInPlace(look.entry, like) ? NewNameAction::CutInPlace : NewNameAction::Replace;
+    plan.action = mayBeCutInPlace(look.entry, like, shared) ? NewNameAction::CutInPlace : NewNameAction::Replace;
   }
   return plan;
 }
@@ -253,13 +255,22 @@ Error lookAtName(const char* name, Look& look) {
   return {};
 }
 
-// Whether the working directory lets this user create a file, and remove the one of a name.
-Error checkCreatingInPlaceOf(const struct stat* replaced) {
-  if (::faccessat(AT_FDCWD, ".", W_OK | X_OK, AT_EACCESS) != 0) return lastError();
+// The folder that holds a name: the working directory, or the one the name leads through.
+std::string folderOf(const char* name) {
+  const char* separator = std::strrchr(name, '/');
+  if (separator == nullptr) return ".";
+  if (separator == name) return "/";
+  return std::string(name, static_cast<std::size_t>(separator - name));
+}
+
+// Whether the folder of a name lets this user create a file there, and remove the one of the name.
+Error checkCreatingInPlaceOf(const char* name, const struct stat* replaced) {
+  const std::string folder = folderOf(name);
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return lastError();
   if (replaced == nullptr || ::geteuid() == 0 || replaced->st_uid == ::geteuid()) return {};
   // In a directory with the sticky bit, only a file's owner or the directory's removes it.
   struct stat directory {};
-  if (retried([&] { return ::stat(".", &directory); }) != 0) return lastError();
+  if (retried([&] { return ::stat(folder.c_str(), &directory); }) != 0) return lastError();
   if ((directory.st_mode & S_ISVTX) != 0 && directory.st_uid != ::geteuid()) return {AccessDenied, 0, Detail::OtherUsersFile};
   return {};
 }
@@ -286,7 +297,7 @@ bool isAppendOnly(const char* name) {
 Error hostRefusal(const char* name, const Look& look, const NewNamePlan& plan) {
   switch (plan.action) {
     case NewNameAction::Create:
-      return checkCreatingInPlaceOf(nullptr);
+      return checkCreatingInPlaceOf(name, nullptr);
     case NewNameAction::WriteAsItIs:
       if (look.link) return {};
       break;
@@ -300,7 +311,7 @@ Error hostRefusal(const char* name, const Look& look, const NewNamePlan& plan) {
   if (::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) return lastError();
   if (plan.action == NewNameAction::WriteAsItIs) return {};
   if (isAppendOnly(name)) return {AccessDenied, 0};
-  return plan.action == NewNameAction::Replace ? checkCreatingInPlaceOf(&look.entry) : Error{};
+  return plan.action == NewNameAction::Replace ? checkCreatingInPlaceOf(name, &look.entry) : Error{};
 }
 
 Error cutToEmpty(File file) {
@@ -314,7 +325,8 @@ Error openThroughLink(const char* name, const Like& like, int& handle, NewNamePl
   Look look;
   int target = -1;
   lookThroughLink(name, look, target);
-  opened = decide(look, like);
+  const bool shared = posix::inSharedFolder(name);
+  opened = decide(look, like, shared);
   if (opened.action == NewNameAction::Refuse) {
     if (target >= 0) ::close(target);
     return {};
@@ -327,7 +339,7 @@ Error openThroughLink(const char* name, const Like& like, int& handle, NewNamePl
   ::close(target);
   if (handle < 0) return lastError();
   look.targetFound = ::fstat(handle, &look.target) == 0;
-  opened = decide(look, like);
+  opened = decide(look, like, shared);
   if (opened.action == NewNameAction::Refuse) {
     ::close(handle);
     handle = -1;
@@ -342,7 +354,7 @@ Error planNewName(const char* name, File like, NewNamePlan& plan) {
   if (const Error error = lookAtLike(like, old)) return error;
   Look look;
   if (const Error error = lookAtName(name, look)) return error;
-  plan = decide(look, old);
+  plan = decide(look, old, posix::inSharedFolder(name));
   if (const Error error = hostRefusal(name, look, plan)) {
     plan.action = NewNameAction::Refuse;
     plan.refusal = error;
@@ -398,7 +410,7 @@ Error openNewName(const char* name, File like, const NewNamePlan& plan, File& fi
     opened = NewNamePlan{};
     opened.seen = identityOf(look.entry);
   } else {
-    opened = decide(look, old);
+    opened = decide(look, old, posix::inSharedFolder(name));
   }
   file.value = handle;
   file.mayWait = mayWait(look.entry);

@@ -7,6 +7,7 @@
 
 #include "os/os.h"
 #include "os/posix/errors.h"
+#include "os/posix/sharing.h"
 
 namespace velt::os {
 
@@ -60,6 +61,9 @@ Error openSubfolder(const char* name, const File* likes, std::size_t count, File
     error = {AccessDenied, 0};
   } else {
     identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino), false};
+    // Judged by what was opened: where others may write it, its files are treated as in a shared
+    // folder.
+    posix::judgeSubfolder(name, handle, status);
   }
   if (::close(handle) != 0 && !error && errno != EINTR) error = posix::lastError();
   return error;

@@ -4,6 +4,8 @@
 // make the user's own rights work for him. The administrator counts as no one here.
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include <grp.h>
@@ -15,12 +17,26 @@
 
 #include "os/os.h"
 #include "os/posix/errors.h"
+#include "os/posix/sharing.h"
 
 namespace velt::os {
 
 namespace {
 
 bool shared = false;
+
+// The program's own folder inside the working directory that was judged there (the export's),
+// and whether it is shared; judged again in each working directory.
+char subfolder[64] = "";
+bool subfolderShared = false;
+
+// A folder as the judgement looks at it: by a handle opened for reading where there is one (a
+// folder the program made its own), else by its name (the working directory, which the user may
+// be allowed to enter but not to list).
+struct Judged {
+  int handle;
+  const char* name;
+};
 
 // File systems whose rights the program cannot read: a server decides (NFS, SMB) or a program
 // does (FUSE).
@@ -61,9 +77,10 @@ constexpr std::uint16_t WriteRight = 0x02;
 // Whether the ACL gives anyone but the user and a private group of his write (access ACL) or any
 // right (default ACL, which new files inherit whatever the umask says), as far as its mask lets
 // the right through.
-bool aclGrantsOthers(const char* attribute, bool anyRight, uid_t user, bool groupIsPrivate, gid_t group) {
+bool aclGrantsOthers(Judged folder, const char* attribute, bool anyRight, uid_t user, bool groupIsPrivate, gid_t group) {
   unsigned char bytes[4 + 8 * 64];
-  const ssize_t length = ::getxattr(".", attribute, bytes, sizeof bytes);
+  const ssize_t length = folder.handle >= 0 ? ::fgetxattr(folder.handle, attribute, bytes, sizeof bytes)
+                                            : ::getxattr(folder.name, attribute, bytes, sizeof bytes);
   // No ACL, or one too long to read here: a long ACL is a shared one.
   if (length < 0) return errno == ERANGE;
   struct Entry {
@@ -89,21 +106,49 @@ bool aclGrantsOthers(const char* attribute, bool anyRight, uid_t user, bool grou
   return false;
 }
 
+// Whether someone other than the user the work is done as may write the folder, whose status
+// has been looked at already; a folder whose rights cannot be read counts as shared.
+bool judgedShared(Judged judged, const struct stat& folder) {
+  const uid_t user = ::geteuid();
+  struct statfs system {};
+  const bool systemKnown = judged.handle >= 0 ? ::fstatfs(judged.handle, &system) == 0 : ::statfs(judged.name, &system) == 0;
+  if (systemKnown && rightsAreElsewhere(system)) return true;
+  const bool groupIsPrivate = isPrivateGroup(folder.st_gid, user);
+  return (folder.st_uid != user && folder.st_uid != 0) || (folder.st_mode & S_IWOTH) != 0 ||
+         ((folder.st_mode & S_IWGRP) != 0 && !groupIsPrivate) ||
+         aclGrantsOthers(judged, "system.posix_acl_access", false, user, groupIsPrivate, folder.st_gid) ||
+         aclGrantsOthers(judged, "system.posix_acl_default", true, user, groupIsPrivate, folder.st_gid);
+}
+
 }  // namespace
 
 void judgeWorkingDirectory() {
-  shared = true;
-  const uid_t user = ::geteuid();
   struct stat folder {};
-  struct statfs system {};
-  if (::stat(".", &folder) != 0 || (::statfs(".", &system) == 0 && rightsAreElsewhere(system))) return;
-  const bool groupIsPrivate = isPrivateGroup(folder.st_gid, user);
-  shared = (folder.st_uid != user && folder.st_uid != 0) || (folder.st_mode & S_IWOTH) != 0 ||
-           ((folder.st_mode & S_IWGRP) != 0 && !groupIsPrivate) ||
-           aclGrantsOthers("system.posix_acl_access", false, user, groupIsPrivate, folder.st_gid) ||
-           aclGrantsOthers("system.posix_acl_default", true, user, groupIsPrivate, folder.st_gid);
+  shared = ::stat(".", &folder) != 0 || judgedShared({-1, "."}, folder);
+  subfolder[0] = '\0';
+  subfolderShared = false;
 }
 
 bool workingDirectoryShared() { return shared; }
+
+namespace posix {
+
+void judgeSubfolder(const char* name, int handle, const struct stat& status) {
+  const int length = std::snprintf(subfolder, sizeof subfolder, "%s", name);
+  // A name too long to keep is never matched: the files in it count as in a shared folder.
+  if (length < 0 || static_cast<std::size_t>(length) >= sizeof subfolder) subfolder[0] = '\0';
+  subfolderShared = judgedShared({handle, name}, status);
+}
+
+bool inSharedFolder(const char* name) {
+  if (shared) return true;
+  const char* separator = std::strrchr(name, '/');
+  if (separator == nullptr) return false;
+  // Only the judged folder is known: a name in any other counts as in a shared one.
+  const std::string_view folder(name, static_cast<std::size_t>(separator - name));
+  return subfolder[0] == '\0' || folder != subfolder || subfolderShared;
+}
+
+}  // namespace posix
 
 }  // namespace velt::os
