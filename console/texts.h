@@ -112,9 +112,7 @@ inline constexpr char HoldsOtherDataStart[] = "enthält Daten, die ";
 inline constexpr char HoldsOtherDataEnd[] = " nicht ergibt";
 inline constexpr char UnreadableNewFileCause[] = "kann nicht gelesen werden";
 // After that report, for a person who reads it (a terminal, the Windows box): what to do.
-inline constexpr char HowToOverwriteLine[] =
-    "  Die neuen Dateien enthalten vielleicht Arbeit mit Velt 5.1. Neu konvertieren und überschreiben: "
-    "veltconv --overwrite ORDNER";
+inline constexpr char HowToOverwriteLine[] = "  Vielleicht mit Velt 5.1 geändert. Überschreiben: veltconv --overwrite ORDNER";
 
 // What a person can do about a failure: a line after the report where a person reads it, by
 // error number and situation (files/causes.cpp). Each fits 80 columns.

@@ -17,10 +17,16 @@ namespace velt {
 
 namespace {
 
-// The old records are read and converted through the step frame's buffers, as in the
-// conversion; the new file's bytes, which the conversion never reads, need a buffer of the same
-// size as the converted ones. Fixed, whatever the file sizes.
-alignas(4096) Byte foundBlock[2 * BlockBytes];
+// The old records are read through the step frame's old block, as in the conversion, and then
+// converted and compared piece by piece: each piece's converted records at the start of the
+// new block and the new file's bytes right behind them. So a verification touches little more
+// of the buffers than a block of old bytes, whatever the file sizes, and each piece is compared
+// while it is still in the cache.
+inline constexpr std::size_t PieceBytes = 64 * 1024;
+static_assert(PieceBytes >= widestNewRecord() && 2 * PieceBytes <= 2 * BlockBytes);
+
+Byte* convertedPiece() { return newBlock().data(); }
+Byte* foundPiece() { return newBlock().data() + PieceBytes; }
 
 using console::writeCount;
 
@@ -34,13 +40,16 @@ struct Comparison {
   bool differs = false;
   std::uint64_t differenceAt = 0;
 
-  // The next count bytes the new file must hold, beginning at a record's start. After the first
-  // difference or the end of the new file, only counted.
+  // Whether the answer is known: after the first difference or the end of the new file, the
+  // expected bytes are only counted.
+  bool decided() const { return foundEnded || differs; }
+
+  // The next count bytes the new file must hold, at most a piece, beginning at a record's start.
   void expect(const Byte* expected, std::size_t count) {
-    if (!foundEnded && !differs) {
-      const std::size_t got = found.readBlock(foundBlock, count, FailurePlace::ReadNewFile);
+    if (!decided()) {
+      const std::size_t got = found.readBlock(foundPiece(), count, FailurePlace::ReadNewFile);
       if (got < count) foundEnded = true;
-      const std::size_t at = firstMeaningfulDifference(step.kind, expected, foundBlock, got);
+      const std::size_t at = firstMeaningfulDifference(step.kind, expected, foundPiece(), got);
       if (at != NoMeaningfulDifference) {
         differs = true;
         differenceAt = expectedBytes + at;
@@ -52,12 +61,12 @@ struct Comparison {
 
   // Bytes of the new file beyond all that is expected.
   std::uint64_t bytesBeyond() {
-    if (foundEnded || differs) return 0;
+    if (decided()) return 0;
     std::uint64_t beyond = 0;
     for (;;) {
-      const std::size_t got = found.readBlock(foundBlock, sizeof foundBlock, FailurePlace::ReadNewFile);
+      const std::size_t got = found.readBlock(foundPiece(), PieceBytes, FailurePlace::ReadNewFile);
       beyond += got;
-      if (got < sizeof foundBlock) return beyond;
+      if (got < PieceBytes) return beyond;
     }
   }
 };
@@ -82,9 +91,19 @@ bool compareFiles(const ConversionStep& step, RecordFile& old, RecordFile& found
   };
   if (kind != nullptr) expectZeroRecords(kind->zeroRecordsBefore);
   readOldFile(step, old, [&](std::size_t records) {
-    if (kind == nullptr) return comparison.expect(oldBlock().data(), records);
-    kind->convertRecords(oldBlock().data(), newBlock().data(), records);
-    comparison.expect(newBlock().data(), records * kind->newSize);
+    // A copy's bytes are compared as they are; a piece of a kind holds whole new records.
+    const std::size_t perPiece = kind == nullptr ? PieceBytes : PieceBytes / kind->newSize;
+    for (std::size_t done = 0; done < records; done += perPiece) {
+      const std::size_t piece = std::min(perPiece, records - done);
+      if (kind == nullptr) {
+        comparison.expect(oldBlock().data() + done, piece);
+      } else if (comparison.decided()) {
+        comparison.expectedBytes += piece * kind->newSize;
+      } else {
+        kind->convertRecords(oldBlock().data() + done * kind->oldSize, convertedPiece(), piece);
+        comparison.expect(convertedPiece(), piece * kind->newSize);
+      }
+    }
   });
   const std::size_t partBytes = old.partRecordBytes;
   // A conversion that met a part-record ended before the zero records behind.

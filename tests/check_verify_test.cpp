@@ -255,10 +255,7 @@ INSTANTIATE_TEST_SUITE_P(Program, CheckTest, ::testing::ValuesIn(CheckCases),
 TEST(Check, FolderThatRefusesNewFiles) {
   const sample::Sizes sizes = sample::smallSizes();
   program::TempDir directory;
-  const fs::path archive = directory / "archiv";
-  fs::create_directory(archive);
-  sample::writeOldFiles(archive, sizes);
-  ASSERT_EQ(chmod(archive.c_str(), 0555), 0);
+  const fs::path archive = mode_cases::archiveThatRefusesNewFiles(directory.path(), sizes);
   const auto before = listing(archive);
   const program::Outcome outcome = program::run(directory.path(), withArguments({Check, "archiv"}, true));
   chmod(archive.c_str(), 0755);

@@ -64,8 +64,7 @@ inline std::string holdsDataNotFrom(const std::string& oldName) {
 inline constexpr const char* Unreadable = "kann nicht gelesen werden";
 // The line for a person at the terminal after such a report, before the prompt.
 inline constexpr const char* HowToOverwrite =
-    "  Die neuen Dateien enthalten vielleicht Arbeit mit Velt 5.1. Neu konvertieren und \xC3\xBC"
-    "berschreiben: veltconv --overwrite ORDNER";
+    "  Vielleicht mit Velt 5.1 ge\xC3\xA4ndert. \xC3\x9C" "berschreiben: veltconv --overwrite ORDNER";
 
 // What follows the index step's lines when its old file is missing: the early abort, status 1.
 inline constexpr const char* AbortLines = "  FEHLER!\n  Datei nicht gefunden\nKonversion wird abgebrochen\n";

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "console/texts.h"
+#include "files/causes.h"
+
 #include <gtest/gtest.h>
 
 namespace velt {
@@ -63,6 +66,34 @@ TEST(FailureReportText, SecondLineNamesTheFileAndTheCause) {
     char text[ReportLineRoom];
     formatFailureCause(text, c.failure);
     EXPECT_STREQ(text, c.line);
+  }
+}
+
+// Every line that tells a person what to do after a report fits a console of 80 columns
+// (characters, not bytes): the advice of each number in each situation, as the cause table has
+// it, and the line after a new file that the run keeps (106).
+TEST(AdviceLines, FitEightyColumns) {
+  const CauseSituation situations[] = {CauseSituation::File,
+                                       CauseSituation::Folder,
+                                       CauseSituation::SeveralLetterCases,
+                                       CauseSituation::FolderNotWritable,
+                                       CauseSituation::SameAsOldFile,
+                                       CauseSituation::SameAsConsoleOutput,
+                                       CauseSituation::SameAsSymbolicLink,
+                                       CauseSituation::UnknownOption,
+                                       CauseSituation::SecondMode};
+  const auto columns = [](const std::string& line) {
+    std::size_t count = 0;
+    for (const char c : line) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+  };
+  EXPECT_LE(columns(texts::HowToOverwriteLine), 80u) << texts::HowToOverwriteLine;
+  for (const CauseSituation situation : situations) {
+    for (int number = 0; number < 1000; ++number) {
+      if (const char* advice = adviceFor(os::Error{number, 0}, situation)) {
+        EXPECT_LE(columns(advice), 80u) << number << ": " << advice;
+      }
+    }
   }
 }
 

@@ -183,6 +183,14 @@ std::string endsWith(int number) {
   return "Konversion w\xC3\xBCrde mit Fehlernummer " + std::to_string(number) + " scheitern";
 }
 
+fs::path archiveThatRefusesNewFiles(const fs::path& directory, const sample::Sizes& sizes) {
+  const fs::path archive = directory / "archiv";
+  fs::create_directory(archive);
+  sample::writeOldFiles(archive, sizes);
+  EXPECT_EQ(chmod(archive.c_str(), 0555), 0);
+  return archive;
+}
+
 std::map<std::string, std::string> listing(const fs::path& directory) {
   std::map<std::string, std::string> entries;
   for (const auto& entry : fs::directory_iterator(directory)) {

@@ -48,6 +48,10 @@ std::string endsWith(int number);
 // verification must leave all of it as it was.
 std::map<std::string, std::string> listing(const std::filesystem::path& directory);
 
+// The folder "archiv" in directory, holding the old files, in which no file can be created
+// (mode 0555): returns its path. The test gives it back mode 0755 before it ends.
+std::filesystem::path archiveThatRefusesNewFiles(const std::filesystem::path& directory, const sample::Sizes& sizes);
+
 void appendBytes(const std::filesystem::path& path, const Bytes& more);
 void changeByte(const std::filesystem::path& path, std::size_t offset);
 // Changes a byte behind the text of the first note that leaves room behind it.

@@ -23,6 +23,7 @@
 
 #include "expected.h"
 #include "held_run.h"
+#include "old_file_changes.h"
 #include "program.h"
 
 namespace {
@@ -392,75 +393,36 @@ TEST(ConsoleOnOldFiles, FifoThatIsStandardOutputAndANewName) {
 }
 
 // Someone writes an old file while its step reads it: the step fails instead of reporting a
-// complete conversion or copy of what happened to be there.
-struct Change {
-  const char* what;
-  const char* oldName;
-  const char* place;
-  std::function<void(const fs::path&)> change;
-  // The lines that come out: the last is the one the run is held at, its old file open.
-  int reportLines;
+// complete conversion or copy of what happened to be there. The changes to a copy's source are
+// shared with the Windows program's test; these are the Linux program's own.
+const old_file_changes::Change ChangesOfRecordFiles[] = {
+    {"records rewritten, their time put back", "D-VELT.DAT", "0109", old_file_changes::rewriteKeepingTimes, 11},
+    {"records appended", "D-VELT.DAT", "0109",
+     [](const fs::path& file) {
+       Bytes bytes = program::readFile(file);
+       bytes.insert(bytes.end(), 141 * 3, 0x41);
+       program::writeFile(file, bytes);
+     },
+     11},
+    // The same size, another content and another time: only the time tells.
+    {"note file overwritten at its size", "D-VELT.TEX", "0109",
+     [](const fs::path& file) {
+       Bytes bytes = program::readFile(file);
+       bytes[0] ^= 0x01;
+       const auto time = fs::last_write_time(file);
+       program::writeFile(file, bytes);
+       fs::last_write_time(file, time + std::chrono::seconds(10));
+     },
+     16},
+    {"entry file cut inside a record", "D-VELT.DAT", "0109",
+     [](const fs::path& file) { fs::resize_file(file, 141 * 5 + 70); }, 11},
 };
 
-// Rewritten in place, same size, with the modification time put back as a copy tool does
-// (cp -p, rsync -t): only the change time tells.
-void rewriteKeepingTimes(const fs::path& file) {
-  struct stat before {};
-  ASSERT_EQ(stat(file.c_str(), &before), 0);
-  Bytes bytes = program::readFile(file);
-  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(byte ^ 0x5A);
-  program::writeFile(file, bytes);
-  const struct timespec times[2] = {before.st_atim, before.st_mtim};
-  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-}
+std::string asLinuxWritesIt(const std::string& text) { return text; }
 
 TEST(ChangedOldFiles, DuringTheirStepAreAFailure) {
-  const Change changes[] = {
-      {"records rewritten, their time put back", "D-VELT.DAT", "0109", rewriteKeepingTimes, 11},
-      {"copy source rewritten, its time put back", "D-VELT.RGS", "0309", rewriteKeepingTimes, 35},
-      {"records appended", "D-VELT.DAT", "0109",
-       [](const fs::path& file) {
-         Bytes bytes = program::readFile(file);
-         bytes.insert(bytes.end(), 141 * 3, 0x41);
-         program::writeFile(file, bytes);
-       },
-       11},
-      {"copy source truncated", "D-VELT.RGS", "0309",
-       [](const fs::path& file) { fs::resize_file(file, 100); }, 35},
-      {"copy source appended to", "D-VELT-G.KZL", "0309",
-       [](const fs::path& file) {
-         Bytes bytes = program::readFile(file);
-         bytes.push_back(1);
-         program::writeFile(file, bytes);
-       },
-       31},
-      // The same size, another content and another time: only the time tells.
-      {"note file overwritten at its size", "D-VELT.TEX", "0109",
-       [](const fs::path& file) {
-         Bytes bytes = program::readFile(file);
-         bytes[0] ^= 0x01;
-         const auto time = fs::last_write_time(file);
-         program::writeFile(file, bytes);
-         fs::last_write_time(file, time + std::chrono::seconds(10));
-       },
-       16},
-      {"entry file cut inside a record", "D-VELT.DAT", "0109",
-       [](const fs::path& file) { fs::resize_file(file, 141 * 5 + 70); }, 11},
-  };
-  for (const Change& c : changes) {
-    SCOPED_TRACE(c.what);
-    program::TempDir archive;
-    const sample::Sizes sizes = sample::smallSizes();
-    sample::writeOldFiles(archive.path(), sizes);
-    const std::string report = expected::completeReport(sizes);
-    const std::string lines = expected::firstLines(report, c.reportLines - 1);
-    held_run::Held held = held_run::holdAt(archive.path(), lines.size());
-    c.change(archive / c.oldName);
-    const auto released = held_run::release(held);
-    EXPECT_EQ(released.outcome.status, 105);
-    EXPECT_EQ(released.outcome.err, refused(c.place, c.oldName, expected::ChangedDuringStep, 105));
-    EXPECT_EQ(released.out, expected::firstLines(report, c.reportLines));
-  }
+  for (const auto& c : ChangesOfRecordFiles) old_file_changes::expectFailure(c, asLinuxWritesIt);
+  for (const auto& c : old_file_changes::copySourceChanges()) old_file_changes::expectFailure(c, asLinuxWritesIt);
 }
 
 }  // namespace

@@ -281,7 +281,7 @@ TEST(WineConsole, KeptNewFilesSayHowToOverwriteThem) {
   EXPECT_EQ(run.outcome.status, 106);
   EXPECT_NE((run.shown + run.outcome.err).find(BoxTrace), std::string::npos) << run.shown;
   const std::string report = expected::failureReport(106, "0407", "VELTGEO.DAT", expected::holdsDataNotFrom("D-VELT-G.KZL").c_str());
-  // The window wraps the line at its 80 columns.
+  // Compared without line ends: the window wraps a line longer than its 80 columns.
   std::string shown = visible(run.shown);
   std::erase(shown, '\n');
   std::string wanted = report + expected::HowToOverwrite;

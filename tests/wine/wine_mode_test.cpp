@@ -128,10 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Program, WineCheckHeldTest, ::testing::ValuesIn(HeldCas
 TEST(WineCheckFolder, FolderThatRefusesNewFiles) {
   const sample::Sizes sizes = sample::smallSizes();
   program::TempDir directory;
-  const fs::path archive = directory / "archiv";
-  fs::create_directory(archive);
-  sample::writeOldFiles(archive, sizes);
-  ASSERT_EQ(chmod(archive.c_str(), 0555), 0);
+  const fs::path archive = mode_cases::archiveThatRefusesNewFiles(directory.path(), sizes);
   const auto before = mode_cases::listing(archive);
   program::Options options;
   options.arguments = {"--check", "archiv"};
