@@ -68,6 +68,12 @@ const auto writeAs = [](const char* name, mode_t mode) {
   };
 };
 
+const auto oldFifoInASharedFolder = [](const fs::path& d, sample::Sizes&) {
+  fs::remove(d / "D-VELT.RGS");
+  ASSERT_EQ(mkfifo((d / "D-VELT.RGS").c_str(), 0644), 0);
+  fs::permissions(d, fs::perms::all);
+};
+
 // Rows for the Linux program alone.
 const CheckCase CheckCases[] = {
     {"IndexEndsInPartRecord", [](const fs::path& d, sample::Sizes&) { appendBytes(d / "D-VELT.INX", {1, 2, 3}); }, false,
@@ -110,13 +116,11 @@ const CheckCase CheckCases[] = {
        fs::create_symlink("/dev/zero", d / "D-VELT.QEL");
      },
      false, false, {{"D-VELT.QEL", "  D-VELT.QEL: ist keine gew\xC3\xB6hnliche Datei"}}, endsWith(102), 102},
-    {"OldFifoInASharedFolder",
-     [](const fs::path& d, sample::Sizes&) {
-       fs::remove(d / "D-VELT.RGS");
-       ASSERT_EQ(mkfifo((d / "D-VELT.RGS").c_str(), 0644), 0);
-       fs::permissions(d, fs::perms::all);
-     },
-     false, false, {{"D-VELT.RGS", "  D-VELT.RGS: ist keine gew\xC3\xB6hnliche Datei"}}, endsWith(102), 102},
+    {"OldFifoInASharedFolder", oldFifoInASharedFolder, false, false,
+     {{"D-VELT.RGS", "  D-VELT.RGS: ist keine gew\xC3\xB6hnliche Datei"}}, endsWith(102), 102},
+    // A new file beside it is not compared with a FIFO that the step refuses: no 106.
+    {"NewFileBesideAnOldFifoInASharedFolder", oldFifoInASharedFolder, false, true,
+     {{"D-VELT.RGS", "  D-VELT.RGS: ist keine gew\xC3\xB6hnliche Datei"}}, endsWith(102), 102},
     {"NewNameHardLinkedToAnOldFile",
      [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT.DAT", d / "VELTDATA.DAT"); }, false, false,
      {{"VELTDATA.DAT", "  VELTDATA.DAT: " + expected::sameFileAs("D-VELT.DAT")}}, endsWith(102), 102},
