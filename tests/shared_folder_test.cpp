@@ -438,6 +438,8 @@ TEST(SharedFolders, ALinkToAPrivateFileIsFollowedOnlyInTheUsersOwnFolder) {
       {"a folder whose ACL lets a member write", victim, false, 0700, "system.posix_acl_access", true},
       {"a folder whose default ACL lets a member read new files", victim, false, 0700, "system.posix_acl_default", true},
       {"a member's folder open to the team", member, true, 0770, nullptr, true},
+      // The administrator counts as no one.
+      {"the administrator's folder that her own group may write", 0, false, 0770, nullptr, false},
   };
   for (const Folder& folder : folders) {
     SCOPED_TRACE(folder.what);
@@ -625,9 +627,19 @@ std::string statusLine(pid_t pid, const std::string& key) {
   return "";
 }
 
+// Whether a process has ended: no longer there, or dead and waiting to be reaped.
+bool hasEnded(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const auto end = line.rfind(')');
+  return end == std::string::npos || line.size() < end + 3 || line[end + 2] == 'Z' || line[end + 2] == 'X';
+}
+
 // The administrator's rights are given up for good in the process that reads what the owner
-// prepared: no saved id, no capability, the owner's groups; a break at the terminal reaches that
-// process, not the waiting one, and a termination request is passed on to it.
+// prepared: no saved id, no capability, the owner's groups; a break at the terminal (Ctrl+C,
+// Ctrl+\) reaches that process, not the waiting one, and a termination request or the
+// terminal's end is passed on to it.
 TEST(AdministratorForTheOwner, WorksInAProcessThatGaveUpRootForGood) {
   if (const std::string why = local_users::whyUnavailable(); !why.empty()) GTEST_SKIP() << why;
   const sample::Sizes sizes = sample::smallSizes();
@@ -650,24 +662,22 @@ TEST(AdministratorForTheOwner, WorksInAProcessThatGaveUpRootForGood) {
     EXPECT_EQ(target.rfind(folder.archive.string(), 0), 0u) << target;
   }
   kill(held.child.pid, SIGINT);
+  kill(held.child.pid, SIGQUIT);
   const auto released = held_run::release(held);
   EXPECT_EQ(released.outcome.status, 0) << released.outcome.err;
   EXPECT_EQ(released.out, report);
 
-  folder.removeNewFiles();
-  held_run::Held ended = held_run::holdAt(folder.archive, expected::firstLines(report, 10).size());
-  kill(ended.child.pid, SIGTERM);
-  EXPECT_EQ(held_run::releaseAfterEnd(ended).outcome.status, 255);
-  EXPECT_FALSE(fs::exists(folder.archive / LockFile));
-}
-
-// Whether a process has ended: no longer there, or dead and waiting to be reaped.
-bool ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  const auto end = line.rfind(')');
-  return end == std::string::npos || line.size() < end + 3 || line[end + 2] == 'Z' || line[end + 2] == 'X';
+  for (int signalNumber : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    folder.removeNewFiles();
+    held_run::Held ended = held_run::holdAt(folder.archive, expected::firstLines(report, 10).size());
+    kill(ended.child.pid, signalNumber);
+    // A run that goes on waits for its output to be read.
+    for (int i = 0; i < 30000 && !hasEnded(ended.child.pid); ++i) usleep(1000);
+    EXPECT_TRUE(hasEnded(ended.child.pid)) << "the run went on for 30 s";
+    EXPECT_EQ(held_run::release(ended).outcome.status, 255);
+    EXPECT_FALSE(fs::exists(folder.archive / LockFile));
+  }
 }
 
 // The working child never outlives the process the administrator started: killed outright,
@@ -715,14 +725,49 @@ TEST(AdministratorForTheOwner, TheWorkingChildEndsWithTheProcessThatWaitsForIt) 
     EXPECT_EQ(statusLine(child, "Uid"), "\t" + owner + "\t" + owner + "\t" + owner + "\t" + owner);
     kill(killed.parent ? started.pid : child, SIGKILL);
     if (killed.parent) {
-      for (int i = 0; i < 30000 && !ended(child); ++i) usleep(1000);
-      EXPECT_TRUE(ended(child)) << "the working child outlived its parent by 30 s";
+      for (int i = 0; i < 30000 && !hasEnded(child); ++i) usleep(1000);
+      EXPECT_TRUE(hasEnded(child)) << "the working child outlived its parent by 30 s";
       // Else it would hold the run's output open for ever.
-      if (!ended(child)) kill(child, SIGKILL);
+      if (!hasEnded(child)) kill(child, SIGKILL);
     }
     const auto outcome = program::finish(started);
     EXPECT_EQ(outcome.status, killed.status);
     fs::remove(hold);
+  }
+}
+
+// Each folder has its own child: after one owner's folder the administrator is the
+// administrator again, and does the next folder as its owner.
+TEST(AdministratorForTheOwner, EachFolderIsDoneAsItsOwnOwner) {
+  if (const std::string why = local_users::whyUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  local_users::Users users;
+  const gid_t group = users.addGroup("both");
+  const uid_t owners[] = {users.addUser("first", group), users.addUser("second", group)};
+  const sample::Sizes sizes = sample::smallSizes();
+  program::TempDir parent;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const fs::path folder = parent / ("f" + std::to_string(i));
+    fs::create_directory(folder);
+    sample::writeOldFiles(folder, sizes);
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      ASSERT_EQ(chown(entry.path().c_str(), owners[i], group), 0);
+      ASSERT_EQ(chmod(entry.path().c_str(), 0600), 0);
+    }
+    ASSERT_EQ(chown(folder.c_str(), owners[i], group), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+  }
+  program::Options options;
+  options.arguments = {"f0", "f1"};
+  const auto outcome = program::run(parent.path(), options);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  const std::string report = expected::completeReport(sizes);
+  EXPECT_EQ(outcome.out, "Ordner: f0\n" + report + "\nOrdner: f1\n" + report);
+  for (std::size_t i = 0; i < 2; ++i) {
+    for (const auto& file : expected::NewFiles) {
+      struct stat status {};
+      ASSERT_EQ(stat((parent / ("f" + std::to_string(i)) / file.name).c_str(), &status), 0) << file.name;
+      EXPECT_EQ(status.st_uid, owners[i]) << file.name;
+    }
   }
 }
 
@@ -971,6 +1016,29 @@ TEST(SharedFolders, ANewFileBesideAnOldFifoOrDeviceIsLeftToTheStepsRefusal) {
   }
 }
 
+// A default ACL on the folder makes the system create files without the umask: the run applies
+// it itself, so that a user named in that ACL reads no new file that the umask keeps from him.
+TEST(NewFileModes, ADefaultAclOfTheFolderGrantsNothingTheUmaskKeeps) {
+  const sample::Sizes sizes = sample::smallSizes();
+  program::TempDir parent;
+  const fs::path archive = archiveIn(parent, sizes);
+  for (const auto& entry : fs::directory_iterator(archive)) chmod(entry.path().c_str(), 0644);
+  constexpr std::uint32_t Reader = 3999998;
+  if (!setAcl(archive, "system.posix_acl_default",
+              {{UserObj, 7, NoId}, {NamedUser, 4, Reader}, {GroupObj, 4, NoId}, {Mask, 7, NoId}, {Other, 4, NoId}}))
+    GTEST_SKIP() << "the temporary folder's file system keeps no ACLs";
+  program::Options options;
+  options.inChild = [] { umask(077); };
+  const auto outcome = program::run(archive, options);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  for (const auto& file : expected::NewFiles) {
+    struct stat status {};
+    ASSERT_EQ(stat((archive / file.name).c_str(), &status), 0);
+    // With an ACL, the group's bits are its mask, which bounds the named user's rights.
+    EXPECT_EQ(status.st_mode & 0777, 0600u) << file.name;
+  }
+}
+
 // No one may read a new file who could not read the old one: a folder's setgid group is not the
 // old file's, and a link's target's bits do not tell who could reach it by the link.
 TEST(NewFileModes, GrantNoOneWhoCouldNotReadTheOldFile) {
@@ -1036,6 +1104,21 @@ TEST(RunLock, TheLockFileIsTheUsersOwnOrInASetgidFolderItsGroups) {
     EXPECT_EQ(released.outcome.status, 0) << released.outcome.err;
     EXPECT_FALSE(fs::exists(archive / LockFile));
   }
+}
+
+// At its end a run removes the lock file only while the name still leads to it: a file that
+// someone who may write the folder put there meanwhile is his, and stays.
+TEST(RunLock, AtItsEndARunRemovesOnlyItsOwnLockFile) {
+  const sample::Sizes sizes = sample::smallSizes();
+  const std::string report = expected::completeReport(sizes);
+  program::TempDir parent;
+  const fs::path archive = archiveIn(parent, sizes);
+  held_run::Held held = held_run::holdAt(archive, expected::firstLines(report, 10).size());
+  program::writeFile(parent / "other", {5});
+  fs::rename(parent / "other", archive / LockFile);
+  const auto released = held_run::release(held);
+  EXPECT_EQ(released.outcome.status, 0) << released.outcome.err;
+  EXPECT_EQ(program::readFile(archive / LockFile), Bytes{5});
 }
 
 // A run that opened the lock file just before the run holding it ended and removed it would lock
