@@ -573,6 +573,25 @@ TEST(Check, OutputThatIsANewName) {
   EXPECT_EQ(linesOf(text).back(), endsWith(102));
 }
 
+// After a conversion, standard output appended to a new file: the verification says it is the
+// console output, as the conversion would refuse it, and finds no agreement there.
+TEST(Verify, OutputThatIsANewNameIsNoAgreement) {
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sample::smallSizes());
+  ASSERT_EQ(program::run(directory.path()).status, 0);
+  const int output = open((directory / "VELTFREE.DAT").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(output, 0);
+  program::Options options = withArguments({"--verify"});
+  options.standardOutput = output;
+  const program::Outcome outcome = program::run(directory.path(), options);
+  close(output);
+  EXPECT_EQ(outcome.status, 104);
+  const Bytes written = program::readFile(directory / "VELTFREE.DAT");
+  const std::string text(written.begin(), written.end());
+  EXPECT_NE(text.find("\nVELTFREE.DAT: " + std::string(expected::ConsoleFile) + "\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("VELTFREE.DAT stimmt"), std::string::npos) << text;
+}
+
 // Standard output that is an old file gets no line in either mode: the run is refused before
 // anything, the report on standard error, the old file as it was.
 TEST(Modes, OutputOnAnOldFileIsRefusedFirst) {
