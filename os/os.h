@@ -160,10 +160,14 @@ void linkTarget(const char* name, char* target, std::size_t room);
 // Whether a name leads (links followed) to the full device, known by its device numbers, which
 // refuses every write as a full disk does (28); on a host without one, never.
 Error leadsToFullDevice(const char* name, bool& full);
-// The working directory's file system: its block size and the blocks this user may still fill.
+// The working directory's file system: its block size, the blocks this user may still fill (the
+// administrator's reserve too where the administrator works as such), and the files that can
+// still be created, where the file system counts them (a fixed number of inodes).
 struct Space {
   std::uint64_t blockBytes = 0;
   std::uint64_t freeBlocks = 0;
+  bool filesCounted = false;
+  std::uint64_t freeFiles = 0;
 };
 Error freeSpace(Space& space);
 // The largest size a file may grow to (the file-size limit, ulimit -f); false where there is none.

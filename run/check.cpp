@@ -34,16 +34,56 @@ struct OldFinding {
 
 // What the create of one new name would meet.
 struct NewFinding {
-  // The create's refusal, or 28 where the step's first write goes to the full device.
+  // The create's refusal, or 28 where the step's first write goes to the full device or no
+  // file can be created any more.
   int status = CompleteStatus;
   // Written as it is, taking no space of the disk: a device or a FIFO.
   bool takesNoSpace = false;
   // The storage that emptying or replacing the existing file frees: a file of this name alone.
   std::uint64_t reusableBytes = 0;
+  // The create would find that the file system takes no more files (28).
+  bool noFileLeft = false;
   // An existing file that holds data its old file does not give, or cannot be read: the
   // conversion would touch nothing (106).
   bool keptFromOverwriting = false;
 };
+
+// What the file system has left for the new files, taken step by step as the conversion takes
+// it: the space line shows the blocks, and where no file can be created any more the create of
+// the step that meets it fails with 28.
+struct Room {
+  bool known = false;
+  os::Error failure;
+  os::Space space;
+  std::uint64_t neededBlocks = 0;
+  std::uint64_t availableBlocks = 0;
+};
+
+Room measureRoom() {
+  Room room;
+  room.failure = os::freeSpace(room.space);
+  room.known = !room.failure;
+  room.availableBlocks = room.space.freeBlocks;
+  return room;
+}
+
+// One more file on the file system; false where none can be created.
+bool takeFile(Room& room) {
+  if (!room.known || !room.space.filesCounted) return true;
+  if (room.space.freeFiles == 0) return false;
+  --room.space.freeFiles;
+  return true;
+}
+
+// A step's new file written with what emptying or replacing its old content frees; false where
+// the disk fills before it is whole.
+bool takeBlocks(Room& room, std::uint64_t bytes, std::uint64_t reusableBytes) {
+  if (!room.known) return true;
+  const std::uint64_t blockBytes = room.space.blockBytes != 0 ? room.space.blockBytes : 1;
+  room.neededBlocks += (bytes + blockBytes - 1) / blockBytes;
+  room.availableBlocks += reusableBytes / blockBytes;
+  return room.neededBlocks <= room.availableBlocks;
+}
 
 void writeCause(const char* name, os::Error error) {
   PendingFailure failure;
@@ -227,9 +267,12 @@ bool writeJudgement(const ConversionStep& step, const NewFileJudgement& judgemen
 // What the create of a new name does, by the plan the conversion carries out (planNewFile()),
 // shown under the name the create writes: its refusal, with its cause as the failure report's
 // second line would give it, or what the name leads to: nothing yet, a file that is emptied or
-// replaced, or a device or FIFO written as it is (the full device ends the step at its first
-// write with 28). An I/O error ends the program with the failure report at the create's place.
-NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const RecordFile& oldFile) {
+// replaced (with what the comparison before the first step found in it), or a device or FIFO
+// written as it is (the full device ends the step at its first write with 28). A create on a
+// file system that can take no more files is 28 too. An I/O error ends the program with the
+// failure report at the create's place.
+NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const RecordFile& oldFile,
+                        const NewFileJudgement& judgement, Room& room) {
   NewFinding finding;
   const NewFilePlan plan = planNewFile(step.newName, oldFile.file);
   const char* name = plan.name;
@@ -252,6 +295,11 @@ NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const
     case os::NewNameAction::Refuse:
       return refuse(plan.refusal);
     case os::NewNameAction::Create:
+      if (!takeFile(room)) {
+        finding.noFileLeft = true;
+        writeCause(name, os::Error{DiskFull, 0});
+        return finding;
+      }
       writeNewLine(name, texts::NewFileCreated);
       return finding;
     case os::NewNameAction::WriteAsItIs: {
@@ -275,28 +323,54 @@ NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const
   // its blocks before the new one is written, and one with other names keeps them for those
   // names.
   os::Stored stored;
-  if (!os::storedSize(name, stored) && stored.soleName) finding.reusableBytes = stored.bytes;
+  const bool sole = !os::storedSize(name, stored) && stored.soleName;
+  if (sole) finding.reusableBytes = stored.bytes;
+  if (plan.host.action == os::NewNameAction::Replace) {
+    // The fresh file is created while the old one is still open; a file of this name alone is
+    // gone once it is closed.
+    finding.noFileLeft = !takeFile(room);
+    if (sole && room.space.filesCounted && !finding.noFileLeft) ++room.space.freeFiles;
+  }
   if (overwritingOtherDataAllowed()) {
     writeNewLine(name, texts::NewFileOverwritten);
     return finding;
   }
-  const NewFileJudgement judgement = judgeNewFile(step);
+  if (finding.noFileLeft && (judgement.judgement == Judgement::NotCompared || judgement.judgement == Judgement::OwnOutput)) {
+    writeCause(name, os::Error{DiskFull, 0});
+    return finding;
+  }
   finding.keptFromOverwriting = writeJudgement(step, judgement);
   return finding;
+}
+
+bool isKept(const NewFileJudgement& judgement) {
+  return judgement.judgement == Judgement::OtherData || judgement.judgement == Judgement::Unreadable;
+}
+
+// The comparison of the new files before the first step (not with --overwrite): each name's
+// judgement. A call of it that failed ends the program with its failure report, as the
+// conversion's does, unless a file is kept (106) in a folder that holds an archive.
+void judgeNewFiles(NewFileJudgement (&judgements)[StepCount], bool aborts) {
+  if (overwritingOtherDataAllowed()) return;
+  const auto steps = conversionSteps();
+  bool kept = false;
+  const NewFileJudgement* failed = nullptr;
+  for (std::size_t i = 0; i < StepCount; ++i) {
+    judgements[i] = judgeNewFile(steps[i]);
+    kept = kept || isKept(judgements[i]);
+    if (judgements[i].judgement == Judgement::Failed && failed == nullptr) failed = &judgements[i];
+  }
+  if (failed != nullptr && (aborts || !kept)) reportIoFailure(failed->failure, failed->site);
 }
 
 // A new name after the step at which the conversion would stop. The comparison before the first
 // step still looks at it (but after the early abort): a file that it keeps is shown as kept, any
 // other name is not reached.
-NewFinding checkUnreachedName(const ConversionStep& step, int stopStatus) {
+NewFinding checkUnreachedName(const ConversionStep& step, const NewFileJudgement& judgement, bool aborts) {
   NewFinding finding;
-  if (stopStatus != AbortStatus && !overwritingOtherDataAllowed()) {
-    const NewFileJudgement judgement = judgeNewFile(step);
-    const Judgement found = judgement.judgement;
-    if (found == Judgement::OtherData || found == Judgement::Unreadable || found == Judgement::Failed) {
-      finding.keptFromOverwriting = writeJudgement(step, judgement);
-      return finding;
-    }
+  if (!aborts && isKept(judgement)) {
+    finding.keptFromOverwriting = writeJudgement(step, judgement);
+    return finding;
   }
   writeNewLine(step.newName, texts::NewFileNotReached);
   return finding;
@@ -304,31 +378,20 @@ NewFinding checkUnreachedName(const ConversionStep& step, int stopStatus) {
 
 // The blocks the new files of the steps the conversion reaches need against the blocks free to
 // this user and those that the existing new files of one name hold, which emptying or replacing
-// them frees; 28 where that is too little.
-std::size_t checkSpace(const OldFinding (&old)[StepCount], const NewFinding (&created)[StepCount], std::size_t reached) {
-  os::Space space;
-  if (const os::Error error = os::freeSpace(space)) {
-    writeCause(texts::SpaceName, error);
-    return StepCount;
-  }
-  std::uint64_t needed = 0, available = space.freeBlocks;
-  std::size_t fullAt = StepCount;
-  const auto steps = conversionSteps();
-  for (std::size_t i = 0; i < reached; ++i) {
-    if (!created[i].takesNoSpace) needed += (newBytes(steps[i], old[i]) + space.blockBytes - 1) / space.blockBytes;
-    available += created[i].reusableBytes / space.blockBytes;
-    if (needed > available && fullAt == StepCount) fullAt = i;
-  }
+// them frees.
+void writeSpaceLine(const Room& room) {
+  if (!room.known) return writeCause(texts::SpaceName, room.failure);
+  const std::uint64_t blockBytes = room.space.blockBytes != 0 ? room.space.blockBytes : 1;
+  const bool tooLittle = room.neededBlocks > room.availableBlocks;
   char amount[32];
   console::writeText(texts::SpaceLineStart);
-  formatStorage(amount, sizeof amount, needed * space.blockBytes, true);
+  formatStorage(amount, sizeof amount, room.neededBlocks * blockBytes, true);
   console::writeText(amount);
-  console::writeText(needed > available ? texts::SpaceTooLittle : texts::SpaceEnough);
-  formatStorage(amount, sizeof amount, available * space.blockBytes, false);
+  console::writeText(tooLittle ? texts::SpaceTooLittle : texts::SpaceEnough);
+  formatStorage(amount, sizeof amount, room.availableBlocks * blockBytes, false);
   console::writeText(amount);
   console::writeText(texts::SpaceLineEnd);
   console::endLine();
-  return needed > available ? fullAt : StepCount;
 }
 
 // What a file-size limit does to a step's writes, as the conversion makes them: 27 where a write
@@ -399,40 +462,57 @@ int checkFolder() {
   console::writeLine(texts::OldFilesLine);
   RecordFile oldFiles[StepCount];
   for (std::size_t i = 0; i < StepCount; ++i) old[i] = checkOldFile(steps[i], oldFiles[i]);
+  const bool aborts = old[0].status == AbortStatus;
+  NewFileJudgement judgements[StepCount];
+  judgeNewFiles(judgements, aborts);
   console::writeLine(texts::NewFilesLine);
   // The status the conversion would end with: the first in its order. The new names of the
-  // steps after it, and of its own step where its old file fails, are never reached.
+  // steps after it, and of its own step where its old file fails, are never reached. A full
+  // disk does not end the look: the later names are shown, and their space counted, so that one
+  // check tells all the room the conversion needs.
   std::uint64_t limit = 0;
   const bool limited = os::fileSizeLimit(limit);
   int status = CompleteStatus;
-  std::size_t reached = 0;
+  Room room = aborts ? Room{} : measureRoom();
+  std::size_t fullAt = StepCount, stoppedAt = StepCount;
+  bool fullAtCreate = false;
   for (std::size_t i = 0; i < StepCount; ++i) {
-    if (status == CompleteStatus && old[i].status != CompleteStatus) status = old[i].status;
+    if (status == CompleteStatus && old[i].status != CompleteStatus) {
+      status = old[i].status;
+      stoppedAt = i;
+    }
     if (status != CompleteStatus) {
-      created[i] = checkUnreachedName(steps[i], status);
+      created[i] = checkUnreachedName(steps[i], judgements[i], aborts);
       continue;
     }
-    created[i] = checkNewName(steps[i], old[i], oldFiles[i]);
-    ++reached;
+    created[i] = checkNewName(steps[i], old[i], oldFiles[i], judgements[i], room);
     status = created[i].status;
-    // Within a step the file-size limit meets its writes before the end of its old file shows a
-    // part-record.
-    if (status == CompleteStatus && limited && old[i].read && !created[i].takesNoSpace)
-      status = fileSizeLimitStatus(steps[i], old[i], limit);
-    if (status == CompleteStatus && old[i].partBytes != 0) status = ShortRead;
+    if (status == CompleteStatus) {
+      // Within a step the file-size limit meets its writes before the end of its old file shows
+      // a part-record.
+      if (limited && old[i].read && !created[i].takesNoSpace) status = fileSizeLimitStatus(steps[i], old[i], limit);
+      const std::uint64_t bytes = created[i].takesNoSpace ? 0 : newBytes(steps[i], old[i]);
+      const bool fits = takeBlocks(room, bytes, created[i].reusableBytes);
+      if ((!fits || created[i].noFileLeft) && fullAt == StepCount) {
+        fullAt = i;
+        fullAtCreate = created[i].noFileLeft;
+      }
+      if (status == CompleteStatus && old[i].partBytes != 0) status = ShortRead;
+    }
+    if (status != CompleteStatus) stoppedAt = i;
   }
   for (std::size_t i = 0; i < StepCount; ++i) {
     if (!old[i].read) continue;
     oldFiles[i].close(steps[i].places.closeOld);
   }
   // The early abort creates nothing: no space is needed.
-  if (status != AbortStatus) {
-    // The step that the full disk stops comes before a later step's failure, and before the
-    // part-record at the end of its own old file.
-    const std::size_t fullAt = checkSpace(old, created, reached);
-    const std::size_t stoppedAt = reached == 0 ? 0 : reached - 1;
+  if (!aborts) {
+    writeSpaceLine(room);
+    // The step that the full disk stops comes before a later step's failure; within its step, a
+    // create that finds no file left comes before everything, a write that finds no block left
+    // before the part-record at the end of its old file.
     if (fullAt < StepCount &&
-        (status == CompleteStatus || fullAt < stoppedAt || (fullAt == stoppedAt && status == ShortRead)))
+        (fullAt < stoppedAt || fullAtCreate || status == ShortRead))
       status = DiskFull;
     // The comparison of the new files comes before every step, after the early abort.
     for (const NewFinding& finding : created)

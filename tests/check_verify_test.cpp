@@ -411,6 +411,9 @@ TEST(Check, SpaceOfASmallFileSystem) {
   sample::Sizes sizes = sample::smallSizes();
   sizes.entries = 1200;  // 169 KiB of old entries need 189 KiB of new ones
   sample::writeOldFiles(small, sizes);
+  // A later step's refusal comes after the full disk; its name is still shown, and the space
+  // counts every new file, so that one check tells all the room needed.
+  fs::create_directory(small / "VELTREGS.DAT");
   const program::Outcome tooLittle = program::run(small, withArguments({Check}));
   // The same archive with room to spare: half of the entries.
   const std::string full = tooLittle.out;
@@ -420,7 +423,9 @@ TEST(Check, SpaceOfASmallFileSystem) {
   ASSERT_GE(lines.size(), 2u);
   // The need in the file system's blocks of 4 KiB, shown in KiB; the little that is free as well.
   std::uint64_t neededKiB = 0;
-  for (const auto& file : expected::NewFiles) neededKiB += (expected::newFileBytes(file.name, sizes).size() + 4095) / 4096 * 4;
+  for (const auto& file : expected::NewFiles)
+    if (std::string(file.name) != "VELTREGS.DAT") neededKiB += (expected::newFileBytes(file.name, sizes).size() + 4095) / 4096 * 4;
+  EXPECT_NE(full.find("\n  VELTREGS.DAT: " + std::string(expected::IsADirectory) + "\n"), std::string::npos) << full;
   const std::string start = "Speicherplatz: " + std::to_string(neededKiB) + " KiB n\xC3\xB6tig, nur ";
   const std::string& space = lines[lines.size() - 2];
   EXPECT_EQ(space.rfind(start, 0), 0u) << full;
@@ -428,6 +433,32 @@ TEST(Check, SpaceOfASmallFileSystem) {
   const std::size_t digits = free.find_first_not_of("0123456789");
   EXPECT_TRUE(digits > 0 && digits != std::string::npos && free.substr(digits) == " KiB frei") << space;
   EXPECT_EQ(lines.back(), endsWith(28));
+}
+
+// A file system with a fixed number of files (inodes): where the new files' names outnumber the
+// files it can still take, the first create without one fails with 28, however many blocks are
+// free, and the check names it.
+TEST(Check, FilesTheFileSystemCanStillTake) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  program::TempDir directory;
+  const fs::path small = directory / "klein";
+  fs::create_directory(small);
+  // Its root, the nine old files, the run lock and three new files.
+  if (std::system(("mount -t tmpfs -o size=4m,nr_inodes=14 tmpfs " + small.string() + " >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "mounting a tmpfs is refused here";
+  sample::writeOldFiles(small, sample::smallSizes());
+  const program::Outcome check = program::run(small, withArguments({Check}));
+  const program::Outcome conversion = program::run(small);
+  const bool fourthCreated = fs::exists(small / "VELTFREE.DAT");
+  std::system(("umount -l " + small.string()).c_str());
+  EXPECT_EQ(check.status, 28) << check.out;
+  EXPECT_NE(check.out.find("\n  VELTTEXT.DAT: wird angelegt\n  VELTFREE.DAT: " + std::string(expected::DiskFull) + "\n"),
+            std::string::npos)
+      << check.out;
+  EXPECT_EQ(linesOf(check.out).back(), endsWith(28));
+  EXPECT_EQ(conversion.status, 28) << conversion.err;
+  EXPECT_EQ(conversion.err, expected::failureReport(28, "0102", "VELTFREE.DAT", expected::DiskFull));
+  EXPECT_FALSE(fourthCreated);
 }
 
 // The space line's figures in bytes, read back from their units ("40 KiB", "72 GiB"): exact

@@ -4,9 +4,11 @@
 //   thin-provisioned   the image is larger than the tmpfs holding it: writes land in memory and
 //                      succeed, and only the flush finds that the storage is gone
 //   immutable files    chattr +i / +a on an existing new file refuse every write with EPERM
+//   reserved blocks    the blocks mkfs.ext4 -m keeps for root, which only root may fill
 #include <cstdlib>
 #include <string>
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -25,7 +27,7 @@ class LoopMountTest : public ::testing::Test {
  protected:
   // Mounts an ext4 image of imageMiB in a tmpfs of storageMiB; the archive directory is its root.
   // Returns why that cannot be done here, or "" once it is mounted; the test skips with the reason.
-  std::string mount(int storageMiB, int imageMiB) {
+  std::string mount(int storageMiB, int imageMiB, const std::string& mkfsOptions = "") {
     if (geteuid() != 0) return "mounting needs root";
     storage = base.path() / "storage";
     archive = base.path() / "archive";
@@ -36,7 +38,7 @@ class LoopMountTest : public ::testing::Test {
     storageMounted = true;
     const std::string image = (storage / "image").string();
     if (shell("truncate -s " + std::to_string(imageMiB) + "M " + image) != 0 ||
-        shell("mkfs.ext4 -q -F -O ^has_journal -E nodiscard " + image) != 0)
+        shell("mkfs.ext4 -q -F -O ^has_journal -E nodiscard " + mkfsOptions + " " + image) != 0)
       return "mkfs.ext4 is missing or fails";
     if (shell("mount -o loop " + image + " " + archive.string()) != 0) return "loop-mounting is refused here";
     archiveMounted = true;
@@ -74,6 +76,29 @@ TEST_F(LoopMountTest, FlushThatFindsNoStorageIsAFailure) {
   const char* cause = outcome.status == 28 ? expected::DiskFull : expected::InputOutput;
   EXPECT_EQ(outcome.err, expected::failureReport(outcome.status, "0108", "VELTDATA.DAT", cause));
   EXPECT_EQ(run_state::checkFiles(archive, sizes, outcome.out, oldFiles), "");
+}
+
+// Root converting its own folder works as root: the blocks reserved for root are its to fill,
+// and the check counts them as the conversion fills them.
+TEST_F(LoopMountTest, BlocksReservedForRootAreRootsToFill) {
+  if (const std::string refused = mount(24, 16, "-m 50"); !refused.empty()) GTEST_SKIP() << refused;
+  sample::Sizes sizes = sample::smallSizes();
+  sizes.entries = 2000;
+  sample::writeOldFiles(archive, sizes);
+  // A file takes every block but those reserved for root.
+  struct statvfs status {};
+  ASSERT_EQ(statvfs(archive.c_str(), &status), 0);
+  program::writeFile(archive / "belegt", sample::Bytes(status.f_bavail * status.f_frsize, 'x'));
+  ASSERT_EQ(statvfs(archive.c_str(), &status), 0);
+  ASSERT_LT(status.f_bavail * status.f_frsize, 64u * 1024) << "the reserve was not reached";
+  program::Options checking;
+  checking.arguments = {"--check"};
+  const auto check = program::run(archive, checking);
+  const auto conversion = program::run(archive);
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_NE(check.out.find("\nKonversion m\xC3\xB6glich\n"), std::string::npos) << check.out;
+  EXPECT_EQ(conversion.status, 0) << conversion.err;
+  EXPECT_EQ(conversion.out, expected::completeReport(sizes));
 }
 
 struct ImmutableCase {

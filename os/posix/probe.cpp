@@ -52,7 +52,13 @@ Error freeSpace(Space& space) {
   struct statvfs status {};
   if (retried([&] { return ::statvfs(".", &status); }) != 0) return lastError();
   space.blockBytes = status.f_frsize != 0 ? status.f_frsize : status.f_bsize;
-  space.freeBlocks = status.f_bavail;
+  // The blocks and inodes reserved for root are root's to fill; a run that has become the
+  // folder's owner has given them up with root.
+  const bool administrator = ::geteuid() == 0;
+  space.freeBlocks = administrator ? status.f_bfree : status.f_bavail;
+  // A file system that creates inodes as it needs them reports none at all.
+  space.filesCounted = status.f_files != 0;
+  space.freeFiles = administrator ? status.f_ffree : status.f_favail;
   return {};
 }
 

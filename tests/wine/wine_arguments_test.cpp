@@ -57,9 +57,12 @@ const AnswerCase AnswerCases[] = {
      "Runtime error 022 at 0001:0404.\n  --verify: nicht zusammen mit --check\n", 22},
     {"SlashCheck", {"/CHECK", "nicht-da"}, "",
      "Runtime error 002 at 0001:0403.\n  nicht-da: Ordner nicht gefunden\n", 2},
-    {"SlashOfNoOptionIsAFolder", {"/x"}, "", "Runtime error 002 at 0001:0403.\n  /x: Ordner nicht gefunden\n", 2},
-    {"SlashFormAfterTheEndOfOptionsIsAFolder", {"--", "/check"}, "",
-     "Runtime error 002 at 0001:0403.\n  /check: Ordner nicht gefunden\n", 2},
+    // Wine reads a slash folder from the root of the drive the test folder is on, which is the
+    // host's root: these names must be ones no host has there (a CI clone may sit in /check).
+    {"SlashOfNoOptionIsAFolder", {"/verbose"}, "",
+     "Runtime error 002 at 0001:0403.\n  /verbose: Ordner nicht gefunden\n", 2},
+    {"SlashFormAfterTheEndOfOptionsIsAFolder", {"--", "/overwrite"}, "",
+     "Runtime error 002 at 0001:0403.\n  /overwrite: Ordner nicht gefunden\n", 2},
     {"SlashOverwriteWithVerify", {"/overwrite", "a", "--verify"}, "",
      "Runtime error 022 at 0001:0404.\n  --verify: nicht zusammen mit /overwrite\n", 22},
     {"SlashOverwriteInCapitalsWithVerify", {"/Verify", "a", "/OVERWRITE"}, "",
