@@ -176,7 +176,8 @@ bool firstOldFileOpens(const ConversionStep& step) {
   char name[MaxNameLength + 1];
   os::FileKind kind = os::FileKind::Missing;
   if (const os::Error error = oldFileKind(step.oldName, name, kind)) endOnFailure(step.oldName, error, step.places.openOld);
-  if (kind == os::FileKind::Other) return true;
+  // In a shared folder a FIFO is refused at the open, as every name that is no regular file.
+  if (kind == os::FileKind::Other) return !os::workingDirectoryShared();
   if (kind != os::FileKind::Regular) return false;
   RecordFile first;
   first.bind(step.oldName);
@@ -209,7 +210,9 @@ NewFileJudgement judgeNewFile(const ConversionStep& step) {
 
   if (const os::Error error = oldFileKind(step.oldName, judgement.oldName, kind))
     return failed(judgement, step.oldName, error, step.places.openOld);
-  if (kind == os::FileKind::Other) return judgeAgainstOldFile(step, judgement, nullptr);
+  // In a shared folder the step refuses a FIFO (and a link to one) before its new file is touched.
+  if (kind == os::FileKind::Other)
+    return os::workingDirectoryShared() ? judgement : judgeAgainstOldFile(step, judgement, nullptr);
   // A missing old file, a directory or an ambiguous name: the step fails at its open.
   if (kind != os::FileKind::Regular) return judgement;
   RecordFile old;

@@ -25,7 +25,8 @@ bool overwritingOtherDataAllowed();
 enum class Judgement {
   // Not compared: no regular file to keep (missing, a device, a FIFO), a name the step's create
   // refuses (a link, a directory, an old file, no right to write it), or an old file that cannot
-  // be opened: its step fails at its own place, before the new file is touched.
+  // be opened (in a shared folder a FIFO too): its step fails at its own place, before the new
+  // file is touched.
   NotCompared,
   OwnOutput,
   OtherData,

@@ -68,6 +68,12 @@ const auto writeAs = [](const char* name, mode_t mode) {
   };
 };
 
+const auto oldFifoInASharedFolder = [](const fs::path& d, sample::Sizes&) {
+  fs::remove(d / "D-VELT.RGS");
+  ASSERT_EQ(mkfifo((d / "D-VELT.RGS").c_str(), 0644), 0);
+  fs::permissions(d, fs::perms::all);
+};
+
 // Rows for the Linux program alone.
 const CheckCase CheckCases[] = {
     {"IndexEndsInPartRecord", [](const fs::path& d, sample::Sizes&) { appendBytes(d / "D-VELT.INX", {1, 2, 3}); }, false,
@@ -110,13 +116,11 @@ const CheckCase CheckCases[] = {
        fs::create_symlink("/dev/zero", d / "D-VELT.QEL");
      },
      false, false, {{"D-VELT.QEL", "  D-VELT.QEL: ist keine gew\xC3\xB6hnliche Datei"}}, endsWith(102), 102},
-    {"OldFifoInASharedFolder",
-     [](const fs::path& d, sample::Sizes&) {
-       fs::remove(d / "D-VELT.RGS");
-       ASSERT_EQ(mkfifo((d / "D-VELT.RGS").c_str(), 0644), 0);
-       fs::permissions(d, fs::perms::all);
-     },
-     false, false, {{"D-VELT.RGS", "  D-VELT.RGS: ist keine gew\xC3\xB6hnliche Datei"}}, endsWith(102), 102},
+    {"OldFifoInASharedFolder", oldFifoInASharedFolder, false, false,
+     {{"D-VELT.RGS", "  D-VELT.RGS: ist keine gew\xC3\xB6hnliche Datei"}}, endsWith(102), 102},
+    // A new file beside it is not compared with a FIFO that the step refuses: no 106.
+    {"NewFileBesideAnOldFifoInASharedFolder", oldFifoInASharedFolder, false, true,
+     {{"D-VELT.RGS", "  D-VELT.RGS: ist keine gew\xC3\xB6hnliche Datei"}}, endsWith(102), 102},
     {"NewNameHardLinkedToAnOldFile",
      [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT.DAT", d / "VELTDATA.DAT"); }, false, false,
      {{"VELTDATA.DAT", "  VELTDATA.DAT: " + expected::sameFileAs("D-VELT.DAT")}}, endsWith(102), 102},
@@ -595,6 +599,25 @@ TEST(Check, OutputThatIsANewName) {
   const std::string text(written.begin(), written.end());
   EXPECT_NE(text.find("\n  VELTFREE.DAT: " + std::string(expected::ConsoleFile) + "\n"), std::string::npos) << text;
   EXPECT_EQ(linesOf(text).back(), endsWith(102));
+}
+
+// After a conversion, standard output appended to a new file: the verification says it is the
+// console output, as the conversion would refuse it, and finds no agreement there.
+TEST(Verify, OutputThatIsANewNameIsNoAgreement) {
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sample::smallSizes());
+  ASSERT_EQ(program::run(directory.path()).status, 0);
+  const int output = open((directory / "VELTFREE.DAT").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(output, 0);
+  program::Options options = withArguments({"--verify"});
+  options.standardOutput = output;
+  const program::Outcome outcome = program::run(directory.path(), options);
+  close(output);
+  EXPECT_EQ(outcome.status, 104);
+  const Bytes written = program::readFile(directory / "VELTFREE.DAT");
+  const std::string text(written.begin(), written.end());
+  EXPECT_NE(text.find("\nVELTFREE.DAT: " + std::string(expected::ConsoleFile) + "\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("VELTFREE.DAT stimmt"), std::string::npos) << text;
 }
 
 // Standard output that is an old file gets no line in either mode: the run is refused before

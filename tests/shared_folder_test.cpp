@@ -115,6 +115,15 @@ fs::path archiveIn(const program::TempDir& parent, const sample::Sizes& sizes) {
   return archive;
 }
 
+// A run through the fault library, with its settings.
+program::Options withFaultLibrary(std::vector<std::string> settings) {
+  program::Options options;
+  options.environment = std::move(settings);
+  options.environment.push_back(std::string("LD_PRELOAD=") + FAULT_SHIM_PATH);
+  options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  return options;
+}
+
 // Held by the user who converts; a folder that only she may write (0755 where the bystander is
 // another user) is out of the bystander's reach, whatever he holds.
 TEST(RunLock, WhatAnyoneMayHoldWithoutWritingTheFolderDoesNotStopARun) {
@@ -429,6 +438,8 @@ TEST(SharedFolders, ALinkToAPrivateFileIsFollowedOnlyInTheUsersOwnFolder) {
       {"a folder whose ACL lets a member write", victim, false, 0700, "system.posix_acl_access", true},
       {"a folder whose default ACL lets a member read new files", victim, false, 0700, "system.posix_acl_default", true},
       {"a member's folder open to the team", member, true, 0770, nullptr, true},
+      // The administrator counts as no one.
+      {"the administrator's folder that her own group may write", 0, false, 0770, nullptr, false},
   };
   for (const Folder& folder : folders) {
     SCOPED_TRACE(folder.what);
@@ -616,9 +627,19 @@ std::string statusLine(pid_t pid, const std::string& key) {
   return "";
 }
 
+// Whether a process has ended: no longer there, or dead and waiting to be reaped.
+bool hasEnded(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const auto end = line.rfind(')');
+  return end == std::string::npos || line.size() < end + 3 || line[end + 2] == 'Z' || line[end + 2] == 'X';
+}
+
 // The administrator's rights are given up for good in the process that reads what the owner
-// prepared: no saved id, no capability, the owner's groups; a break at the terminal reaches that
-// process, not the waiting one, and a termination request is passed on to it.
+// prepared: no saved id, no capability, the owner's groups; a break at the terminal (Ctrl+C,
+// Ctrl+\) reaches that process, not the waiting one, and a termination request or the
+// terminal's end is passed on to it.
 TEST(AdministratorForTheOwner, WorksInAProcessThatGaveUpRootForGood) {
   if (const std::string why = local_users::whyUnavailable(); !why.empty()) GTEST_SKIP() << why;
   const sample::Sizes sizes = sample::smallSizes();
@@ -641,30 +662,155 @@ TEST(AdministratorForTheOwner, WorksInAProcessThatGaveUpRootForGood) {
     EXPECT_EQ(target.rfind(folder.archive.string(), 0), 0u) << target;
   }
   kill(held.child.pid, SIGINT);
+  kill(held.child.pid, SIGQUIT);
   const auto released = held_run::release(held);
   EXPECT_EQ(released.outcome.status, 0) << released.outcome.err;
   EXPECT_EQ(released.out, report);
 
-  folder.removeNewFiles();
-  held_run::Held ended = held_run::holdAt(folder.archive, expected::firstLines(report, 10).size());
-  kill(ended.child.pid, SIGTERM);
-  EXPECT_EQ(held_run::releaseAfterEnd(ended).outcome.status, 255);
-  EXPECT_FALSE(fs::exists(folder.archive / LockFile));
+  for (int signalNumber : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    folder.removeNewFiles();
+    held_run::Held ended = held_run::holdAt(folder.archive, expected::firstLines(report, 10).size());
+    kill(ended.child.pid, signalNumber);
+    // A run that goes on waits for its output to be read.
+    for (int i = 0; i < 30000 && !hasEnded(ended.child.pid); ++i) usleep(1000);
+    EXPECT_TRUE(hasEnded(ended.child.pid)) << "the run went on for 30 s";
+    EXPECT_EQ(held_run::release(ended).outcome.status, 255);
+    EXPECT_FALSE(fs::exists(folder.archive / LockFile));
+  }
 }
 
-TEST(AdministratorForTheOwner, AnOwnerTheUserDatabaseDoesNotKnowIsRefused) {
-  if (geteuid() != 0) GTEST_SKIP() << "a folder of a user unknown to the user database needs root to make";
-  program::TempDir parent;
+// The working child never outlives the process the administrator started: killed outright,
+// that process can pass nothing on, and the child, which asked to die with it, dies too; a
+// child that dies by a signal ends the run with 255. The fault library holds the child in the
+// middle of its work, as the owner: at its open of a copy's old file.
+TEST(AdministratorForTheOwner, TheWorkingChildEndsWithTheProcessThatWaitsForIt) {
+  if (const std::string why = local_users::whyUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  if (program::emulated()) GTEST_SKIP() << "the fault library cannot be preloaded into an emulator";
   const sample::Sizes sizes = sample::smallSizes();
-  const fs::path archive = archiveIn(parent, sizes);
+  OwnersFolder folder(sizes);
+  // The child writes its log and the hold's marker as the owner.
+  const fs::path shared = folder.parent / "shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms::all);
+  long holdAt = -1;
+  {
+    const fs::path log = shared / "calls.log";
+    ASSERT_EQ(program::run(folder.archive, withFaultLibrary({"FAULT_LOG=" + log.string()})).status, 0);
+    for (const auto& call : fault_log::readLog(log.string() + ".child")) {
+      if (call.name == "open" && call.file == "D-VELT.QEL") {
+        holdAt = call.number;
+        break;
+      }
+    }
+  }
+  ASSERT_GT(holdAt, 0);
+  struct Killed {
+    const char* what;
+    bool parent;  // else the working child
+    int status;
+  };
+  for (const Killed& killed : {Killed{"the waiting parent", true, -1}, Killed{"the working child", false, 255}}) {
+    SCOPED_TRACE(killed.what);
+    folder.removeNewFiles();
+    fs::remove(folder.archive / LockFile);
+    const fs::path hold = shared / "held";
+    program::Child started = program::start(
+        folder.archive, withFaultLibrary({"FAULT_HOLD_AT=" + std::to_string(holdAt), "FAULT_HOLD=" + hold.string()}));
+    for (int i = 0; i < 10000 && !fs::exists(hold); ++i) usleep(1000);
+    ASSERT_TRUE(fs::exists(hold));
+    const pid_t child = workingChildOf(started.pid);
+    ASSERT_GT(child, 0);
+    const std::string owner = std::to_string(folder.owner);
+    EXPECT_EQ(statusLine(child, "Uid"), "\t" + owner + "\t" + owner + "\t" + owner + "\t" + owner);
+    kill(killed.parent ? started.pid : child, SIGKILL);
+    if (killed.parent) {
+      for (int i = 0; i < 30000 && !hasEnded(child); ++i) usleep(1000);
+      EXPECT_TRUE(hasEnded(child)) << "the working child outlived its parent by 30 s";
+      // Else it would hold the run's output open for ever.
+      if (!hasEnded(child)) kill(child, SIGKILL);
+    }
+    const auto outcome = program::finish(started);
+    EXPECT_EQ(outcome.status, killed.status);
+    fs::remove(hold);
+  }
+}
+
+// Each folder has its own child: after one owner's folder the administrator is the
+// administrator again, and does the next folder as its owner.
+TEST(AdministratorForTheOwner, EachFolderIsDoneAsItsOwnOwner) {
+  if (const std::string why = local_users::whyUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  local_users::Users users;
+  const gid_t group = users.addGroup("both");
+  const uid_t owners[] = {users.addUser("first", group), users.addUser("second", group)};
+  const sample::Sizes sizes = sample::smallSizes();
+  program::TempDir parent;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const fs::path folder = parent / ("f" + std::to_string(i));
+    fs::create_directory(folder);
+    sample::writeOldFiles(folder, sizes);
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      ASSERT_EQ(chown(entry.path().c_str(), owners[i], group), 0);
+      ASSERT_EQ(chmod(entry.path().c_str(), 0600), 0);
+    }
+    ASSERT_EQ(chown(folder.c_str(), owners[i], group), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+  }
+  program::Options options;
+  options.arguments = {"f0", "f1"};
+  const auto outcome = program::run(parent.path(), options);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  const std::string report = expected::completeReport(sizes);
+  EXPECT_EQ(outcome.out, "Ordner: f0\n" + report + "\nOrdner: f1\n" + report);
+  for (std::size_t i = 0; i < 2; ++i) {
+    for (const auto& file : expected::NewFiles) {
+      struct stat status {};
+      ASSERT_EQ(stat((parent / ("f" + std::to_string(i)) / file.name).c_str(), &status), 0) << file.name;
+      EXPECT_EQ(status.st_uid, owners[i]) << file.name;
+    }
+  }
+}
+
+// The owner of a folder that the administrator was given must be known to the user database
+// before anything is done there: a folder of no known user is refused, and so is any folder
+// while the database cannot be asked, which is not the same (the fault library makes every
+// lookup fail with the row's number).
+TEST(AdministratorForTheOwner, AnOwnerTheUserDatabaseDoesNotKnowOrCannotTellIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "a folder of another user needs root to make";
   constexpr uid_t Unknown = 3999999;
   ASSERT_EQ(getpwuid(Unknown), nullptr);
-  ASSERT_EQ(chown(archive.c_str(), Unknown, Unknown), 0);
-  const auto outcome = program::run(archive);
-  EXPECT_EQ(outcome.status, 13);
-  EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err, expected::failureReport(13, "0403", ".", "geh\xC3\xB6rt keinem bekannten Benutzer"));
-  EXPECT_FALSE(fs::exists(archive / "VELTINX.DAT"));
+  struct Owner {
+    const char* what;
+    uid_t owner;
+    int lookupErrno;  // -1: the real user database
+    int status;
+    const char* cause;
+  };
+  constexpr const char* UnknownOwner = "geh\xC3\xB6rt keinem bekannten Benutzer";
+  constexpr const char* Unreachable = "Benutzerdatenbank nicht erreichbar";
+  const Owner owners[] = {
+      {"an owner the user database does not know", Unknown, -1, 13, UnknownOwner},
+      {"a user database that cannot be asked", program::unprivilegedUid(), EIO, 5, Unreachable},
+      {"a user database that is not there", program::unprivilegedUid(), EAGAIN, 5, Unreachable},
+      {"a user database that says there is no such user", program::unprivilegedUid(), ENOENT, 13, UnknownOwner},
+  };
+  const sample::Sizes sizes = sample::smallSizes();
+  for (const Owner& owner : owners) {
+    SCOPED_TRACE(owner.what);
+    if (owner.lookupErrno >= 0 && program::emulated()) continue;  // the fault library needs the host's program
+    program::TempDir parent;
+    const fs::path archive = archiveIn(parent, sizes);
+    ASSERT_EQ(chown(archive.c_str(), owner.owner, owner.owner), 0);
+    const auto before = entriesOf(archive);
+    const program::Options options = owner.lookupErrno < 0
+                                         ? program::Options{}
+                                         : withFaultLibrary({"FAULT_USER_DATABASE_ERRNO=" + std::to_string(owner.lookupErrno)});
+    const auto outcome = program::run(archive, options);
+    EXPECT_EQ(outcome.status, owner.status);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, expected::failureReport(owner.status, "0403", ".", owner.cause));
+    EXPECT_EQ(entriesOf(archive), before);
+  }
 }
 
 // In a shared folder a new name is written only where it is a regular file the folder holds,
@@ -713,14 +859,6 @@ TEST(SharedFolders, NewNamesThatAreNoRegularFilesOfTheFolder) {
       EXPECT_EQ(outcome.out, beforeFirstCopy);
     }
   }
-}
-
-program::Options withFaultLibrary(std::vector<std::string> settings) {
-  program::Options options;
-  options.environment = std::move(settings);
-  options.environment.push_back(std::string("LD_PRELOAD=") + FAULT_SHIM_PATH);
-  options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-  return options;
 }
 
 // A run told to write over new files that hold other data than their old files give.
@@ -778,6 +916,129 @@ TEST(SharedFolders, ASnapshotIsNotCutWhenTheFoldersNameGoesBetweenTheOpenAndItsC
   EXPECT_EQ(program::readFile(archive / "VELTQUEL.DAT"), expected::newFileBytes("VELTQUEL.DAT", sizes));
 }
 
+// In a shared folder an existing new file is replaced by a fresh one: removed, then created
+// exclusively. A name that a member lays in between (here while the fault library holds the run
+// before the create) is his, not the run's: 13, and his file stays as he made it.
+TEST(SharedFolders, ANameThatAppearsWhileANewFileIsReplacedIsAnotherUsersFile) {
+  if (program::emulated()) GTEST_SKIP() << "the fault library cannot be preloaded into an emulator";
+  const sample::Sizes sizes = sample::smallSizes();
+  const std::string report = expected::completeReport(sizes);
+  auto prepare = [&](const program::TempDir& parent) {
+    const fs::path archive = archiveIn(parent, sizes);
+    // Empty: nothing of it can be work done since, so it is replaced without --overwrite.
+    program::writeFile(archive / "VELTQUEL.DAT", {});
+    fs::permissions(archive, fs::perms::all);
+    return archive;
+  };
+  // The fresh create is the last open of the name.
+  long holdAt = -1;
+  {
+    program::TempDir counting;
+    const fs::path archive = prepare(counting);
+    const fs::path log = counting / "calls.log";
+    ASSERT_EQ(program::run(archive, withFaultLibrary({"FAULT_LOG=" + log.string()})).status, 0);
+    for (const auto& call : fault_log::readLog(log))
+      if (call.name == "open" && call.file == "VELTQUEL.DAT" && call.handle >= 0) holdAt = call.number;
+  }
+  ASSERT_GT(holdAt, 0);
+  program::TempDir parent;
+  const fs::path archive = prepare(parent);
+  const fs::path hold = parent / "held";
+  program::Child child =
+      program::start(archive, withFaultLibrary({"FAULT_HOLD_AT=" + std::to_string(holdAt), "FAULT_HOLD=" + hold.string()}));
+  for (int i = 0; i < 5000 && !fs::exists(hold); ++i) usleep(1000);
+  ASSERT_TRUE(fs::exists(hold));
+  // Removed by the run, and laid again by the member.
+  EXPECT_FALSE(fs::exists(archive / "VELTQUEL.DAT"));
+  const Bytes planted(200, 'M');
+  program::writeFile(archive / "VELTQUEL.DAT", planted);
+  fs::remove(hold);
+  const auto outcome = program::finish(child);
+  EXPECT_EQ(outcome.status, 13);
+  EXPECT_EQ(outcome.out, expected::firstLines(report, 28));
+  EXPECT_EQ(outcome.err, expected::failureReport(13, "0302", "VELTQUEL.DAT", OtherUsersFile));
+  EXPECT_EQ(program::readFile(archive / "VELTQUEL.DAT"), planted);
+}
+
+// A new file beside an old name that the step refuses in a shared folder, a FIFO or a device,
+// is left to that refusal: the comparison before the first step opens neither and calls the
+// new file nothing, and the check says what the conversion does. A FIFO at the index's old name
+// is the early abort.
+TEST(SharedFolders, ANewFileBesideAnOldFifoOrDeviceIsLeftToTheStepsRefusal) {
+  const sample::Sizes sizes = sample::smallSizes();
+  const std::string report = expected::completeReport(sizes);
+  const std::string beforeFirstCopy = expected::firstLines(report, 28);
+  struct Name {
+    const char* what;
+    const char* oldName;
+    bool needsRoot;
+    std::function<void(const fs::path& name)> make;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const Name names[] = {
+      {"a FIFO", "D-VELT.QEL", false, [](const fs::path& n) { ASSERT_EQ(mkfifo(n.c_str(), 0644), 0); }, 102,
+       beforeFirstCopy, expected::failureReport(102, "0301", "D-VELT.QEL", NotRegularFile)},
+      {"a link to a FIFO", "D-VELT.QEL", false,
+       [](const fs::path& n) {
+         ASSERT_EQ(mkfifo((n.parent_path().parent_path() / "fifo").c_str(), 0644), 0);
+         fs::create_symlink("../fifo", n);
+       },
+       102, beforeFirstCopy, expected::failureReport(102, "0301", "D-VELT.QEL", expected::SymbolicLink)},
+      {"a node of the zero device", "D-VELT.QEL", true,
+       [](const fs::path& n) { ASSERT_EQ(mknod(n.c_str(), S_IFCHR | 0644, makedev(1, 5)), 0); }, 102, beforeFirstCopy,
+       expected::failureReport(102, "0301", "D-VELT.QEL", NotRegularFile)},
+      {"a FIFO at the index's old name", "D-VELT.INX", false,
+       [](const fs::path& n) { ASSERT_EQ(mkfifo(n.c_str(), 0644), 0); }, 1,
+       expected::firstLines(report, 5) + expected::AbortLines, ""},
+  };
+  const Bytes otherData(300, 'P');
+  for (const Name& name : names) {
+    SCOPED_TRACE(name.what);
+    if (name.needsRoot && geteuid() != 0) continue;  // a device node needs root to make
+    program::TempDir parent;
+    const fs::path archive = archiveIn(parent, sizes);
+    fs::remove(archive / name.oldName);
+    name.make(archive / name.oldName);
+    program::writeFile(archive / "VELTQUEL.DAT", otherData);
+    fs::permissions(archive, fs::perms::all);
+    program::Options check;
+    check.arguments = {"--check"};
+    const auto checked = program::run(archive, check);
+    EXPECT_EQ(checked.status, name.status) << checked.out;
+    EXPECT_EQ(checked.out.find("(wird nicht \xC3\xBC" "berschrieben)"), std::string::npos) << checked.out;
+    const auto outcome = program::run(archive);
+    EXPECT_EQ(outcome.status, name.status);
+    EXPECT_EQ(outcome.out, name.out);
+    EXPECT_EQ(outcome.err, name.err);
+    EXPECT_EQ(program::readFile(archive / "VELTQUEL.DAT"), otherData);
+  }
+}
+
+// A default ACL on the folder makes the system create files without the umask: the run applies
+// it itself, so that a user named in that ACL reads no new file that the umask keeps from him.
+TEST(NewFileModes, ADefaultAclOfTheFolderGrantsNothingTheUmaskKeeps) {
+  const sample::Sizes sizes = sample::smallSizes();
+  program::TempDir parent;
+  const fs::path archive = archiveIn(parent, sizes);
+  for (const auto& entry : fs::directory_iterator(archive)) chmod(entry.path().c_str(), 0644);
+  constexpr std::uint32_t Reader = 3999998;
+  if (!setAcl(archive, "system.posix_acl_default",
+              {{UserObj, 7, NoId}, {NamedUser, 4, Reader}, {GroupObj, 4, NoId}, {Mask, 7, NoId}, {Other, 4, NoId}}))
+    GTEST_SKIP() << "the temporary folder's file system keeps no ACLs";
+  program::Options options;
+  options.inChild = [] { umask(077); };
+  const auto outcome = program::run(archive, options);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  for (const auto& file : expected::NewFiles) {
+    struct stat status {};
+    ASSERT_EQ(stat((archive / file.name).c_str(), &status), 0);
+    // With an ACL, the group's bits are its mask, which bounds the named user's rights.
+    EXPECT_EQ(status.st_mode & 0777, 0600u) << file.name;
+  }
+}
+
 // No one may read a new file who could not read the old one: a folder's setgid group is not the
 // old file's, and a link's target's bits do not tell who could reach it by the link.
 TEST(NewFileModes, GrantNoOneWhoCouldNotReadTheOldFile) {
@@ -813,6 +1074,51 @@ TEST(NewFileModes, GrantNoOneWhoCouldNotReadTheOldFile) {
     EXPECT_EQ(status.st_gid, Nogroup) << file.name;
     EXPECT_EQ(status.st_mode & 0777, 0600u) << file.name;
   }
+}
+
+// The lock file is created for the user alone (and, in a setgid folder, whose files are its
+// group's, for that group too), whatever the umask lets through; it is never written.
+TEST(RunLock, TheLockFileIsTheUsersOwnOrInASetgidFolderItsGroups) {
+  const sample::Sizes sizes = sample::smallSizes();
+  const std::string report = expected::completeReport(sizes);
+  struct Folder {
+    const char* what;
+    mode_t mode;
+    mode_t lockMode;
+  };
+  for (const Folder& folder : {Folder{"a folder of the user's", 0755, 0600}, Folder{"a setgid folder", 02755, 0660}}) {
+    SCOPED_TRACE(folder.what);
+    program::TempDir parent;
+    const fs::path archive = archiveIn(parent, sizes);
+    ASSERT_EQ(chmod(archive.c_str(), folder.mode), 0);
+    program::Options options;
+    options.inChild = [] { umask(0); };
+    held_run::Held held = held_run::holdAt(archive, expected::firstLines(report, 10).size(), options);
+    struct stat lock {};
+    ASSERT_EQ(lstat((archive / LockFile).c_str(), &lock), 0);
+    EXPECT_TRUE(S_ISREG(lock.st_mode));
+    EXPECT_EQ(lock.st_mode & 07777, folder.lockMode);
+    EXPECT_EQ(lock.st_uid, geteuid());
+    EXPECT_EQ(lock.st_size, 0);
+    const auto released = held_run::release(held);
+    EXPECT_EQ(released.outcome.status, 0) << released.outcome.err;
+    EXPECT_FALSE(fs::exists(archive / LockFile));
+  }
+}
+
+// At its end a run removes the lock file only while the name still leads to it: a file that
+// someone who may write the folder put there meanwhile is his, and stays.
+TEST(RunLock, AtItsEndARunRemovesOnlyItsOwnLockFile) {
+  const sample::Sizes sizes = sample::smallSizes();
+  const std::string report = expected::completeReport(sizes);
+  program::TempDir parent;
+  const fs::path archive = archiveIn(parent, sizes);
+  held_run::Held held = held_run::holdAt(archive, expected::firstLines(report, 10).size());
+  program::writeFile(parent / "other", {5});
+  fs::rename(parent / "other", archive / LockFile);
+  const auto released = held_run::release(held);
+  EXPECT_EQ(released.outcome.status, 0) << released.outcome.err;
+  EXPECT_EQ(program::readFile(archive / LockFile), Bytes{5});
 }
 
 // A run that opened the lock file just before the run holding it ended and removed it would lock

@@ -4,18 +4,27 @@
  * fsync and ftruncate; it numbers every call from 1 on.
  *   FAULT_LOG=path     at exit, writes one line per call to path: its number, its name, the
  *                      handle it used (for open, the handle it gave; -1 for stat) and, for open
- *                      and stat, the file name
+ *                      and stat, the file name. A child that the program forks goes on with
+ *                      its parent's numbers and log, and writes them to path.child.
  *   FAULT_AT=n         call n fails ...
  *   FAULT_ERRNO=e      ... with errno e (default EIO) ...
  *   FAULT_SHORT=1      ... or, if it is a write of more than one byte, stores only half the
  *                      bytes and returns that count
  *   FAULT_HOLD_AT=n    call n waits before it is made, for a test to act in between: it creates
  *   FAULT_HOLD=path    the file path and goes on once the test has removed it
+ *
+ * Apart from those, and not numbered:
+ *   FAULT_USER_DATABASE_ERRNO=e   every lookup in the user database (getpwuid, getpwnam, getpwent,
+ *                      getgrgid, getgrnam, getgrent, their _r forms, getgrouplist, initgroups)
+ *                      finds nothing and fails with errno e, as where the database cannot be
+ *                      asked (a directory service that is down)
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -32,6 +41,8 @@ static int failErrno = EIO;
 static int shortWrite;
 static long holdAt = -1;
 static const char* holdPath;
+static int userDatabaseErrno = -1;
+static int forkedChild;
 static char logText[1 << 20];
 static size_t logLength;
 
@@ -45,6 +56,8 @@ __attribute__((constructor)) static void setUp(void) {
   const char* hold = getenv("FAULT_HOLD_AT");
   holdPath = getenv("FAULT_HOLD");
   if (hold && holdPath) holdAt = atol(hold);
+  const char* userDatabase = getenv("FAULT_USER_DATABASE_ERRNO");
+  if (userDatabase) userDatabaseErrno = atoi(userDatabase);
 }
 
 /* At the call to hold: shows the test that the program waits here, and waits for its go. */
@@ -59,6 +72,11 @@ static void holdIfChosen(void) {
 __attribute__((destructor)) static void writeLog(void) {
   const char* path = getenv("FAULT_LOG");
   if (!path) return;
+  char childPath[4096];
+  if (forkedChild) {
+    snprintf(childPath, sizeof childPath, "%s.child", path);
+    path = childPath;
+  }
   const int handle = (int)syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (handle < 0) return;
   syscall(SYS_write, handle, logText, logLength);
@@ -82,6 +100,13 @@ static int chosen(const char* name, int handle) {
 #define REAL(name)                         \
   static __typeof__(name)* real_##name;    \
   if (!real_##name) real_##name = (__typeof__(name)*)dlsym(RTLD_NEXT, #name)
+
+pid_t fork(void) {
+  REAL(fork);
+  const pid_t child = real_fork();
+  if (child == 0) forkedChild = 1;
+  return child;
+}
 
 int open(const char* path, int flags, ...) {
   REAL(open);
@@ -173,4 +198,58 @@ int ftruncate(int handle, off_t length) {
     return -1;
   }
   return real_ftruncate(handle, length);
+}
+
+/* The user database that cannot be asked: each lookup finds nothing, with the chosen errno;
+ * otherwise the real lookup. */
+#define USER_DATABASE_LOOKUP(type, name, parameters, arguments) \
+  type* name parameters {                                        \
+    REAL(name);                                                  \
+    if (userDatabaseErrno >= 0) {                                \
+      errno = userDatabaseErrno;                                 \
+      return NULL;                                               \
+    }                                                            \
+    return real_##name arguments;                                \
+  }
+
+USER_DATABASE_LOOKUP(struct passwd, getpwuid, (uid_t user), (user))
+USER_DATABASE_LOOKUP(struct passwd, getpwnam, (const char* name), (name))
+USER_DATABASE_LOOKUP(struct passwd, getpwent, (void), ())
+USER_DATABASE_LOOKUP(struct group, getgrgid, (gid_t group), (group))
+USER_DATABASE_LOOKUP(struct group, getgrnam, (const char* name), (name))
+USER_DATABASE_LOOKUP(struct group, getgrent, (void), ())
+
+/* The reentrant forms tell the error by their result. */
+#define USER_DATABASE_REENTRANT(type, name, key)                                                     \
+  int name(key, struct type* entry, char* buffer, size_t size, struct type** result) {               \
+    REAL(name);                                                                                      \
+    if (userDatabaseErrno >= 0) {                                                                    \
+      *result = NULL;                                                                                \
+      return userDatabaseErrno;                                                                      \
+    }                                                                                                \
+    return real_##name(which, entry, buffer, size, result);                                          \
+  }
+
+USER_DATABASE_REENTRANT(passwd, getpwuid_r, uid_t which)
+USER_DATABASE_REENTRANT(passwd, getpwnam_r, const char* which)
+USER_DATABASE_REENTRANT(group, getgrgid_r, gid_t which)
+USER_DATABASE_REENTRANT(group, getgrnam_r, const char* which)
+
+int getgrouplist(const char* user, gid_t group, gid_t* groups, int* count) {
+  REAL(getgrouplist);
+  if (userDatabaseErrno >= 0) {
+    *count = 0;
+    errno = userDatabaseErrno;
+    return -1;
+  }
+  return real_getgrouplist(user, group, groups, count);
+}
+
+int initgroups(const char* user, gid_t group) {
+  REAL(initgroups);
+  if (userDatabaseErrno >= 0) {
+    errno = userDatabaseErrno;
+    return -1;
+  }
+  return real_initgroups(user, group);
 }
