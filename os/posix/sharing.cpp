@@ -63,11 +63,22 @@ bool otherUserInGroup(gid_t groupId, uid_t user) {
   return other;
 }
 
-// The user's own group, which no one else is known in: it counts as the user.
-bool isPrivateGroup(gid_t group, uid_t user) {
-  const passwd* self = ::getpwuid(user);
-  return self != nullptr && self->pw_gid == group && !otherUserInGroup(group, user);
-}
+// The user's own group, which no one else is known in: it counts as the user. Asked only where
+// a right of the group decides, since asking loads the user database's modules, which would
+// double the memory of a run in an ordinary folder.
+struct FolderGroup {
+  gid_t group;
+  uid_t user;
+  int privateGroup = -1;
+
+  bool isPrivate() {
+    if (privateGroup < 0) {
+      const passwd* self = ::getpwuid(user);
+      privateGroup = self != nullptr && self->pw_gid == group && !otherUserInGroup(group, user);
+    }
+    return privateGroup != 0;
+  }
+};
 
 // An ACL as the kernel keeps it in its extended attribute: a version, then entries of a tag, the
 // rights and an id.
@@ -77,7 +88,7 @@ constexpr std::uint16_t WriteRight = 0x02;
 // Whether the ACL gives anyone but the user and a private group of his write (access ACL) or any
 // right (default ACL, which new files inherit whatever the umask says), as far as its mask lets
 // the right through.
-bool aclGrantsOthers(Judged folder, const char* attribute, bool anyRight, uid_t user, bool groupIsPrivate, gid_t group) {
+bool aclGrantsOthers(Judged folder, const char* attribute, bool anyRight, FolderGroup& group) {
   unsigned char bytes[4 + 8 * 64];
   const ssize_t length = folder.handle >= 0 ? ::fgetxattr(folder.handle, attribute, bytes, sizeof bytes)
                                             : ::getxattr(folder.name, attribute, bytes, sizeof bytes);
@@ -100,8 +111,8 @@ bool aclGrantsOthers(Judged folder, const char* attribute, bool anyRight, uid_t 
     const Entry entry = entryAt(at);
     const std::uint16_t effective = entry.rights & mask;
     const bool granted = anyRight ? effective != 0 : (effective & WriteRight) != 0;
-    if (entry.tag == NamedUser && entry.id != user && granted) return true;
-    if (entry.tag == NamedGroup && !(groupIsPrivate && entry.id == group) && granted) return true;
+    if (entry.tag == NamedUser && entry.id != group.user && granted) return true;
+    if (entry.tag == NamedGroup && granted && !(entry.id == group.group && group.isPrivate())) return true;
   }
   return false;
 }
@@ -113,11 +124,11 @@ bool judgedShared(Judged judged, const struct stat& folder) {
   struct statfs system {};
   const bool systemKnown = judged.handle >= 0 ? ::fstatfs(judged.handle, &system) == 0 : ::statfs(judged.name, &system) == 0;
   if (systemKnown && rightsAreElsewhere(system)) return true;
-  const bool groupIsPrivate = isPrivateGroup(folder.st_gid, user);
+  FolderGroup group{folder.st_gid, user};
   return (folder.st_uid != user && folder.st_uid != 0) || (folder.st_mode & S_IWOTH) != 0 ||
-         ((folder.st_mode & S_IWGRP) != 0 && !groupIsPrivate) ||
-         aclGrantsOthers(judged, "system.posix_acl_access", false, user, groupIsPrivate, folder.st_gid) ||
-         aclGrantsOthers(judged, "system.posix_acl_default", true, user, groupIsPrivate, folder.st_gid);
+         ((folder.st_mode & S_IWGRP) != 0 && !group.isPrivate()) ||
+         aclGrantsOthers(judged, "system.posix_acl_access", false, group) ||
+         aclGrantsOthers(judged, "system.posix_acl_default", true, group);
 }
 
 }  // namespace
