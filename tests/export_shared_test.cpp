@@ -260,6 +260,48 @@ TEST(SharedExportFolder, WhatAMemberDoesBetweenTwoCallsIsNeverWrittenOver) {
   }
 }
 
+// A member of a shared archive folder swaps Export for a link to a folder of the user's own while
+// the export is about to create a file in it: the file goes into the folder that was judged,
+// never through the link, and the user's own file of that name elsewhere stays as it was.
+TEST(SharedExportFolder, ExportSwappedForALinkLeadsNoFileElsewhere) {
+  if (program::emulated()) GTEST_SKIP() << "the fault library cannot be preloaded into an emulator";
+  const Bytes own(120, 'O');
+  auto prepare = [&](const Archive& archive) {
+    fs::permissions(archive.folder, fs::perms::others_write, fs::perm_options::add);
+    fs::create_directory(archive.parent / "private");
+    program::writeFile(archive.parent / "private" / Notes, own);
+  };
+  long holdAt = -1;
+  {
+    Archive counting;
+    prepare(counting);
+    const fs::path log = counting.parent / "calls.log";
+    ASSERT_EQ(program::run(counting.folder, withFaultLibrary({"FAULT_LOG=" + log.string()})).status, 0);
+    for (const auto& call : fault_log::readLog(log))
+      if (holdAt < 0 && call.name == "open" && call.file == "Export/Notizen.csv") holdAt = call.number;
+  }
+  ASSERT_GT(holdAt, 0);
+  Archive archive;
+  prepare(archive);
+  const fs::path hold = archive.parent / "held";
+  program::Child child = program::start(
+      archive.folder, withFaultLibrary({"FAULT_HOLD_AT=" + std::to_string(holdAt), "FAULT_HOLD=" + hold.string()}));
+  for (int i = 0; i < 5000 && !fs::exists(hold); ++i) usleep(1000);
+  ASSERT_TRUE(fs::exists(hold));
+  fs::rename(archive.exportFolder, archive.folder / "Export.moved");
+  fs::create_directory_symlink(archive.parent / "private", archive.exportFolder);
+  fs::remove(hold);
+  const program::Outcome outcome = program::finish(child);
+  // The next look at the folder finds it changed: the export ends there.
+  EXPECT_EQ(outcome.status, 105) << outcome.out;
+  EXPECT_EQ(outcome.err.rfind("Runtime error 105 at 0001:0603.\n  Export: ", 0), 0u) << outcome.err;
+  EXPECT_TRUE(program::readFile(archive.parent / "private" / Notes) == own) << "the user's own file was written over";
+  std::vector<std::string> inPrivate;
+  for (const auto& entry : fs::directory_iterator(archive.parent / "private")) inPrivate.push_back(entry.path().filename());
+  EXPECT_EQ(inPrivate, std::vector<std::string>{Notes});
+  EXPECT_TRUE(fs::exists(archive.folder / "Export.moved" / Notes));
+}
+
 // The group of the Export folder makes it shared where another user is known in it, and not
 // where it is the user's own private group; a folder of another user is refused.
 TEST(SharedExportFolder, ItsGroupAndOwnerAmongRealUsers) {

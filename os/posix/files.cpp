@@ -120,6 +120,28 @@ FileStamp stampOf(const struct stat& status) {
 
 namespace {
 
+// The calls on a name, made where posix::reach() says: a name in the program's own folder through
+// that folder's handle, any other from the working directory.
+int openName(const char* name, int flags, mode_t mode = 0) {
+  const posix::Reach at = posix::reach(name);
+  return at.directory == AT_FDCWD ? ::open(name, flags, mode) : ::openat(at.directory, at.leaf, flags, mode);
+}
+
+int lookAtEntry(const char* name, struct stat& status) {
+  const posix::Reach at = posix::reach(name);
+  return at.directory == AT_FDCWD ? ::lstat(name, &status) : ::fstatat(at.directory, at.leaf, &status, AT_SYMLINK_NOFOLLOW);
+}
+
+int lookThrough(const char* name, struct stat& status) {
+  const posix::Reach at = posix::reach(name);
+  return at.directory == AT_FDCWD ? ::stat(name, &status) : ::fstatat(at.directory, at.leaf, &status, 0);
+}
+
+int removeName(const char* name) {
+  const posix::Reach at = posix::reach(name);
+  return at.directory == AT_FDCWD ? ::unlink(name) : ::unlinkat(at.directory, at.leaf, 0);
+}
+
 // What an old name may lead to: never a device (a terminal would hand over what someone types, a
 // zero device would fill the disk), and in a shared folder nothing but a regular file the folder
 // itself holds, so that no member can make the user read for him what he may not.
@@ -137,7 +159,7 @@ Error openForReading(const char* name, File& file, FileStamp* stamp) {
   const int noFollow = shared ? O_NOFOLLOW : 0;
   // Looked at first through a handle that opens nothing for data (a device is not woken, a FIFO's
   // writer not let through); in a shared folder the link itself, a loop too.
-  const int path = retried([&] { return ::open(name, O_PATH | noFollow | O_CLOEXEC); });
+  const int path = retried([&] { return openName(name, O_PATH | noFollow | O_CLOEXEC); });
   if (path < 0) return lastError();
   struct stat looked {};
   const Error unseen = ::fstat(path, &looked) != 0 ? lastError() : Error{};
@@ -146,7 +168,7 @@ Error openForReading(const char* name, File& file, FileStamp* stamp) {
   if (const Error refused = refusedOldFile(looked, shared)) return refused;
   // Any name may be a FIFO, whose open waits for a writer: every open counts as one that can
   // wait for ever. (A probe that does not wait would let the writer through and then leave it.)
-  const int handle = waited(true, [&] { return ::open(name, O_RDONLY | noFollow | O_NOCTTY | O_CLOEXEC); });
+  const int handle = waited(true, [&] { return openName(name, O_RDONLY | noFollow | O_NOCTTY | O_CLOEXEC); });
   if (handle < 0) return errno == ELOOP && shared ? Error{SameFile, 0, Detail::SymbolicLink} : lastError();
   // A directory opens for reading on this host, but it is no data file: refuse it as the open
   // itself, so that it never looks like a file that was found. What the name led to meanwhile is
@@ -166,7 +188,7 @@ Error openForReading(const char* name, File& file, FileStamp* stamp) {
   }
   if (stamp != nullptr) *stamp = stampOf(status);
   struct stat entry {};
-  file.throughLink = ::lstat(name, &entry) == 0 && S_ISLNK(entry.st_mode);
+  file.throughLink = lookAtEntry(name, entry) == 0 && S_ISLNK(entry.st_mode);
   file.value = handle;
   file.mayWait = mayWait(status);
   return {};
@@ -174,14 +196,14 @@ Error openForReading(const char* name, File& file, FileStamp* stamp) {
 
 Error identifyName(const char* name, FileIdentity& identity) {
   struct stat status {};
-  if (retried([&] { return ::stat(name, &status); }) != 0) return lastError();
+  if (retried([&] { return lookThrough(name, status); }) != 0) return lastError();
   identity = identityOf(status);
   return {};
 }
 
 Error identifyEntry(const char* name, FileIdentity& identity) {
   struct stat status {};
-  if (retried([&] { return ::lstat(name, &status); }) != 0) return lastError();
+  if (retried([&] { return lookAtEntry(name, status); }) != 0) return lastError();
   identity = identityOf(status);
   return {};
 }
@@ -241,12 +263,12 @@ NewNamePlan decide(const Look& look, const Like& like, bool shared) {
 void lookThroughLink(const char* name, Look& look, int& target) {
   look.exists = true;
   look.link = true;
-  target = retried([&] { return ::open(name, O_PATH | O_CLOEXEC); });
+  target = retried([&] { return openName(name, O_PATH | O_CLOEXEC); });
   look.targetFound = target >= 0 && ::fstat(target, &look.target) == 0;
 }
 
 Error lookAtName(const char* name, Look& look) {
-  if (retried([&] { return ::lstat(name, &look.entry); }) != 0) return errno == ENOENT ? Error{} : lastError();
+  if (retried([&] { return lookAtEntry(name, look.entry); }) != 0) return errno == ENOENT ? Error{} : lastError();
   look.exists = true;
   if (!S_ISLNK(look.entry.st_mode)) return {};
   int target = -1;
@@ -265,12 +287,17 @@ std::string folderOf(const char* name) {
 
 // Whether the folder of a name lets this user create a file there, and remove the one of the name.
 Error checkCreatingInPlaceOf(const char* name, const struct stat* replaced) {
-  const std::string folder = folderOf(name);
-  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return lastError();
+  // A name in the program's own folder: that folder by its handle.
+  const posix::Reach at = posix::reach(name);
+  const std::string folder = at.directory == AT_FDCWD ? folderOf(name) : ".";
+  if (::faccessat(at.directory, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return lastError();
   if (replaced == nullptr || ::geteuid() == 0 || replaced->st_uid == ::geteuid()) return {};
   // In a directory with the sticky bit, only a file's owner or the directory's removes it.
   struct stat directory {};
-  if (retried([&] { return ::stat(folder.c_str(), &directory); }) != 0) return lastError();
+  const auto folderStatus = [&] {
+    return at.directory == AT_FDCWD ? ::stat(folder.c_str(), &directory) : ::fstatat(at.directory, ".", &directory, 0);
+  };
+  if (retried(folderStatus) != 0) return lastError();
   if ((directory.st_mode & S_ISVTX) != 0 && directory.st_uid != ::geteuid()) return {AccessDenied, 0, Detail::OtherUsersFile};
   return {};
 }
@@ -280,7 +307,7 @@ Error checkCreatingInPlaceOf(const char* name, const struct stat* replaced) {
 // may not read is left to the open.
 bool isAppendOnly(const char* name) {
 #ifdef FS_IOC_GETFLAGS
-  const int handle = retried([&] { return ::open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+  const int handle = retried([&] { return openName(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
   if (handle < 0) return false;
   int flags = 0;
   const bool appendOnly = ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
@@ -308,7 +335,8 @@ Error hostRefusal(const char* name, const Look& look, const NewNamePlan& plan) {
       return {};
   }
   // An immutable file refuses writing here too.
-  if (::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) return lastError();
+  const posix::Reach at = posix::reach(name);
+  if (::faccessat(at.directory, at.leaf, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) return lastError();
   if (plan.action == NewNameAction::WriteAsItIs) return {};
   if (isAppendOnly(name)) return {AccessDenied, 0};
   return plan.action == NewNameAction::Replace ? checkCreatingInPlaceOf(name, &look.entry) : Error{};
@@ -335,7 +363,7 @@ Error openThroughLink(const char* name, const Like& like, int& handle, NewNamePl
   std::snprintf(reopen, sizeof reopen, "/proc/self/fd/%d", target);
   handle = retried([&] { return ::open(reopen, O_WRONLY | O_NOCTTY | O_CLOEXEC); });
   // Without /proc (or with it closed to a program that changed its identity), the name again.
-  if (handle < 0) handle = retried([&] { return ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC); });
+  if (handle < 0) handle = retried([&] { return openName(name, O_WRONLY | O_NOCTTY | O_CLOEXEC); });
   ::close(target);
   if (handle < 0) return lastError();
   look.targetFound = ::fstat(handle, &look.target) == 0;
@@ -374,7 +402,7 @@ Error openNewName(const char* name, File like, const NewNamePlan& plan, File& fi
   bool created = false;
   if (plan.action == NewNameAction::Create) {
     // Exclusively: what appeared at the name since the plan is opened below and judged afresh.
-    handle = retried([&] { return ::open(name, Flags | O_EXCL, mode); });
+    handle = retried([&] { return openName(name, Flags | O_EXCL, mode); });
     created = handle >= 0;
     if (handle < 0 && errno != EEXIST) return lastError();
     if (created) {
@@ -387,8 +415,8 @@ Error openNewName(const char* name, File like, const NewNamePlan& plan, File& fi
   if (handle < 0) {
     // Not waiting first: a FIFO without a reader is opened again, waiting for one, as a call
     // that a break ends at once.
-    handle = retried([&] { return ::open(name, Flags | O_NONBLOCK, mode); });
-    if (handle < 0 && errno == ENXIO) handle = waited(true, [&] { return ::open(name, Flags, mode); });
+    handle = retried([&] { return openName(name, Flags | O_NONBLOCK, mode); });
+    if (handle < 0 && errno == ENXIO) handle = waited(true, [&] { return openName(name, Flags, mode); });
     if (handle < 0 && errno == ELOOP) {
       if (const Error error = openThroughLink(name, old, handle, opened)) return error;
       if (handle < 0) return {};
@@ -428,13 +456,13 @@ Error prepareNewFile(const char* name, File like, const NewNamePlan& plan, File&
   struct stat opened {};
   if (::fstat(descriptor(file), &opened) != 0) return lastError();
   struct stat named {};
-  const bool stillNamed = retried([&] { return ::lstat(name, &named); }) == 0;
+  const bool stillNamed = retried([&] { return lookAtEntry(name, named); }) == 0;
   if (!stillNamed && errno != ENOENT) return lastError();
   if (stillNamed && (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)) return {AccessDenied, 0};
   // Under a sticky bit another member's file stays where it is.
-  if (stillNamed && ::unlink(name) != 0)
+  if (stillNamed && removeName(name) != 0)
     return errno == EPERM || errno == EACCES ? Error{AccessDenied, 0, Detail::OtherUsersFile} : lastError();
-  const int fresh = retried([&] { return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, CreatedMode); });
+  const int fresh = retried([&] { return openName(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, CreatedMode); });
   // A name that appeared between the removal and the create is someone else's doing.
   if (fresh < 0) return errno == EEXIST ? Error{AccessDenied, 0, Detail::OtherUsersFile} : lastError();
   if (const Error error = widenCreated(fresh, old)) {

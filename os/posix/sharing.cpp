@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -29,6 +30,7 @@ bool shared = false;
 // and whether it is shared; judged again in each working directory.
 char subfolder[64] = "";
 bool subfolderShared = false;
+int subfolderHandle = -1;
 
 // A folder as the judgement looks at it: by a handle opened for reading where there is one (a
 // folder the program made its own), else by its name (the working directory, which the user may
@@ -138,6 +140,8 @@ void judgeWorkingDirectory() {
   shared = ::stat(".", &folder) != 0 || judgedShared({-1, "."}, folder);
   subfolder[0] = '\0';
   subfolderShared = false;
+  if (subfolderHandle >= 0) ::close(subfolderHandle);
+  subfolderHandle = -1;
 }
 
 bool workingDirectoryShared() { return shared; }
@@ -149,6 +153,17 @@ void judgeSubfolder(const char* name, int handle, const struct stat& status) {
   // A name too long to keep is never matched: the files in it count as in a shared folder.
   if (length < 0 || static_cast<std::size_t>(length) >= sizeof subfolder) subfolder[0] = '\0';
   subfolderShared = judgedShared({handle, name}, status);
+  if (subfolderHandle >= 0) ::close(subfolderHandle);
+  // Without a handle of its own the folder's files are reached by their names, as elsewhere.
+  subfolderHandle = subfolder[0] != '\0' ? ::fcntl(handle, F_DUPFD_CLOEXEC, 0) : -1;
+}
+
+Reach reach(const char* name) {
+  const std::size_t length = std::strlen(subfolder);
+  if (subfolderHandle < 0 || length == 0 || std::strncmp(name, subfolder, length) != 0 || name[length] != '/' ||
+      std::strchr(name + length + 1, '/') != nullptr)
+    return {AT_FDCWD, name};
+  return {subfolderHandle, name + length + 1};
 }
 
 bool inSharedFolder(const char* name) {

@@ -15,4 +15,14 @@ void judgeSubfolder(const char* name, int handle, const struct stat& status);
 // directory is shared, or the name lies in a folder that is, or in one that was never judged.
 bool inSharedFolder(const char* name);
 
+// Where the calls on a name go: a name in the judged folder through that folder's handle, held
+// since it was judged, so that the folder's name swapped for a link or another folder meanwhile
+// leads no create, removal or look anywhere else; any other name as it is, from the working
+// directory (directory is then AT_FDCWD and leaf the whole name).
+struct Reach {
+  int directory;
+  const char* leaf;
+};
+Reach reach(const char* name);
+
 }  // namespace velt::os::posix

@@ -1,7 +1,9 @@
 /* A preloaded library that makes one chosen file-system call of a program fail.
  *
  * It stands in for these calls that the program makes: open, read, write, close, fstat, stat,
- * fsync and ftruncate; it numbers every call from 1 on.
+ * fsync and ftruncate; it numbers every call from 1 on. An openat from a folder's handle counts
+ * and is logged as an open of the name from the working directory (the folder's last name, a
+ * slash and the name), as the program would open it without the handle.
  *   FAULT_LOG=path     at exit, writes one line per call to path: its number, its name, the
  *                      handle it used (for open, the handle it gave; -1 for stat) and, for open
  *                      and stat, the file name. A child that the program forks goes on with
@@ -126,6 +128,37 @@ int open(const char* path, int flags, ...) {
   }
   const int handle = real_open(path, flags, mode);
   logCall("open", handle, path);
+  return handle;
+}
+
+int openat(int folder, const char* path, int flags, ...) {
+  REAL(openat);
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list args;
+    va_start(args, flags);
+    mode = va_arg(args, mode_t);
+    va_end(args);
+  }
+  char shown[512];
+  snprintf(shown, sizeof shown, "%s", path);
+  if (folder != AT_FDCWD && path[0] != '/') {
+    char link[64], target[400];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
+    const ssize_t length = readlink(link, target, sizeof target - 1);
+    target[length > 0 ? length : 0] = '\0';
+    const char* last = strrchr(target, '/');
+    snprintf(shown, sizeof shown, "%s/%s", last != NULL ? last + 1 : target, path);
+  }
+  ++calls;
+  holdIfChosen();
+  if (calls == failAt && !shortWrite) {
+    logCall("open", -1, shown);
+    errno = failErrno;
+    return -1;
+  }
+  const int handle = real_openat(folder, path, flags, mode);
+  logCall("open", handle, shown);
   return handle;
 }
 
