@@ -52,7 +52,7 @@ struct NewFinding {
 // it: the space line shows the blocks, and where no file can be created any more the create of
 // the step that meets it fails with 28.
 struct Room {
-  bool known = false;
+  // Where the file system could not be asked, nothing is counted and the space line says why.
   os::Error failure;
   os::Space space;
   std::uint64_t neededBlocks = 0;
@@ -62,14 +62,14 @@ struct Room {
 Room measureRoom() {
   Room room;
   room.failure = os::freeSpace(room.space);
-  room.known = !room.failure;
+  if (room.space.blockBytes == 0) room.space.blockBytes = 1;
   room.availableBlocks = room.space.freeBlocks;
   return room;
 }
 
 // One more file on the file system; false where none can be created.
 bool takeFile(Room& room) {
-  if (!room.known || !room.space.filesCounted) return true;
+  if (room.failure || !room.space.filesCounted) return true;
   if (room.space.freeFiles == 0) return false;
   --room.space.freeFiles;
   return true;
@@ -78,8 +78,8 @@ bool takeFile(Room& room) {
 // A step's new file written with what emptying or replacing its old content frees; false where
 // the disk fills before it is whole.
 bool takeBlocks(Room& room, std::uint64_t bytes, std::uint64_t reusableBytes) {
-  if (!room.known) return true;
-  const std::uint64_t blockBytes = room.space.blockBytes != 0 ? room.space.blockBytes : 1;
+  if (room.failure) return true;
+  const std::uint64_t blockBytes = room.space.blockBytes;
   room.neededBlocks += (bytes + blockBytes - 1) / blockBytes;
   room.availableBlocks += reusableBytes / blockBytes;
   return room.neededBlocks <= room.availableBlocks;
@@ -380,8 +380,8 @@ NewFinding checkUnreachedName(const ConversionStep& step, const NewFileJudgement
 // this user and those that the existing new files of one name hold, which emptying or replacing
 // them frees.
 void writeSpaceLine(const Room& room) {
-  if (!room.known) return writeCause(texts::SpaceName, room.failure);
-  const std::uint64_t blockBytes = room.space.blockBytes != 0 ? room.space.blockBytes : 1;
+  if (room.failure) return writeCause(texts::SpaceName, room.failure);
+  const std::uint64_t blockBytes = room.space.blockBytes;
   const bool tooLittle = room.neededBlocks > room.availableBlocks;
   char amount[32];
   console::writeText(texts::SpaceLineStart);
@@ -473,7 +473,7 @@ int checkFolder() {
   std::uint64_t limit = 0;
   const bool limited = os::fileSizeLimit(limit);
   int status = CompleteStatus;
-  Room room = aborts ? Room{} : measureRoom();
+  Room room = measureRoom();
   std::size_t fullAt = StepCount, stoppedAt = StepCount;
   bool fullAtCreate = false;
   for (std::size_t i = 0; i < StepCount; ++i) {

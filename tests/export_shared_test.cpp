@@ -16,6 +16,7 @@
 
 #include "expected.h"
 #include "export_cases.h"
+#include "fault_library.h"
 #include "fault_log.h"
 #include "local_users.h"
 #include "program.h"
@@ -181,14 +182,6 @@ TEST(SharedExportFolder, AnExistingExportFileIsReplacedByAFreshOne) {
   }
 }
 
-program::Options withFaultLibrary(std::vector<std::string> settings) {
-  program::Options options = exporting({"--overwrite"});
-  options.environment = std::move(settings);
-  options.environment.push_back(std::string("LD_PRELOAD=") + FAULT_SHIM_PATH);
-  options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-  return options;
-}
-
 // A member acts between two calls of the export on the notes' file, which the fault library
 // holds it at: the user's snapshot (cp -al) of the file loses its name in Export after the open
 // and before its names are counted, or a file of his appears at the name after the old one is
@@ -227,7 +220,7 @@ TEST(SharedExportFolder, WhatAMemberDoesBetweenTwoCallsIsNeverWrittenOver) {
       Archive counting;
       prepare(counting);
       const fs::path log = counting.parent / "calls.log";
-      ASSERT_EQ(program::run(counting.folder, withFaultLibrary({"FAULT_LOG=" + log.string()})).status, 0);
+      ASSERT_EQ(program::run(counting.folder, fault_library::preloaded(exporting({"--overwrite"}), {"FAULT_LOG=" + log.string()})).status, 0);
       int opens = 0;
       int handle = -1;
       for (const auto& call : fault_log::readLog(log)) {
@@ -242,14 +235,10 @@ TEST(SharedExportFolder, WhatAMemberDoesBetweenTwoCallsIsNeverWrittenOver) {
     ASSERT_GT(holdAt, 0);
     Archive archive;
     prepare(archive);
-    const fs::path hold = archive.parent / "held";
-    program::Child child = program::start(
-        archive.folder, withFaultLibrary({"FAULT_HOLD_AT=" + std::to_string(holdAt), "FAULT_HOLD=" + hold.string()}));
-    for (int i = 0; i < 5000 && !fs::exists(hold); ++i) usleep(1000);
-    ASSERT_TRUE(fs::exists(hold));
+    fault_library::Held child;
+    ASSERT_TRUE(fault_library::startHeld(archive.folder, exporting({"--overwrite"}), holdAt, archive.parent / "held", child));
     race.act(archive);
-    fs::remove(hold);
-    const program::Outcome outcome = program::finish(child);
+    const program::Outcome outcome = fault_library::letGo(child);
     EXPECT_EQ(outcome.status, race.status);
     EXPECT_EQ(outcome.out, race.out);
     EXPECT_EQ(outcome.err, race.err);
@@ -276,22 +265,18 @@ TEST(SharedExportFolder, ExportSwappedForALinkLeadsNoFileElsewhere) {
     Archive counting;
     prepare(counting);
     const fs::path log = counting.parent / "calls.log";
-    ASSERT_EQ(program::run(counting.folder, withFaultLibrary({"FAULT_LOG=" + log.string()})).status, 0);
+    ASSERT_EQ(program::run(counting.folder, fault_library::preloaded(exporting({"--overwrite"}), {"FAULT_LOG=" + log.string()})).status, 0);
     for (const auto& call : fault_log::readLog(log))
       if (holdAt < 0 && call.name == "open" && call.file == "Export/Notizen.csv") holdAt = call.number;
   }
   ASSERT_GT(holdAt, 0);
   Archive archive;
   prepare(archive);
-  const fs::path hold = archive.parent / "held";
-  program::Child child = program::start(
-      archive.folder, withFaultLibrary({"FAULT_HOLD_AT=" + std::to_string(holdAt), "FAULT_HOLD=" + hold.string()}));
-  for (int i = 0; i < 5000 && !fs::exists(hold); ++i) usleep(1000);
-  ASSERT_TRUE(fs::exists(hold));
+  fault_library::Held child;
+  ASSERT_TRUE(fault_library::startHeld(archive.folder, exporting({"--overwrite"}), holdAt, archive.parent / "held", child));
   fs::rename(archive.exportFolder, archive.folder / "Export.moved");
   fs::create_directory_symlink(archive.parent / "private", archive.exportFolder);
-  fs::remove(hold);
-  const program::Outcome outcome = program::finish(child);
+  const program::Outcome outcome = fault_library::letGo(child);
   // The next look at the folder finds it changed: the export ends there.
   EXPECT_EQ(outcome.status, 105) << outcome.out;
   EXPECT_EQ(outcome.err.rfind("Runtime error 105 at 0001:0603.\n  Export: ", 0), 0u) << outcome.err;

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include "expected.h"
+#include "fault_library.h"
 #include "fault_log.h"
 #include "held_run.h"
 #include "local_users.h"
@@ -113,15 +114,6 @@ fs::path archiveIn(const program::TempDir& parent, const sample::Sizes& sizes) {
   fs::create_directory(archive);
   sample::writeOldFiles(archive, sizes);
   return archive;
-}
-
-// A run through the fault library, with its settings.
-program::Options withFaultLibrary(std::vector<std::string> settings) {
-  program::Options options;
-  options.environment = std::move(settings);
-  options.environment.push_back(std::string("LD_PRELOAD=") + FAULT_SHIM_PATH);
-  options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-  return options;
 }
 
 // Held by the user who converts; a folder that only she may write (0755 where the bystander is
@@ -696,7 +688,7 @@ TEST(AdministratorForTheOwner, TheWorkingChildEndsWithTheProcessThatWaitsForIt) 
   long holdAt = -1;
   {
     const fs::path log = shared / "calls.log";
-    ASSERT_EQ(program::run(folder.archive, withFaultLibrary({"FAULT_LOG=" + log.string()})).status, 0);
+    ASSERT_EQ(program::run(folder.archive, fault_library::preloaded({}, {"FAULT_LOG=" + log.string()})).status, 0);
     for (const auto& call : fault_log::readLog(log.string() + ".child")) {
       if (call.name == "open" && call.file == "D-VELT.QEL") {
         holdAt = call.number;
@@ -714,25 +706,22 @@ TEST(AdministratorForTheOwner, TheWorkingChildEndsWithTheProcessThatWaitsForIt) 
     SCOPED_TRACE(killed.what);
     folder.removeNewFiles();
     fs::remove(folder.archive / LockFile);
-    const fs::path hold = shared / "held";
-    program::Child started = program::start(
-        folder.archive, withFaultLibrary({"FAULT_HOLD_AT=" + std::to_string(holdAt), "FAULT_HOLD=" + hold.string()}));
-    for (int i = 0; i < 10000 && !fs::exists(hold); ++i) usleep(1000);
-    ASSERT_TRUE(fs::exists(hold));
-    const pid_t child = workingChildOf(started.pid);
+    fault_library::Held started;
+    ASSERT_TRUE(fault_library::startHeld(folder.archive, {}, holdAt, shared / "held", started, 10000));
+    const pid_t child = workingChildOf(started.child.pid);
     ASSERT_GT(child, 0);
     const std::string owner = std::to_string(folder.owner);
     EXPECT_EQ(statusLine(child, "Uid"), "\t" + owner + "\t" + owner + "\t" + owner + "\t" + owner);
-    kill(killed.parent ? started.pid : child, SIGKILL);
+    kill(killed.parent ? started.child.pid : child, SIGKILL);
     if (killed.parent) {
       for (int i = 0; i < 30000 && !hasEnded(child); ++i) usleep(1000);
       EXPECT_TRUE(hasEnded(child)) << "the working child outlived its parent by 30 s";
       // Else it would hold the run's output open for ever.
       if (!hasEnded(child)) kill(child, SIGKILL);
     }
-    const auto outcome = program::finish(started);
+    const auto outcome = program::finish(started.child);
     EXPECT_EQ(outcome.status, killed.status);
-    fs::remove(hold);
+    fs::remove(started.marker);
   }
 }
 
@@ -804,7 +793,7 @@ TEST(AdministratorForTheOwner, AnOwnerTheUserDatabaseDoesNotKnowOrCannotTellIsRe
     const auto before = entriesOf(archive);
     const program::Options options = owner.lookupErrno < 0
                                          ? program::Options{}
-                                         : withFaultLibrary({"FAULT_USER_DATABASE_ERRNO=" + std::to_string(owner.lookupErrno)});
+                                         : fault_library::preloaded({}, {"FAULT_USER_DATABASE_ERRNO=" + std::to_string(owner.lookupErrno)});
     const auto outcome = program::run(archive, options);
     EXPECT_EQ(outcome.status, owner.status);
     EXPECT_EQ(outcome.out, "");
@@ -887,7 +876,7 @@ TEST(SharedFolders, ASnapshotIsNotCutWhenTheFoldersNameGoesBetweenTheOpenAndItsC
     program::TempDir counting;
     const fs::path archive = prepare(counting);
     const fs::path log = counting / "calls.log";
-    ASSERT_EQ(program::run(archive, overwriting(withFaultLibrary({"FAULT_LOG=" + log.string()}))).status, 0);
+    ASSERT_EQ(program::run(archive, overwriting(fault_library::preloaded({}, {"FAULT_LOG=" + log.string()}))).status, 0);
     const auto calls = fault_log::readLog(log);
     int opens = 0;
     int handle = -1;
@@ -902,15 +891,11 @@ TEST(SharedFolders, ASnapshotIsNotCutWhenTheFoldersNameGoesBetweenTheOpenAndItsC
   ASSERT_GT(holdAt, 0);
   program::TempDir parent;
   const fs::path archive = prepare(parent);
-  const fs::path hold = parent / "held";
-  program::Child child = program::start(
-      archive, overwriting(withFaultLibrary({"FAULT_HOLD_AT=" + std::to_string(holdAt), "FAULT_HOLD=" + hold.string()})));
-  for (int i = 0; i < 5000 && !fs::exists(hold); ++i) usleep(1000);
-  ASSERT_TRUE(fs::exists(hold));
+  fault_library::Held child;
+  ASSERT_TRUE(fault_library::startHeld(archive, overwriting({}), holdAt, parent / "held", child));
   // The member's move: the folder's name of the file goes.
   fs::remove(archive / "VELTQUEL.DAT");
-  fs::remove(hold);
-  const auto outcome = program::finish(child);
+  const auto outcome = fault_library::letGo(child);
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(program::readFile(parent / "snapshot"), snapshot);
   EXPECT_EQ(program::readFile(archive / "VELTQUEL.DAT"), expected::newFileBytes("VELTQUEL.DAT", sizes));
@@ -936,24 +921,20 @@ TEST(SharedFolders, ANameThatAppearsWhileANewFileIsReplacedIsAnotherUsersFile) {
     program::TempDir counting;
     const fs::path archive = prepare(counting);
     const fs::path log = counting / "calls.log";
-    ASSERT_EQ(program::run(archive, withFaultLibrary({"FAULT_LOG=" + log.string()})).status, 0);
+    ASSERT_EQ(program::run(archive, fault_library::preloaded({}, {"FAULT_LOG=" + log.string()})).status, 0);
     for (const auto& call : fault_log::readLog(log))
       if (call.name == "open" && call.file == "VELTQUEL.DAT" && call.handle >= 0) holdAt = call.number;
   }
   ASSERT_GT(holdAt, 0);
   program::TempDir parent;
   const fs::path archive = prepare(parent);
-  const fs::path hold = parent / "held";
-  program::Child child =
-      program::start(archive, withFaultLibrary({"FAULT_HOLD_AT=" + std::to_string(holdAt), "FAULT_HOLD=" + hold.string()}));
-  for (int i = 0; i < 5000 && !fs::exists(hold); ++i) usleep(1000);
-  ASSERT_TRUE(fs::exists(hold));
+  fault_library::Held child;
+  ASSERT_TRUE(fault_library::startHeld(archive, {}, holdAt, parent / "held", child));
   // Removed by the run, and laid again by the member.
   EXPECT_FALSE(fs::exists(archive / "VELTQUEL.DAT"));
   const Bytes planted(200, 'M');
   program::writeFile(archive / "VELTQUEL.DAT", planted);
-  fs::remove(hold);
-  const auto outcome = program::finish(child);
+  const auto outcome = fault_library::letGo(child);
   EXPECT_EQ(outcome.status, 13);
   EXPECT_EQ(outcome.out, expected::firstLines(report, 28));
   EXPECT_EQ(outcome.err, expected::failureReport(13, "0302", "VELTQUEL.DAT", OtherUsersFile));
@@ -1133,7 +1114,7 @@ TEST(RunLock, AFileThatLostItsNameMeanwhileIsNoLock) {
     program::TempDir counting;
     const fs::path archive = archiveIn(counting, sizes);
     const fs::path log = counting / "calls.log";
-    ASSERT_EQ(program::run(archive, withFaultLibrary({"FAULT_LOG=" + log.string()})).status, 0);
+    ASSERT_EQ(program::run(archive, fault_library::preloaded({}, {"FAULT_LOG=" + log.string()})).status, 0);
     int handle = -1;
     for (const auto& call : fault_log::readLog(log)) {
       if (call.name == "open" && call.file == LockFile && call.handle >= 0) handle = call.handle;
@@ -1146,18 +1127,14 @@ TEST(RunLock, AFileThatLostItsNameMeanwhileIsNoLock) {
   ASSERT_GT(holdAt, 0);
   program::TempDir parent;
   const fs::path archive = archiveIn(parent, sizes);
-  const fs::path hold = parent / "held";
-  program::Child child =
-      program::start(archive, withFaultLibrary({"FAULT_HOLD_AT=" + std::to_string(holdAt), "FAULT_HOLD=" + hold.string()}));
-  for (int i = 0; i < 5000 && !fs::exists(hold); ++i) usleep(1000);
-  ASSERT_TRUE(fs::exists(hold));
+  fault_library::Held child;
+  ASSERT_TRUE(fault_library::startHeld(archive, {}, holdAt, parent / "held", child));
   // The earlier run ends and removes its file; a third one makes a new file there and locks it.
   fs::remove(archive / LockFile);
   const int third = open((archive / LockFile).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   ASSERT_GE(third, 0);
   ASSERT_EQ(flock(third, LOCK_EX | LOCK_NB), 0);
-  fs::remove(hold);
-  const auto outcome = program::finish(child);
+  const auto outcome = fault_library::letGo(child);
   close(third);
   EXPECT_EQ(outcome.status, 103);
   EXPECT_EQ(outcome.err, expected::failureReport(103, "0402", fs::canonical(archive).c_str(), expected::HeldByAnotherRun));

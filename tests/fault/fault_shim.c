@@ -110,22 +110,31 @@ pid_t fork(void) {
   return child;
 }
 
+/* The mode of an open that creates, from its variable arguments. */
+#define MODE_OF(flags, mode)            \
+  if ((flags) & (O_CREAT | O_TMPFILE)) { \
+    va_list args;                       \
+    va_start(args, flags);              \
+    mode = va_arg(args, mode_t);        \
+    va_end(args);                       \
+  }
+
+/* Numbers an open of either form and holds it where chosen; where it is the one to fail, logs
+ * it as failed and sets errno. */
+static int openFails(const char* shown) {
+  ++calls;
+  holdIfChosen();
+  if (calls != failAt || shortWrite) return 0;
+  logCall("open", -1, shown);
+  errno = failErrno;
+  return 1;
+}
+
 int open(const char* path, int flags, ...) {
   REAL(open);
   mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list args;
-    va_start(args, flags);
-    mode = va_arg(args, mode_t);
-    va_end(args);
-  }
-  ++calls;
-  holdIfChosen();
-  if (calls == failAt && !shortWrite) {
-    logCall("open", -1, path);
-    errno = failErrno;
-    return -1;
-  }
+  MODE_OF(flags, mode)
+  if (openFails(path)) return -1;
   const int handle = real_open(path, flags, mode);
   logCall("open", handle, path);
   return handle;
@@ -134,12 +143,7 @@ int open(const char* path, int flags, ...) {
 int openat(int folder, const char* path, int flags, ...) {
   REAL(openat);
   mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list args;
-    va_start(args, flags);
-    mode = va_arg(args, mode_t);
-    va_end(args);
-  }
+  MODE_OF(flags, mode)
   char shown[512];
   snprintf(shown, sizeof shown, "%s", path);
   if (folder != AT_FDCWD && path[0] != '/') {
@@ -150,13 +154,7 @@ int openat(int folder, const char* path, int flags, ...) {
     const char* last = strrchr(target, '/');
     snprintf(shown, sizeof shown, "%s/%s", last != NULL ? last + 1 : target, path);
   }
-  ++calls;
-  holdIfChosen();
-  if (calls == failAt && !shortWrite) {
-    logCall("open", -1, shown);
-    errno = failErrno;
-    return -1;
-  }
+  if (openFails(shown)) return -1;
   const int handle = real_openat(folder, path, flags, mode);
   logCall("open", handle, shown);
   return handle;
