@@ -255,11 +255,13 @@ TEST_P(WineConsoleTest, BoxTitleAndWaitAsUsersExpect) {
     EXPECT_EQ(run.outcome.out, fromLinux(lines));
   }
   // The box holds the report, then after an empty line what to do, as wine's trace of the call
-  // shows (line ends as "\n").
+  // shows (line ends as "\n"), without the console's indent.
   if (c.box) {
     std::string boxText = failure.substr(0, failure.size() - 1);
-    boxText.replace(boxText.find('\n'), 1, "\\n");
-    EXPECT_NE(run.traces.find("L\"" + boxText + "\\n\\n  "), std::string::npos) << run.traces;
+    boxText.replace(boxText.find("\n  "), 3, "\\n");
+    const std::size_t at = run.traces.find("L\"" + boxText + "\\n\\n");
+    ASSERT_NE(at, std::string::npos) << run.traces;
+    EXPECT_NE(run.traces[at + 2 + boxText.size() + 4], ' ') << run.traces;
   }
   if (c.standard.error) {
     EXPECT_NE(visible(run.shown).find(failure), std::string::npos) << run.shown;
@@ -355,8 +357,8 @@ TEST(WineConsole, FailureAmongSeveralFoldersNamesTheFolderAndTheWindowStays) {
   const std::string& all = run.traces;
   EXPECT_NE(all.find(BoxTrace), std::string::npos) << all;
   // The folder's line, the report, and after an empty line what to do (wine's trace writes ü as \00fc).
-  EXPECT_NE(all.find("L\"Ordner: b\\nRuntime error 002 at 0001:0101.\\n  D-VELT.DAT: Datei nicht gefunden\\n\\n"
-                     "  Die fehlende Datei aus der Sicherung zur\\00fcckholen oder in den Ordner kopieren.\","),
+  EXPECT_NE(all.find("L\"Ordner: b\\nRuntime error 002 at 0001:0101.\\nD-VELT.DAT: Datei nicht gefunden\\n\\n"
+                     "Die fehlende Datei aus der Sicherung zur\\00fcckholen oder in den Ordner kopieren.\","),
             std::string::npos)
       << all;
   const std::string shown = visible(run.shown);
