@@ -114,6 +114,41 @@ inline constexpr char UnreadableNewFileCause[] = "kann nicht gelesen werden";
 // After that report, for a person who reads it (a terminal, the Windows box): what to do.
 inline constexpr char HowToOverwriteLine[] = "  Vielleicht mit Velt 5.1 geändert. Überschreiben: veltconv --overwrite ORDNER";
 
+// Files kept aside. The folder that keeps them: this, then the local time as JJJJ-MM-TT-hhmmss
+// ("Sicherung-2027-01-04-051607", then "-2", "-3" where the name exists).
+inline constexpr char KeepFolderPrefix[] = "Sicherung-";
+// After the banner, for each existing new file that --overwrite moves aside at its step:
+// "  VELTDATA.DAT wird verschoben nach Sicherung-2027-01-04-051607"
+inline constexpr char MovedAsideLine[] = "  %s wird verschoben nach %s";
+// Where a person at the terminal reads the 106 report, in place of the wait for Enter; the answer
+// follows on the same line.
+inline constexpr char ConvertAnewQuestion[] =
+    "  Neu konvertieren? Geänderte Dateien kommen in einen Ordner Sicherung-... [j/N]";
+// Windows: the question box, below the report, naming the file and the folder:
+// "Neu konvertieren?\n\nJa: VELTDATA.DAT kommt in einen neuen Ordner Sicherung-... in
+// C:\Archiv, dann wird neu konvertiert.\nNein: Es wird nichts geändert."
+inline constexpr char ConvertAnewBox[] =
+    "Neu konvertieren?\n\nJa: %s kommt in einen neuen Ordner Sicherung-... in %s, dann wird neu konvertiert.\n"
+    "Nein: Es wird nichts geändert.";
+inline constexpr char ConvertAnewBoxTitle[] = "veltconv";
+// Where a person reads standard error but cannot be asked: nothing was changed, and the command
+// that converts anew, keeping what it would write over:
+// "  Nichts wurde geändert. Neu konvertieren, geänderte Dateien bleiben in einem"
+// "  Ordner Sicherung-... erhalten:"
+// "  veltconv --overwrite 'Mein Archiv'"
+inline constexpr char ConvertAnewHint[] =
+    "  Nichts wurde geändert. Neu konvertieren, geänderte Dateien bleiben in einem\n"
+    "  Ordner Sicherung-... erhalten:\n";
+#ifdef _WIN32
+// The program is started in the archive folder, in a command prompt opened there.
+inline constexpr char ConvertAnewCommandLine[] = "  In einer Eingabeaufforderung in diesem Ordner: veltconv.exe --overwrite";
+#else
+// "  veltconv --overwrite 'Mein Archiv'", the folder as it was given, quoted for the shell.
+inline constexpr char ConvertAnewCommandStart[] = "  veltconv --overwrite";
+// Where the folder's name holds characters the console does not show.
+inline constexpr char ConvertAnewInTheFolder[] = "  veltconv --overwrite (im Archivordner aufrufen)";
+#endif
+
 // What a person can do about a failure: a line after the report where a person reads it, by
 // error number and situation (files/causes.cpp). Each fits 80 columns.
 inline constexpr char RestoreFileAdvice[] = "  Die fehlende Datei aus der Sicherung zurückholen oder in den Ordner kopieren.";

@@ -239,6 +239,11 @@ Error openSubfolder(const char* name, const File* likes, std::size_t count, File
 // directory.
 Error flushSubfolder(const char* name);
 
+// The name of the entry a name in the working directory leads to, in the letter case the
+// directory holds it in: on Windows, whose names ignore case, "veltdata.dat" for VELTDATA.DAT;
+// elsewhere, and where there is no such entry, the name as it is (room bytes, NUL-terminated).
+void nameAsFound(const char* name, char* found, std::size_t room);
+
 // The files a run moves aside instead of writing over them.
 //
 // What a name holds at one moment, the name itself (a link at it not followed), relative to the

@@ -100,6 +100,11 @@ Error stateOfName(const char* name, NameState& state) {
   return {};
 }
 
+// The names of POSIX hosts tell letter case apart: a name that leads to an entry is its name.
+void nameAsFound(const char* name, char* found, std::size_t room) {
+  if (room > 0) std::snprintf(found, room, "%s", name);
+}
+
 LocalTime localTimeNow() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};

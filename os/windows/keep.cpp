@@ -87,6 +87,23 @@ Error stateOfName(const char* name, NameState& state) {
   return error;
 }
 
+void nameAsFound(const char* name, char* found, std::size_t room) {
+  if (room == 0) return;
+  std::snprintf(found, room, "%s", name);
+  // A pattern would find another name.
+  if (std::strpbrk(name, "*?") != nullptr) return;
+  WIN32_FIND_DATAW entry{};
+  const HANDLE search = FindFirstFileW(windows::wide(name).c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return;
+  FindClose(search);
+  char leaf[MAX_PATH * 3];
+  if (WideCharToMultiByte(CP_UTF8, 0, entry.cFileName, -1, leaf, sizeof leaf, nullptr, nullptr) == 0) return;
+  // The folders before the name stay as they were given.
+  const std::size_t folders = static_cast<std::size_t>(lastPart(name) - name);
+  if (folders + std::strlen(leaf) + 1 > room) return;
+  std::snprintf(found + folders, room - folders, "%s", leaf);
+}
+
 LocalTime localTimeNow() {
   SYSTEMTIME now{};
   GetLocalTime(&now);
