@@ -63,6 +63,17 @@ TEST(Resources, OneGermanBlockWithGermanStringsAndTheCopyright) {
   }
 }
 
+// The resource itself is filed under German (0407), not under the compiler's default language.
+TEST(Resources, VersionResourceIsFiledUnderGerman) {
+  const HMODULE program = LoadLibraryExW(Program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(program, nullptr);
+  EXPECT_NE(FindResourceExW(program, MAKEINTRESOURCEW(16), MAKEINTRESOURCEW(1), MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN)),
+            nullptr);
+  EXPECT_EQ(FindResourceExW(program, MAKEINTRESOURCEW(16), MAKEINTRESOURCEW(1), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)),
+            nullptr);
+  FreeLibrary(program);
+}
+
 TEST(Resources, ManifestAsksForTheCallersRightsLongPathsAndUtf8) {
   const HMODULE program = LoadLibraryExW(Program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(program, nullptr);
