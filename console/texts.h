@@ -40,16 +40,17 @@ inline constexpr char RegisterCopiedLine[] = "  Registerdatei kopiert";
 // The early abort: the folder holds no archive.
 inline constexpr const char* AbortLines[] = {"  FEHLER!", "  Datei nicht gefunden", "Konversion wird abgebrochen"};
 inline constexpr char EndLine[] = "Konversion abgeschlossen";
-// For a person reading standard error, after the abort lines:
-// "  Im Ordner /home/anna/Archiv fehlt D-VELT.INX oder ist nicht lesbar. veltconv --check zeigt jede Datei."
+// For a person reading standard error, after the abort lines, on two lines:
+// "  Im Ordner /home/anna/Archiv fehlt D-VELT.INX oder ist nicht lesbar."
+// "  veltconv --check zeigt jede Datei."
 inline constexpr char AbortAdviceStart[] = "  Im Ordner ";
 #ifdef _WIN32
 // Double-clicked where the program was unpacked, a likely first try: the folder goes on the program.
 inline constexpr char AbortAdviceEnd[] =
-    " fehlt D-VELT.INX oder ist nicht lesbar. Den Archivordner auf veltconv.exe ziehen;"
-    " veltconv --check zeigt jede Datei.";
+    " fehlt D-VELT.INX oder ist nicht lesbar.\n"
+    "  Den Ordner auf veltconv.exe ziehen; veltconv.exe --check zeigt jede Datei.";
 #else
-inline constexpr char AbortAdviceEnd[] = " fehlt D-VELT.INX oder ist nicht lesbar. veltconv --check zeigt jede Datei.";
+inline constexpr char AbortAdviceEnd[] = " fehlt D-VELT.INX oder ist nicht lesbar.\n  veltconv --check zeigt jede Datei.";
 #endif
 // "Ordner: Archiv", before each folder's report where several are named.
 inline constexpr char FolderLineStart[] = "Ordner: ";
@@ -80,7 +81,11 @@ inline constexpr char NotAFolderCause[] = "ist kein Ordner";
 inline constexpr char IsADirectoryCause[] = "ist ein Ordner";
 // A new file that does not exist, in a folder that takes no new file.
 inline constexpr char FolderNotWritableCause[] = "Ordner nicht beschreibbar";
+#ifdef _WIN32
+inline constexpr char UnknownOptionCause[] = "unbekannte Option (veltconv.exe /? nennt die gültigen)";
+#else
 inline constexpr char UnknownOptionCause[] = "unbekannte Option (veltconv --help nennt die gültigen)";
+#endif
 inline constexpr char SecondModeCause[] = "nicht zusammen mit --check";
 // "  --overwrite: nicht zusammen mit --verify", the later of the two first, as written.
 inline constexpr char NotTogetherLine[] = "  %s: nicht zusammen mit %s";
@@ -162,10 +167,14 @@ inline constexpr char NoAccessAdvice[] = "  Das Programm schließen, das die Dat
 inline constexpr char NoAccessAdvice[] = "  Den Besitzer der Datei um das Recht bitten, sie zu lesen und zu schreiben.";
 #endif
 inline constexpr char OpenFolderAdvice[] = "  Den Besitzer des Ordners um das Recht bitten, ihn zu öffnen.";
-inline constexpr char WriteFolderAdvice[] = "  Den Besitzer des Ordners um das Schreibrecht bitten oder eine Kopie nehmen.";
+inline constexpr char WriteFolderAdvice[] = "  Den Besitzer um das Schreibrecht bitten oder den Ordner woandershin kopieren.";
 inline constexpr char NameAFolderAdvice[] = "  Den Namen eines Ordners angeben, nicht den einer Datei.";
 inline constexpr char MoveFolderAdvice[] = "  Den Ordner dieses Namens umbenennen oder an einen anderen Ort verschieben.";
-inline constexpr char OptionLikeFolderAdvice[] = "  Einen Ordnernamen, der mit - beginnt, nach -- angeben.";
+#ifdef _WIN32
+inline constexpr char OptionLikeFolderAdvice[] = "  Die Option so schreiben, wie veltconv.exe /? sie zeigt.";
+#else
+inline constexpr char OptionLikeFolderAdvice[] = "  Die Option so schreiben, wie veltconv --help sie zeigt.";
+#endif
 inline constexpr char ModesInTurnAdvice[] = "  Zuerst --check aufrufen und erst nach der Konversion --verify.";
 inline constexpr char FileSizeLimitAdvice[] = "  Die Grenze der Dateigröße aufheben (ulimit -f unlimited) und neu starten.";
 inline constexpr char FreeSpaceAdvice[] = "  Platz auf dem Datenträger schaffen und die Konversion neu starten.";
@@ -316,31 +325,30 @@ inline constexpr const char* EnglishHelp[] = {
     "Work in a copy of the archive folder. Old names are found in any letter case.",
     "The old files are only read. New files that an earlier run wrote are written",
     "again; once you work with the new files, a new run keeps them and ends with",
-    "error number 106, unless you give --overwrite. Every stage is reported on the",
-    "console.",
+    "error number 106. With --overwrite such files are moved into a new folder",
+    "Sicherung-YYYY-MM-DD-hhmmss and the folder is converted anew. Every stage is",
+    "reported on the console; the reports are in German.",
     "",
     "  FOLDER      an archive folder; all folders are checked before the first is",
     "              converted, and a name that leads to no folder ends the program",
     "              at once, touching nothing",
     "  --          every argument after it is a folder, even one that begins with -",
-    "  --check     check every file and say whether the conversion would succeed or",
-    "              with which error number it would stop; changes no file",
-    "  --verify    compare the new files with what the old files give: 0 when all",
-    "              nine agree, 104 when one is missing or differs; writes nothing",
-    "  --export    write the entries, notes and both indexes of the new files as",
+    "  --check     checks every file and says whether the conversion would succeed",
+    "              or with which error number it would stop; changes no file",
+    "  --verify    compares the new files with what the old files give: 0 when all",
+    "              nine agree, 104 when one is missing or differs; changes no file",
+    "  --export    writes the entries, notes and both indexes of the new files as",
     "              spreadsheet files (CSV) into the folder Export of the archive",
     "              folder; changes no old or new file",
-    "  --overwrite write over new files that hold data the old files do not give",
+    "  --overwrite moves new files that hold data the old files do not give (work",
+    "              done with release 5.1) into a folder Sicherung-... and converts",
+    "              anew; with --check: shows which files would be moved; with",
+    "              --export: the same for export files that hold other data",
 #ifdef _WIN32
-    "              (work done with release 5.1; also /overwrite); with --check,",
-    "              check that conversion",
-#else
-    "              (work done with release 5.1); with --check, check that",
-    "              conversion",
+    "              (also /overwrite)",
 #endif
-    "              or, with --export, replace export files that hold other data",
-    "  --help, -h  show this text; changes no file",
-    "  --version   show the version; changes no file",
+    "  --help, -h  shows this text",
+    "  --version   shows the version",
     "",
 #ifdef _WIN32
     "README.txt beside the program tells all (in German: LIESMICH.txt).",
@@ -368,34 +376,33 @@ inline constexpr const char* GermanHelp[] = {
     "arbeiten. Alte Namen werden in jeder Groß- und Kleinschreibung gefunden. Die",
     "alten Dateien werden nur gelesen. Neue Dateien aus einem früheren Lauf werden",
     "überschrieben; sobald mit den neuen Dateien gearbeitet wurde, behält ein",
-    "neuer Lauf sie und endet mit Fehlernummer 106, außer mit --overwrite. Jeder",
-    "Schritt wird auf der Konsole gemeldet.",
+    "neuer Lauf sie und endet mit Fehlernummer 106. Mit --overwrite kommen solche",
+    "Dateien in einen neuen Ordner Sicherung-JJJJ-MM-TT-hhmmss, und der Ordner",
+    "wird neu konvertiert. Jeder Schritt wird auf der Konsole gemeldet.",
     "",
     "  ORDNER      ein Archivordner; alle Ordner werden geprüft, bevor der erste",
     "              konvertiert wird, und ein Name, der zu keinem Ordner führt,",
     "              beendet das Programm sofort, ohne etwas zu verändern",
     "  --          jedes Argument danach ist ein Ordner, auch eines, das mit -",
     "              beginnt",
-    "  --check     jede Datei prüfen und sagen, ob die Konversion gelänge oder mit",
-    "              welcher Fehlernummer sie abbrechen würde; ändert keine Datei",
-    "  --verify    die neuen Dateien mit dem vergleichen, was die alten ergeben:",
+    "  --check     prüft jede Datei und sagt, ob die Konversion gelänge oder mit",
+    "              welcher Fehlernummer sie abbräche; ändert keine Datei",
+    "  --verify    vergleicht die neuen Dateien mit dem, was die alten ergeben:",
     "              0, wenn alle neun stimmen, 104, wenn eine fehlt oder abweicht;",
-    "              schreibt nichts",
-    "  --export    Einträge, Notizen und beide Indexe der neuen Dateien als",
-    "              Tabellendateien (CSV) in den Ordner Export des Archivordners",
-    "              schreiben; ändert keine alte oder neue Datei",
-    "  --overwrite auch neue Dateien überschreiben, die Daten enthalten, die die",
+    "              ändert keine Datei",
+    "  --export    schreibt Einträge, Notizen und beide Indexe der neuen Dateien",
+    "              als Tabellendateien (CSV) in den Ordner Export des",
+    "              Archivordners; ändert keine alte oder neue Datei",
+    "  --overwrite verschiebt neue Dateien, die Daten enthalten, die die alten",
+    "              nicht ergeben (Arbeit mit Velt 5.1), in einen Ordner",
+    "              Sicherung-... und konvertiert neu; mit --check: zeigt, welche",
+    "              Dateien verschoben würden; mit --export: ebenso für",
+    "              Exportdateien, die andere Daten enthalten",
 #ifdef _WIN32
-    "              alten nicht ergeben (Arbeit mit Velt 5.1; auch /overwrite);",
-    "              mit --check diese Konversion prüfen",
-#else
-    "              alten nicht ergeben (Arbeit mit Velt 5.1); mit --check diese",
-    "              Konversion prüfen",
+    "              (auch /overwrite)",
 #endif
-    "              oder, mit --export, Exportdateien ersetzen, die andere Daten",
-    "              enthalten",
-    "  --help, -h  diesen Text zeigen; ändert keine Datei",
-    "  --version   die Version zeigen; ändert keine Datei",
+    "  --help, -h  zeigt diesen Text",
+    "  --version   zeigt die Version",
     "",
 #ifdef _WIN32
     "Alles Weitere steht in LIESMICH.txt neben dem Programm (englisch: README.txt).",

@@ -113,7 +113,9 @@ namespace {
 
 std::string joined(std::initializer_list<const char*> lines) {
   std::string text;
-  for (const char* line : lines) text += std::string(line) + "\n";
+  // A null line is one that this platform's text does not have.
+  for (const char* line : lines)
+    if (line != nullptr) text += std::string(line) + "\n";
   return text;
 }
 
@@ -138,30 +140,30 @@ std::string usageText(Language language, Platform platform) {
         "Work in a copy of the archive folder. Old names are found in any letter case.",
         "The old files are only read. New files that an earlier run wrote are written",
         "again; once you work with the new files, a new run keeps them and ends with",
-        "error number 106, unless you give --overwrite. Every stage is reported on the",
-        "console.",
+        "error number 106. With --overwrite such files are moved into a new folder",
+        "Sicherung-YYYY-MM-DD-hhmmss and the folder is converted anew. Every stage is",
+        "reported on the console; the reports are in German.",
         "",
         "  FOLDER      an archive folder; all folders are checked before the first is",
         "              converted, and a name that leads to no folder ends the program",
         "              at once, touching nothing",
         "  --          every argument after it is a folder, even one that begins with -",
-        "  --check     check every file and say whether the conversion would succeed or",
-        "              with which error number it would stop; changes no file",
-        "  --verify    compare the new files with what the old files give: 0 when all",
-        "              nine agree, 104 when one is missing or differs; writes nothing",
-        "  --export    write the entries, notes and both indexes of the new files as",
+        "  --check     checks every file and says whether the conversion would succeed",
+        "              or with which error number it would stop; changes no file",
+        "  --verify    compares the new files with what the old files give: 0 when all",
+        "              nine agree, 104 when one is missing or differs; changes no file",
+        "  --export    writes the entries, notes and both indexes of the new files as",
         "              spreadsheet files (CSV) into the folder Export of the archive",
         "              folder; changes no old or new file",
-        "  --overwrite write over new files that hold data the old files do not give",
-        windows ? "              (work done with release 5.1; also /overwrite); with --check,"
-                : "              (work done with release 5.1); with --check, check that",
-        windows ? "              check that conversion" : "              conversion",
-        "              or, with --export, replace export files that hold other data",
-        "  --help, -h  show this text; changes no file",
-        "  --version   show the version; changes no file",
+        "  --overwrite moves new files that hold data the old files do not give (work",
+        "              done with release 5.1) into a folder Sicherung-... and converts",
+        "              anew; with --check: shows which files would be moved; with",
+        "              --export: the same for export files that hold other data",
+        windows ? "              (also /overwrite)" : nullptr,
+        "  --help, -h  shows this text",
+        "  --version   shows the version",
         "",
-        windows ? "README.txt beside the program tells all (in German: LIESMICH.txt)."
-                : "The manual page tells all: man veltconv",
+        windows ? "README.txt beside the program tells all (in German: LIESMICH.txt)." : "The manual page tells all: man veltconv",
     });
   }
   return joined({
@@ -177,35 +179,35 @@ std::string usageText(Language language, Platform platform) {
       "(VELTINX.DAT und die \xC3\xBC" "brigen): in jedem angegebenen ORDNER nacheinander,",
       "sonst im aktuellen Ordner. Am besten in einer Kopie des Archivordners",
       "arbeiten. Alte Namen werden in jeder Gro\xC3\x9F- und Kleinschreibung gefunden. Die",
-      "alten Dateien werden nur gelesen. Neue Dateien aus einem fr\xC3\xBC" "heren Lauf werden",
+      "alten Dateien werden nur gelesen. Neue Dateien aus einem fr\xC3\xBCheren Lauf werden",
       "\xC3\xBC" "berschrieben; sobald mit den neuen Dateien gearbeitet wurde, beh\xC3\xA4lt ein",
-      "neuer Lauf sie und endet mit Fehlernummer 106, au\xC3\x9F" "er mit --overwrite. Jeder",
-      "Schritt wird auf der Konsole gemeldet.",
+      "neuer Lauf sie und endet mit Fehlernummer 106. Mit --overwrite kommen solche",
+      "Dateien in einen neuen Ordner Sicherung-JJJJ-MM-TT-hhmmss, und der Ordner",
+      "wird neu konvertiert. Jeder Schritt wird auf der Konsole gemeldet.",
       "",
       "  ORDNER      ein Archivordner; alle Ordner werden gepr\xC3\xBC" "ft, bevor der erste",
-      "              konvertiert wird, und ein Name, der zu keinem Ordner f\xC3\xBC" "hrt,",
-      "              beendet das Programm sofort, ohne etwas zu ver\xC3\xA4" "ndern",
+      "              konvertiert wird, und ein Name, der zu keinem Ordner f\xC3\xBChrt,",
+      "              beendet das Programm sofort, ohne etwas zu ver\xC3\xA4ndern",
       "  --          jedes Argument danach ist ein Ordner, auch eines, das mit -",
       "              beginnt",
-      "  --check     jede Datei pr\xC3\xBC" "fen und sagen, ob die Konversion gel\xC3\xA4" "nge oder mit",
-      "              welcher Fehlernummer sie abbrechen w\xC3\xBC" "rde; \xC3\xA4" "ndert keine Datei",
-      "  --verify    die neuen Dateien mit dem vergleichen, was die alten ergeben:",
+      "  --check     pr\xC3\xBC" "ft jede Datei und sagt, ob die Konversion gel\xC3\xA4nge oder mit",
+      "              welcher Fehlernummer sie abbr\xC3\xA4" "che; \xC3\xA4ndert keine Datei",
+      "  --verify    vergleicht die neuen Dateien mit dem, was die alten ergeben:",
       "              0, wenn alle neun stimmen, 104, wenn eine fehlt oder abweicht;",
-      "              schreibt nichts",
-      "  --export    Eintr\xC3\xA4ge, Notizen und beide Indexe der neuen Dateien als",
-      "              Tabellendateien (CSV) in den Ordner Export des Archivordners",
-      "              schreiben; \xC3\xA4ndert keine alte oder neue Datei",
-      "  --overwrite auch neue Dateien \xC3\xBC" "berschreiben, die Daten enthalten, die die",
-      windows ? "              alten nicht ergeben (Arbeit mit Velt 5.1; auch /overwrite);"
-              : "              alten nicht ergeben (Arbeit mit Velt 5.1); mit --check diese",
-      windows ? "              mit --check diese Konversion pr\xC3\xBC" "fen" : "              Konversion pr\xC3\xBC" "fen",
-      "              oder, mit --export, Exportdateien ersetzen, die andere Daten",
-      "              enthalten",
-      "  --help, -h  diesen Text zeigen; \xC3\xA4" "ndert keine Datei",
-      "  --version   die Version zeigen; \xC3\xA4" "ndert keine Datei",
+      "              \xC3\xA4ndert keine Datei",
+      "  --export    schreibt Eintr\xC3\xA4ge, Notizen und beide Indexe der neuen Dateien",
+      "              als Tabellendateien (CSV) in den Ordner Export des",
+      "              Archivordners; \xC3\xA4ndert keine alte oder neue Datei",
+      "  --overwrite verschiebt neue Dateien, die Daten enthalten, die die alten",
+      "              nicht ergeben (Arbeit mit Velt 5.1), in einen Ordner",
+      "              Sicherung-... und konvertiert neu; mit --check: zeigt, welche",
+      "              Dateien verschoben w\xC3\xBCrden; mit --export: ebenso f\xC3\xBCr",
+      "              Exportdateien, die andere Daten enthalten",
+      windows ? "              (auch /overwrite)" : nullptr,
+      "  --help, -h  zeigt diesen Text",
+      "  --version   zeigt die Version",
       "",
-      windows ? "Alles Weitere steht in LIESMICH.txt neben dem Programm (englisch: README.txt)."
-              : "Alles Weitere steht in der Handbuchseite: man veltconv",
+      windows ? "Alles Weitere steht in LIESMICH.txt neben dem Programm (englisch: README.txt)." : "Alles Weitere steht in der Handbuchseite: man veltconv",
   });
 }
 
