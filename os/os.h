@@ -194,12 +194,6 @@ Error lockDirectory();
 // The working directory's path as the user knows it (UTF-8), cut to fit text's room; "." where
 // the system cannot tell it.
 void currentFolderPath(char* text, std::size_t room);
-// Run by the administrator in a directory that belongs to another user, the program works there
-// as that user and the directory's group, without supplementary groups, so that it creates and
-// reaches only what the owner could; anywhere else, nothing changes. Called right after the
-// directory is entered; returnToOwnIdentity() undoes it before the next directory.
-Error takeOnDirectoryOwner();
-void returnToOwnIdentity();
 void unlockDirectory();
 // Run by the administrator in a directory that belongs to another user, the directory's work is
 // done in a child process that has given up the administrator's rights for good: every descriptor
