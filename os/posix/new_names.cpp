@@ -106,14 +106,15 @@ struct Look {
 bool isDevice(const struct stat& status) { return S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode); }
 
 // The facts of a look, for a new file made from the old file `like`, in a folder that is shared
-// or not. What the host refuses is asked apart (hostRefusals), only of a plan made by the name.
+// or not. What the host refuses is asked apart (askHostRefusals), only for a plan by the name.
 NewNameFacts factsOf(const Look& look, const Like& like, bool shared) {
   NewNameFacts facts;
   facts.exists = look.exists;
   facts.link = look.link;
   facts.shared = shared;
-  const struct stat* led = !look.exists ? nullptr : !look.link ? &look.entry : look.targetFound ? &look.target : nullptr;
-  if (led == nullptr) return facts;
+  // What the name leads to: the entry, or what a link leads to where that was found.
+  const struct stat* led = look.link ? (look.targetFound ? &look.target : nullptr) : &look.entry;
+  if (!look.exists || led == nullptr) return facts;
   facts.identity = identityOf(*led);
   facts.directory = S_ISDIR(led->st_mode);
   facts.harmlessDevice = posix::isHarmlessDevice(*led);
@@ -125,6 +126,7 @@ NewNameFacts factsOf(const Look& look, const Like& like, bool shared) {
   return facts;
 }
 
+// The decision at an open, which itself tells what the host refuses.
 NewNamePlan decide(const Look& look, const Like& like, bool shared) { return decideNewName(factsOf(look, like, shared)); }
 
 // What a symbolic link at a name leads to, seen through O_PATH, which opens nothing for data: a
