@@ -87,9 +87,9 @@ Error openForReading(const char* name, File& file, FileStamp* stamp = nullptr);
 Error identifyName(const char* name, FileIdentity& identity);
 // The identity of the entry itself: a symbolic link is not followed.
 Error identifyEntry(const char* name, FileIdentity& identity);
-// New files. One decision per platform says what is done with a new name, from what the name
-// leads to or, after the open, from what was opened: the same rules either way, so that the
-// check of a conversion shows what the conversion does.
+// New files. One decision, the same on every platform (os/new_name_decision.h), says what is done
+// with a new name, from what the name leads to or, after the open, from what was opened: the same
+// rules either way, so that the check of a conversion shows what the conversion does.
 enum class NewNameAction {
   // Not written at all: `refusal` says why.
   Refuse,
