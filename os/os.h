@@ -87,9 +87,9 @@ Error openForReading(const char* name, File& file, FileStamp* stamp = nullptr);
 Error identifyName(const char* name, FileIdentity& identity);
 // The identity of the entry itself: a symbolic link is not followed.
 Error identifyEntry(const char* name, FileIdentity& identity);
-// New files. One decision per platform says what is done with a new name, from what the name
-// leads to or, after the open, from what was opened: the same rules either way, so that the
-// check of a conversion shows what the conversion does.
+// New files. One decision, the same on every platform (os/new_name_decision.h), says what is done
+// with a new name, from what the name leads to or, after the open, from what was opened: the same
+// rules either way, so that the check of a conversion shows what the conversion does.
 enum class NewNameAction {
   // Not written at all: `refusal` says why.
   Refuse,
@@ -194,12 +194,6 @@ Error lockDirectory();
 // The working directory's path as the user knows it (UTF-8), cut to fit text's room; "." where
 // the system cannot tell it.
 void currentFolderPath(char* text, std::size_t room);
-// Run by the administrator in a directory that belongs to another user, the program works there
-// as that user and the directory's group, without supplementary groups, so that it creates and
-// reaches only what the owner could; anywhere else, nothing changes. Called right after the
-// directory is entered; returnToOwnIdentity() undoes it before the next directory.
-Error takeOnDirectoryOwner();
-void returnToOwnIdentity();
 void unlockDirectory();
 // Run by the administrator in a directory that belongs to another user, the directory's work is
 // done in a child process that has given up the administrator's rights for good: every descriptor
