@@ -46,7 +46,7 @@ bool isFailureReport(const std::string& err, const std::string& start, const std
   return isIn(placeAt, placeAt + 4, "0123456789ABCDEF") && isIn(nameAt, err.size() - end.size(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ.-");
 }
 
-// The places of the README's table, written out here for the calls whose role in a step tells
+// The places of the reference's table, written out here for the calls whose role in a step tells
 // the place alone: the step's kind comes from its file's name.
 struct StepPlaces {
   const char* openOld;
