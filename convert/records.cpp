@@ -58,12 +58,6 @@ void convertBlock(const Byte* old, Byte* out, std::size_t count) {
 
 }  // namespace
 
-void convertIndex(OldIndexRecord old, NewIndexRecord out) { convertOne<IndexRecords>(old.data(), out.data()); }
-void convertFree(OldFreeRecord old, NewFreeRecord out) { convertOne<FreeRecords>(old.data(), out.data()); }
-void convertEntry(OldEntryRecord old, NewEntryRecord out) { convertOne<EntryRecords>(old.data(), out.data()); }
-void convertNote(OldNoteRecord old, NewNoteRecord out) { convertOne<NoteRecords>(old.data(), out.data()); }
-void convertKeyword(OldKeywordRecord old, NewKeywordRecord out) { convertOne<KeywordRecords>(old.data(), out.data()); }
-
 void convertIndexRecords(const Byte* old, Byte* out, std::size_t count) { convertBlock<IndexRecords>(old, out, count); }
 void convertFreeRecords(const Byte* old, Byte* out, std::size_t count) { convertBlock<FreeRecords>(old, out, count); }
 void convertEntryRecords(const Byte* old, Byte* out, std::size_t count) { convertBlock<EntryRecords>(old, out, count); }

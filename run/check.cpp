@@ -86,11 +86,8 @@ bool takeBlocks(Room& room, std::uint64_t bytes, std::uint64_t reusableBytes) {
 }
 
 void writeCause(const char* name, os::Error error) {
-  PendingFailure failure;
-  failure.error = error;
-  std::snprintf(failure.name, sizeof failure.name, "%s", name);
   char text[ReportLineRoom];
-  formatFailureCause(text, failure);
+  formatFailureCause(text, failureOf(name, error));
   console::writeLine(text);
 }
 
@@ -285,12 +282,7 @@ NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const
     finding.status = failure.error.number;
     return finding;
   };
-  const auto refuseWith = [&](os::Error error) {
-    PendingFailure failure;
-    failure.error = error;
-    std::snprintf(failure.name, sizeof failure.name, "%s", name);
-    return refuse(failure);
-  };
+  const auto refuseWith = [&](os::Error error) { return refuse(failureOf(name, error)); };
   switch (plan.host.action) {
     case os::NewNameAction::Refuse:
       return refuse(plan.refusal);

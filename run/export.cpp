@@ -174,10 +174,7 @@ void endIfFolderReplaced(const os::FileIdentity& folder) {
   if (!os::sameFile(now, folder)) endOnFailure(ExportFolder, os::Error{ChangedDuringStep, 0}, FailurePlace::CreateExportFolder);
 }
 
-void writeCount(std::int64_t n, const char* one, const char* many) {
-  console::writeNumber(n);
-  console::writeText(n == 1 ? one : many);
-}
+using console::writeCount;
 
 void exportTable(const ExportTable& table, RecordFile& source, const os::FileIdentity& folder) {
   char path[MaxNameLength + 1];
@@ -214,10 +211,8 @@ void openExportFolder(RecordFile (&sources)[ExportTableCount], os::FileIdentity&
   for (std::size_t i = 0; i < ExportTableCount; ++i) likes[i] = sources[i].file;
   const os::Error error = os::openSubfolder(ExportFolder, likes, ExportTableCount, folder, created);
   if (error.number != SymbolicLink) return endOnFailure(ExportFolder, error, FailurePlace::CreateExportFolder);
-  PendingFailure failure;
-  failure.error = os::Error{SameFile, 0};
+  PendingFailure failure = failureOf(ExportFolder, os::Error{SameFile, 0});
   failure.sameFileCause = SameFileCause::LinkAtNewName;
-  std::snprintf(failure.name, sizeof failure.name, "%s", ExportFolder);
   endOnFailure(failure, FailurePlace::CreateExportFolder);
 }
 

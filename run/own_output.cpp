@@ -35,9 +35,7 @@ os::Error readFully(os::File file, Byte* buffer, std::size_t count, std::size_t&
 
 NewFileJudgement failed(NewFileJudgement judgement, const char* name, os::Error error, FailurePlace site) {
   judgement.judgement = Judgement::Failed;
-  judgement.failure = PendingFailure{};
-  judgement.failure.error = error;
-  std::snprintf(judgement.failure.name, sizeof judgement.failure.name, "%s", name);
+  judgement.failure = failureOf(name, error);
   judgement.site = site;
   return judgement;
 }
