@@ -208,8 +208,8 @@ void unlockDirectory();
 // true and status the child's (255 where it died by a signal); while it runs, a break is
 // ignored and a termination request or a hang-up passed on to it. Anywhere else ran is false and
 // nothing happens. 13 with the detail UnknownOwner where the user database knows no such
-// owner, 5 with UserDatabaseUnreachable where it cannot be asked.
-Error runAsDirectoryOwner(int (*run)(), int& status, bool& ran);
+// owner, 5 with UserDatabaseUnreachable where it cannot be asked. The child calls run(job).
+Error runAsDirectoryOwner(int (*run)(const void* job), const void* job, int& status, bool& ran);
 // Judges, for the identity the work is done as, whether the working directory is shared: its
 // owner is another user (not the administrator), others or its group may write it (but a group
 // that is the user's own primary group and has no other user known in it), an ACL grants others

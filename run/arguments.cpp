@@ -102,7 +102,7 @@ Arguments readArguments(int argc, const char* const argv[]) {
         arguments.earlierOption = overwriteOption;
       }
     } else if (isOverwrite(argument)) {
-      arguments.overwrite = true;
+      arguments.options.overwrite = true;
       overwriteOption = argv[i];
       if (verifyOption != nullptr) {
         arguments.laterOption = argv[i];
@@ -130,7 +130,7 @@ Arguments readArguments(int argc, const char* const argv[]) {
     arguments.laterOption = argv[std::max(exportAt, otherModeAt)];
   } else if (exportAt != 0) {
     arguments.action = Action::Export;
-  } else if (verify && arguments.overwrite) {
+  } else if (verify && arguments.options.overwrite) {
     arguments.action = Action::RefuseOverwrite;
   } else if (check) {
     arguments.action = Action::Check;

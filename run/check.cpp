@@ -269,7 +269,7 @@ bool writeJudgement(const ConversionStep& step, const NewFileJudgement& judgemen
 // file system that can take no more files is 28 too. An I/O error ends the program with the
 // failure report at the create's place.
 NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const RecordFile& oldFile,
-                        const NewFileJudgement& judgement, Room& room) {
+                        const NewFileJudgement& judgement, Room& room, const RunOptions& options) {
   NewFinding finding;
   const NewFilePlan plan = planNewFile(step.newName, oldFile.file);
   const char* name = plan.name;
@@ -323,7 +323,7 @@ NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const
     finding.noFileLeft = !takeFile(room);
     if (sole && room.space.filesCounted && !finding.noFileLeft) ++room.space.freeFiles;
   }
-  if (overwritingOtherDataAllowed()) {
+  if (options.overwrite) {
     writeNewLine(name, texts::NewFileOverwritten);
     return finding;
   }
@@ -342,8 +342,8 @@ bool isKept(const NewFileJudgement& judgement) {
 // The comparison of the new files before the first step (not with --overwrite): each name's
 // judgement. A call of it that failed ends the program with its failure report, as the
 // conversion's does, unless a file is kept (106) in a folder that holds an archive.
-void judgeNewFiles(NewFileJudgement (&judgements)[StepCount], bool aborts) {
-  if (overwritingOtherDataAllowed()) return;
+void judgeNewFiles(NewFileJudgement (&judgements)[StepCount], bool aborts, const RunOptions& options) {
+  if (options.overwrite) return;
   const auto steps = conversionSteps();
   bool kept = false;
   const NewFileJudgement* failed = nullptr;
@@ -443,7 +443,7 @@ void formatStorage(char* text, std::size_t room, std::uint64_t bytes, bool round
                 amount == 1 && unit == 0 ? texts::OneStorageByte : texts::StorageUnits[unit]);
 }
 
-int checkFolder() {
+int checkFolder(const RunOptions& options) {
   // Under the run lock, so that no conversion writes the files while they are looked at.
   lockWorkingDirectory();
   const auto steps = conversionSteps();
@@ -456,7 +456,7 @@ int checkFolder() {
   for (std::size_t i = 0; i < StepCount; ++i) old[i] = checkOldFile(steps[i], oldFiles[i]);
   const bool aborts = old[0].status == AbortStatus;
   NewFileJudgement judgements[StepCount];
-  judgeNewFiles(judgements, aborts);
+  judgeNewFiles(judgements, aborts, options);
   console::writeLine(texts::NewFilesLine);
   // The status the conversion would end with: the first in its order. The new names of the
   // steps after it, and of its own step where its old file fails, are never reached. A full
@@ -477,7 +477,7 @@ int checkFolder() {
       created[i] = checkUnreachedName(steps[i], judgements[i], aborts);
       continue;
     }
-    created[i] = checkNewName(steps[i], old[i], oldFiles[i], judgements[i], room);
+    created[i] = checkNewName(steps[i], old[i], oldFiles[i], judgements[i], room, options);
     status = created[i].status;
     if (status == CompleteStatus) {
       // Within a step the file-size limit meets its writes before the end of its old file shows

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "run/options.h"
+
 namespace velt {
 
 // An amount of storage as the space line shows it: whole units, the largest of Bytes, KiB, MiB
@@ -17,6 +19,6 @@ void formatStorage(char* text, std::size_t room, std::uint64_t bytes, bool round
 // new name, the space, and the verdict, on standard output. Returns the status the conversion
 // would end with, as far as reading can tell. An old file whose open or read fails with an I/O
 // error ends the program with the failure report at the conversion's place.
-int checkFolder();
+int checkFolder(const RunOptions& options);
 
 }  // namespace velt

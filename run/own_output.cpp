@@ -14,8 +14,6 @@ namespace velt {
 
 namespace {
 
-bool overwriteAllowed = false;
-
 // The new file's bytes, which the conversion never reads, beside the converted ones of the step
 // frame's buffers: compared piece by piece, so that the second run of a conversion needs little
 // more memory than the first. Fixed, whatever the file sizes.
@@ -189,9 +187,6 @@ bool firstOldFileOpens(const ConversionStep& step) {
 
 }  // namespace
 
-void allowOverwritingOtherData(bool allowed) { overwriteAllowed = allowed; }
-bool overwritingOtherDataAllowed() { return overwriteAllowed; }
-
 NewFileJudgement judgeNewFile(const ConversionStep& step) {
   NewFileJudgement judgement;
   // Where there is no file at the name the create writes, no old file is opened. The plan made
@@ -227,8 +222,8 @@ NewFileJudgement judgeNewFile(const ConversionStep& step) {
   return result;
 }
 
-void refuseToOverwriteOtherData() {
-  if (overwriteAllowed) return;
+void refuseToOverwriteOtherData(const RunOptions& options) {
+  if (options.overwrite) return;
   const auto steps = conversionSteps();
   NewFileJudgement firstFailure;
   for (const ConversionStep& step : steps) {

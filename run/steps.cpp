@@ -109,7 +109,7 @@ void refuseConsoleOnOldFiles() {
   endOnFailure(refuseOldFileAsConsole(), FailurePlace::ConsoleIsOldFile);
 }
 
-int convertWorkingDirectory() {
+int convertWorkingDirectory(const RunOptions& options) {
   // One run per directory: a second one would overwrite the files this one is writing.
   lockWorkingDirectory();
   protectOldFiles();
@@ -118,7 +118,7 @@ int convertWorkingDirectory() {
   console::writeLine(texts::MakerLine);
   console::writeLine("");
   // Work done with the new files since an earlier run is kept.
-  refuseToOverwriteOtherData();
+  refuseToOverwriteOtherData(options);
   for (const ConversionStep& step : Steps)
     if (!runStep(step)) return AbortStatus;
   // The new files' names reach the disk too.

@@ -7,6 +7,7 @@
 
 #include "convert/record_kinds.h"
 #include "files/failure_place.h"
+#include "run/options.h"
 
 namespace velt {
 
@@ -87,6 +88,6 @@ void refuseConsoleOnOldFiles();
 // there: its lock, the banner, the nine steps, the flush of the directory and the end lines.
 // Returns 0 when it completed, 1 after the early abort of a folder that holds no archive; a
 // failure or a break ends the program where it is found, with its report and status.
-int convertWorkingDirectory();
+int convertWorkingDirectory(const RunOptions& options);
 
 }  // namespace velt

@@ -224,7 +224,7 @@ Finding verifyStep(const ConversionStep& step) {
 
 }  // namespace
 
-int verifyFolder() {
+int verifyFolder(const RunOptions&) {
   // Under the run lock, so that no conversion writes the files while they are compared.
   lockWorkingDirectory();
   int missing = 0;
