@@ -34,10 +34,10 @@ inline constexpr std::size_t MaxMeaningfulSpans = 16;
 std::size_t meaningfulSpans(const RecordKind& kind, const Byte* converted, ByteSpan (&spans)[MaxMeaningfulSpans]);
 
 // Where count found bytes first differ from the converted ones in a byte that carries meaning;
-// both begin at a record's start, and the found bytes may end inside a record. Every byte
-// carries meaning for a copy (no kind). NoMeaningfulDifference where none differs.
+// both begin at a record's start, and the found bytes may end inside a record.
+// NoMeaningfulDifference where none differs.
 inline constexpr std::size_t NoMeaningfulDifference = static_cast<std::size_t>(-1);
-std::size_t firstMeaningfulDifference(const RecordKind* kind, const Byte* converted, const Byte* found,
+std::size_t firstMeaningfulDifference(const RecordKind& kind, const Byte* converted, const Byte* found,
                                       std::size_t count);
 
 }  // namespace velt

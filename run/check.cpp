@@ -24,7 +24,7 @@ constexpr std::size_t ShownOverlong = 5;
 struct OldFinding {
   char name[MaxNameLength + 1] = {};
   bool read = false;
-  std::int64_t records = 0;  // whole records; bytes for a copied file
+  std::int64_t records = 0;  // whole records (of one byte for a copied file)
   std::size_t partBytes = 0;
   std::int64_t overlongRecords = 0;
   std::int64_t firstOverlong[ShownOverlong] = {};
@@ -107,7 +107,7 @@ os::FileKind oldFileKind(const char* name, char (&found)[MaxNameLength + 1]) {
 void readWhole(const ConversionStep& step, RecordFile& old, OldFinding& finding) {
   const Byte* block = oldBlock().data();
   // Only a kind with texts can hold an overlong one.
-  const bool scan = !isCopy(step) && !step.kind->texts.empty();
+  const bool scan = !step.kind->texts.empty();
   readOldFile(step, old, [&](std::size_t records) {
     for (std::size_t i = 0; scan && i < records; ++i) {
       if (!hasOverlongText(*step.kind, block + i * step.kind->oldSize)) continue;
@@ -158,7 +158,7 @@ void writeOldLine(const ConversionStep& step, const OldFinding& finding) {
   console::writeText(finding.name);
   writeLinkTarget(finding.name);
   console::writeText(texts::NameEnd);
-  if (isCopy(step)) {
+  if (!step.kind->countedInRecords) {
     writeCount(finding.records, texts::OneByte, texts::ManyBytes);
     return console::endLine();
   }
@@ -188,7 +188,7 @@ OldFinding checkOldFile(const ConversionStep& step, RecordFile& old) {
     return finding;
   }
   old.bind(step.oldName);
-  if (const PendingFailure failure = old.tryOpen(oldRecordSize(step)); failure.error) {
+  if (const PendingFailure failure = old.tryOpen(step.kind->oldSize); failure.error) {
     if (failure.error.number == InputOutputError) reportIoFailure(failure, step.places.openOld);
     char text[ReportLineRoom];
     formatFailureCause(text, failure);
@@ -211,7 +211,6 @@ void writeNewLine(const char* name, const char* text) {
 }
 
 std::uint64_t newBytes(const ConversionStep& step, const OldFinding& old) {
-  if (isCopy(step)) return static_cast<std::uint64_t>(old.records);
   const RecordKind& kind = *step.kind;
   const std::uint64_t records = static_cast<std::uint64_t>(old.records) + kind.zeroRecordsBefore + kind.zeroRecordsAfter;
   return records * kind.newSize;
@@ -250,9 +249,9 @@ bool writeJudgement(const ConversionStep& step, const NewFileJudgement& judgemen
     return true;
   }
   console::writeText(texts::OtherDataFromStart);
-  if (!isCopy(step)) {
+  if (step.kind->countedInRecords) {
     console::writeText(texts::OtherDataFromRecord);
-    console::writeNumber(static_cast<std::int64_t>(judgement.otherFrom / newRecordSize(step) + 1));
+    console::writeNumber(static_cast<std::int64_t>(judgement.otherFrom / step.kind->newSize + 1));
     console::writeText(texts::ListSeparator);
   }
   console::writeText(texts::OtherDataFromByte);
@@ -397,10 +396,11 @@ int fileSizeLimitStatus(const ConversionStep& step, const OldFinding& old, std::
     at += bytes;
     return CompleteStatus;
   };
-  const RecordKind* kind = step.kind;
-  const std::uint64_t recordBytes = kind != nullptr ? kind->newSize : 1;
-  const std::size_t before = kind != nullptr ? kind->zeroRecordsBefore : 0;
-  const std::size_t after = kind != nullptr && old.partBytes == 0 ? kind->zeroRecordsAfter : 0;
+  const RecordKind& kind = *step.kind;
+  const std::uint64_t recordBytes = kind.newSize;
+  const std::size_t before = kind.zeroRecordsBefore;
+  // A conversion that meets a part-record ends before the zero records behind.
+  const std::size_t after = old.partBytes == 0 ? kind.zeroRecordsAfter : 0;
   for (std::size_t i = 0; i < before; ++i)
     if (const int status = write(recordBytes)) return status;
   const std::uint64_t perBlock = recordsPerBlock(step);

@@ -68,8 +68,8 @@ os::Error oldFileKind(const char* name, char (&found)[MaxNameLength + 1], os::Fi
 // ends or differs. The new file is at its start and not empty. A failed read of the old file
 // ends the run at the step's place, as the step's own read would.
 NewFileJudgement compareWith(const ConversionStep& step, NewFileJudgement judgement, RecordFile& old, os::File found) {
-  const RecordKind* kind = step.kind;
-  const std::size_t newSize = newRecordSize(step);
+  const RecordKind& kind = *step.kind;
+  const std::size_t newSize = kind.newSize;
   // Whole records: every piece begins at a record's start.
   const std::size_t pieceBytes = sizeof foundBlock / newSize * newSize;
   std::uint64_t compared = 0;
@@ -103,16 +103,14 @@ NewFileJudgement compareWith(const ConversionStep& step, NewFileJudgement judgem
       if (!expect(ZeroRecord, newSize)) return;
   };
 
-  if (kind != nullptr) expectZeroRecords(kind->zeroRecordsBefore);
+  expectZeroRecords(kind.zeroRecordsBefore);
   if (!decided && !failure) {
     readOldFile(step, old, [&](std::size_t records) {
-      if (kind == nullptr) return expect(oldBlock().data(), records);
-      kind->convertRecords(oldBlock().data(), newBlock().data(), records);
-      return expect(newBlock().data(), records * newSize);
+      return expect(kind.convertRecords(oldBlock().data(), newBlock().data(), records), records * newSize);
     });
   }
   // A conversion that meets a part-record ends before the zero records behind.
-  if (!decided && !failure && kind != nullptr && old.partRecordBytes == 0) expectZeroRecords(kind->zeroRecordsAfter);
+  if (!decided && !failure && old.partRecordBytes == 0) expectZeroRecords(kind.zeroRecordsAfter);
   if (failure) return failedOnNewFile(judgement, failure);
   if (decided) return judgement;
   // All the conversion writes is there: one byte more is more than it writes.
@@ -177,7 +175,7 @@ bool firstOldFileOpens(const ConversionStep& step) {
   if (kind != os::FileKind::Regular) return false;
   RecordFile first;
   first.bind(step.oldName);
-  if (const PendingFailure failure = first.tryOpen(oldRecordSize(step)); failure.error) {
+  if (const PendingFailure failure = first.tryOpen(step.kind->oldSize); failure.error) {
     if (failure.error.number == InputOutputError) reportIoFailure(failure, step.places.openOld);
     return false;
   }
@@ -210,7 +208,7 @@ NewFileJudgement judgeNewFile(const ConversionStep& step) {
   if (kind != os::FileKind::Regular) return judgement;
   RecordFile old;
   old.bind(step.oldName);
-  if (const PendingFailure failure = old.tryOpen(oldRecordSize(step)); failure.error) {
+  if (const PendingFailure failure = old.tryOpen(step.kind->oldSize); failure.error) {
     // The step fails at its own place, before its new file is touched; a failed call is no reason.
     if (failure.error.number != InputOutputError) return judgement;
     return failed(judgement, failure.name, failure.error, step.places.openOld);

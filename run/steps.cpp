@@ -31,10 +31,10 @@ constexpr ConversionStep Steps[] = {
     {"D-VELT.TEX", "VELTTEXT.DAT", &NoteRecords, recordLines(texts::NoteHeaderLine), RecordPlaces},
     {"D-VELT.FRE", "VELTFREE.DAT", &FreeRecords, recordLines(texts::FreeHeaderLine), RecordPlaces},
     {"D-VELT.FSD", "VELTFAST.DAT", &KeywordRecords, recordLines(texts::KeywordHeaderLine), RecordPlaces},
-    {"D-VELT.QEL", "VELTQUEL.DAT", nullptr, copyLines(texts::SourcesCopiedLine), CopyPlaces},
-    {"D-VELT-G.KZL", "VELTGEO.DAT", nullptr, copyLines(texts::GeographicCopiedLine), CopyPlaces},
-    {"D-VELT-I.KZL", "VELTINH.DAT", nullptr, copyLines(texts::TopicCopiedLine), CopyPlaces},
-    {"D-VELT.RGS", "VELTREGS.DAT", nullptr, copyLines(texts::RegisterCopiedLine), CopyPlaces},
+    {"D-VELT.QEL", "VELTQUEL.DAT", &CopiedBytes, copyLines(texts::SourcesCopiedLine), CopyPlaces},
+    {"D-VELT-G.KZL", "VELTGEO.DAT", &CopiedBytes, copyLines(texts::GeographicCopiedLine), CopyPlaces},
+    {"D-VELT-I.KZL", "VELTINH.DAT", &CopiedBytes, copyLines(texts::TopicCopiedLine), CopyPlaces},
+    {"D-VELT.RGS", "VELTREGS.DAT", &CopiedBytes, copyLines(texts::RegisterCopiedLine), CopyPlaces},
 };
 
 // For a person, after the abort lines: which file of which folder, and where to learn more.
@@ -55,10 +55,10 @@ void writeLineIfAny(const char* line) {
 // False for the early abort: the folder holds no archive.
 bool openOldFile(const ConversionStep& step, RecordFile& old) {
   if (!step.missingOldFileAborts) {
-    old.open(oldRecordSize(step), step.places.openOld);
+    old.open(step.kind->oldSize, step.places.openOld);
     return true;
   }
-  if (!old.tryOpen(oldRecordSize(step)).error) return true;
+  if (!old.tryOpen(step.kind->oldSize).error) return true;
   for (const char* line : texts::AbortLines) console::writeLine(line);
   writeAbortAdvice();
   return false;
@@ -81,7 +81,7 @@ bool runStep(const ConversionStep& step) {
   writeLineIfAny(step.lines.header);
   writeLineIfAny(step.lines.bound);
   if (!openOldFile(step, old)) return false;
-  out.create(newRecordSize(step), step.places.createNew, old.file);
+  out.create(step.kind->newSize, step.places.createNew, old.file);
   if (step.lines.showsSize) writeCopySize(old, step);
   writeLineIfAny(step.lines.opened);
   moveStepData(step, old, out);

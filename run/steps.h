@@ -58,8 +58,7 @@ struct StepLines {
 struct ConversionStep {
   const char* oldName;
   const char* newName;
-  // The kind of its records; none for a byte copy, which moves its file as records of one byte
-  // without reading them.
+  // The kind of its records (CopiedBytes for a file that is copied); never null.
   const RecordKind* kind;
   StepLines lines;
   const StepPlaces& places;
@@ -67,10 +66,6 @@ struct ConversionStep {
   // abort lines instead of a failure report.
   bool missingOldFileAborts = false;
 };
-
-constexpr bool isCopy(const ConversionStep& step) { return step.kind == nullptr; }
-constexpr std::size_t oldRecordSize(const ConversionStep& step) { return isCopy(step) ? 1 : step.kind->oldSize; }
-constexpr std::size_t newRecordSize(const ConversionStep& step) { return isCopy(step) ? 1 : step.kind->newSize; }
 
 // The nine steps in the order a conversion runs them.
 inline constexpr std::size_t StepCount = 9;

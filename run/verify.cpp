@@ -49,7 +49,7 @@ struct Comparison {
     if (!decided()) {
       const std::size_t got = found.readBlock(foundPiece(), count, FailurePlace::ReadNewFile);
       if (got < count) foundEnded = true;
-      const std::size_t at = firstMeaningfulDifference(step.kind, expected, foundPiece(), got);
+      const std::size_t at = firstMeaningfulDifference(*step.kind, expected, foundPiece(), got);
       if (at != NoMeaningfulDifference) {
         differs = true;
         differenceAt = expectedBytes + at;
@@ -74,7 +74,7 @@ struct Comparison {
 // A difference in length, in records where it is whole records.
 void writeLengthDifference(const ConversionStep& step, std::uint64_t bytes, const char* way) {
   console::writeText(way);
-  if (!isCopy(step) && bytes % step.kind->newSize == 0) {
+  if (step.kind->countedInRecords && bytes % step.kind->newSize == 0) {
     writeCount(static_cast<std::int64_t>(bytes / step.kind->newSize), texts::OneRecord, texts::ManyRecords);
   } else {
     writeCount(static_cast<std::int64_t>(bytes), texts::OneByte, texts::ManyBytes);
@@ -85,36 +85,34 @@ void writeLengthDifference(const ConversionStep& step, std::uint64_t bytes, cons
 // the new file agrees, after its line.
 bool compareFiles(const ConversionStep& step, RecordFile& old, RecordFile& found) {
   Comparison comparison{step, found};
-  const RecordKind* kind = step.kind;
+  const RecordKind& kind = *step.kind;
   const auto expectZeroRecords = [&](std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) comparison.expect(ZeroRecord, kind->newSize);
+    for (std::size_t i = 0; i < count; ++i) comparison.expect(ZeroRecord, kind.newSize);
   };
-  if (kind != nullptr) expectZeroRecords(kind->zeroRecordsBefore);
+  expectZeroRecords(kind.zeroRecordsBefore);
   readOldFile(step, old, [&](std::size_t records) {
-    // A copy's bytes are compared as they are; a piece of a kind holds whole new records.
-    const std::size_t perPiece = kind == nullptr ? PieceBytes : PieceBytes / kind->newSize;
+    // A piece holds whole new records.
+    const std::size_t perPiece = PieceBytes / kind.newSize;
     for (std::size_t done = 0; done < records; done += perPiece) {
       const std::size_t piece = std::min(perPiece, records - done);
-      if (kind == nullptr) {
-        comparison.expect(oldBlock().data() + done, piece);
-      } else if (comparison.decided()) {
-        comparison.expectedBytes += piece * kind->newSize;
+      if (comparison.decided()) {
+        comparison.expectedBytes += piece * kind.newSize;
       } else {
-        kind->convertRecords(oldBlock().data() + done * kind->oldSize, convertedPiece(), piece);
-        comparison.expect(convertedPiece(), piece * kind->newSize);
+        comparison.expect(kind.convertRecords(oldBlock().data() + done * kind.oldSize, convertedPiece(), piece),
+                          piece * kind.newSize);
       }
     }
   });
   const std::size_t partBytes = old.partRecordBytes;
   // A conversion that met a part-record ended before the zero records behind.
-  if (kind != nullptr && partBytes == 0) expectZeroRecords(kind->zeroRecordsAfter);
+  if (partBytes == 0) expectZeroRecords(kind.zeroRecordsAfter);
   const std::uint64_t beyond = comparison.bytesBeyond();
 
   console::writeText(found.name);
   bool agrees = false;
   if (comparison.differs) {
     console::writeText(texts::DiffersStart);
-    if (!isCopy(step)) {
+    if (step.kind->countedInRecords) {
       console::writeText(texts::DiffersRecord);
       console::writeNumber(static_cast<std::int64_t>(comparison.differenceAt / step.kind->newSize + 1));
       console::writeText(texts::ListSeparator);
@@ -134,11 +132,11 @@ bool compareFiles(const ConversionStep& step, RecordFile& old, RecordFile& found
   } else {
     agrees = true;
     console::writeText(texts::AgreesStart);
-    if (isCopy(step)) {
-      writeCount(static_cast<std::int64_t>(comparison.expectedBytes), texts::OneByteEnd, texts::ManyBytesEnd);
-    } else {
+    if (step.kind->countedInRecords) {
       writeCount(static_cast<std::int64_t>(comparison.expectedBytes / step.kind->newSize), texts::OneRecordEnd,
                  texts::ManyRecordsEnd);
+    } else {
+      writeCount(static_cast<std::int64_t>(comparison.expectedBytes), texts::OneByteEnd, texts::ManyBytesEnd);
     }
   }
   console::endLine();
@@ -212,7 +210,7 @@ Finding verifyStep(const ConversionStep& step) {
   RecordFile old;
   RecordFile found;
   old.bind(step.oldName);
-  old.open(oldRecordSize(step), step.places.openOld);
+  old.open(step.kind->oldSize, step.places.openOld);
   Finding finding = openNewFile(step, old, found);
   if (finding == Finding::Agrees) {
     if (!compareFiles(step, old, found)) finding = Finding::Differs;
