@@ -5,10 +5,10 @@
 #include "os/os.h"
 #include "run/arguments.h"
 #include "run/check.h"
+#include "run/conversion.h"
 #include "run/export.h"
 #include "run/folders.h"
 #include "run/refusal.h"
-#include "run/steps.h"
 #include "run/verify.h"
 
 namespace {

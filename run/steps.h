@@ -1,5 +1,6 @@
-// The conversion run: the banner, the fixed table of steps, and the end lines. The check and
-// the verification walk the same rows.
+// The fixed table of a conversion's steps, one row per step: its old and new names, the kind of
+// its records, its console lines and its report places. The conversion (run/conversion.h), the
+// check and the verification walk the same rows.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +8,6 @@
 
 #include "convert/record_kinds.h"
 #include "files/failure_place.h"
-#include "run/options.h"
 
 namespace velt {
 
@@ -78,11 +78,5 @@ void protectOldFiles();
 // standard error is one of the working directory's old files, the program ends with the failure
 // report before anything is written to that stream.
 void refuseConsoleOnOldFiles();
-
-// One conversion run in the working directory, exactly as if the program had been started
-// there: its lock, the banner, the nine steps, the flush of the directory and the end lines.
-// Returns 0 when it completed, 1 after the early abort of a folder that holds no archive; a
-// failure or a break ends the program where it is found, with its report and status.
-int convertWorkingDirectory(const RunOptions& options);
 
 }  // namespace velt
