@@ -93,17 +93,6 @@ void writeCause(const char* name, os::Error error) {
 
 using console::writeCount;
 
-// The kind of what an old name leads to, by its exact name or its one case variant; a name that
-// cannot be looked at is left to the open, which reports why.
-os::FileKind oldFileKind(const char* name, char (&found)[MaxNameLength + 1]) {
-  std::snprintf(found, sizeof found, "%s", name);
-  os::FileKind kind = os::FileKind::Missing;
-  if (os::kindOfName(name, kind) || kind != os::FileKind::Missing) return kind;
-  if (os::findIgnoringCase(name, found, sizeof found) != os::NameMatch::One) return os::FileKind::Missing;
-  if (os::kindOfName(found, kind)) return os::FileKind::Missing;
-  return kind;
-}
-
 void readWhole(const ConversionStep& step, RecordFile& old, OldFinding& finding) {
   const Byte* block = oldBlock().data();
   // Only a kind with texts can hold an overlong one.
@@ -179,9 +168,12 @@ void writeOldLine(const ConversionStep& step, const OldFinding& finding) {
 // the failure report at the step's place.
 OldFinding checkOldFile(const ConversionStep& step, RecordFile& old) {
   OldFinding finding;
-  // A FIFO's data would be gone for the conversion. A device, and in a shared folder anything
-  // but a regular file, is refused by the open's first look, which opens nothing for data.
-  if (oldFileKind(step.oldName, finding.name) == os::FileKind::Other && !os::workingDirectoryShared()) {
+  // A FIFO's data would be gone for the conversion, unless the open refuses it. A name that
+  // cannot be looked at is left to the open, which reports why.
+  os::OldNameLook look;
+  const bool looked = !os::lookAtOldName(step.oldName, look);
+  copyName(finding.name, look.name);
+  if (looked && look.kind == os::FileKind::Other && !look.refusedByOpen) {
     console::writeText(texts::Indent);
     console::writeText(finding.name);
     console::writeLine(texts::OldFileNotReadEnd);

@@ -51,19 +51,6 @@ bool holdsFile(const NewFilePlan& plan) {
   return plan.host.action == os::NewNameAction::CutInPlace || plan.host.action == os::NewNameAction::Replace;
 }
 
-// What an old name leads to, by its exact name or its one case variant, put into found; a name
-// that cannot be looked at, or is ambiguous, is Missing here and left to the step's open.
-os::Error oldFileKind(const char* name, char (&found)[MaxNameLength + 1], os::FileKind& kind) {
-  copyName(found, name);
-  kind = os::FileKind::Missing;
-  if (const os::Error error = os::kindOfName(name, kind)) return error;
-  if (kind != os::FileKind::Missing) return {};
-  char variant[MaxNameLength + 1];
-  if (os::findIgnoringCase(name, variant, sizeof variant) != os::NameMatch::One) return {};
-  copyName(found, variant);
-  return os::kindOfName(found, kind);
-}
-
 // One new file against what its open old file gives, read in step with it until the new file
 // ends or differs. The new file is at its start and not empty. A failed read of the old file
 // ends the run at the step's place, as the step's own read would.
@@ -167,12 +154,10 @@ NewFileJudgement judgeAgainstOldFile(const ConversionStep& step, NewFileJudgemen
 // Whether the early abort leaves the run to step 1. A FIFO is not opened: its writer would lose
 // its reader.
 bool firstOldFileOpens(const ConversionStep& step) {
-  char name[MaxNameLength + 1];
-  os::FileKind kind = os::FileKind::Missing;
-  if (const os::Error error = oldFileKind(step.oldName, name, kind)) endOnFailure(step.oldName, error, step.places.openOld);
-  // In a shared folder a FIFO is refused at the open, as every name that is no regular file.
-  if (kind == os::FileKind::Other) return !os::workingDirectoryShared();
-  if (kind != os::FileKind::Regular) return false;
+  os::OldNameLook look;
+  if (const os::Error error = os::lookAtOldName(step.oldName, look)) endOnFailure(step.oldName, error, step.places.openOld);
+  if (look.kind == os::FileKind::Other) return !look.refusedByOpen;
+  if (look.kind != os::FileKind::Regular) return false;
   RecordFile first;
   first.bind(step.oldName);
   if (const PendingFailure failure = first.tryOpen(step.kind->oldSize); failure.error) {
@@ -199,13 +184,15 @@ NewFileJudgement judgeNewFile(const ConversionStep& step) {
   if (const os::Error error = os::kindOfName(judgement.newName, kind)) return failedOnNewFile(judgement, error);
   if (kind != os::FileKind::Regular) return judgement;
 
-  if (const os::Error error = oldFileKind(step.oldName, judgement.oldName, kind))
-    return failed(judgement, step.oldName, error, step.places.openOld);
-  // In a shared folder the step refuses a FIFO (and a link to one) before its new file is touched.
-  if (kind == os::FileKind::Other)
-    return os::workingDirectoryShared() ? judgement : judgeAgainstOldFile(step, judgement, nullptr);
-  // A missing old file, a directory or an ambiguous name: the step fails at its open.
-  if (kind != os::FileKind::Regular) return judgement;
+  os::OldNameLook look;
+  const os::Error unseen = os::lookAtOldName(step.oldName, look);
+  copyName(judgement.oldName, look.name);
+  if (unseen) return failed(judgement, step.oldName, unseen, step.places.openOld);
+  // Where the open refuses a FIFO (and a link to one), the step fails before its new file is touched.
+  if (look.kind == os::FileKind::Other)
+    return look.refusedByOpen ? judgement : judgeAgainstOldFile(step, judgement, nullptr);
+  // A missing old file, a directory, a device or an ambiguous name: the step fails at its open.
+  if (look.kind != os::FileKind::Regular) return judgement;
   RecordFile old;
   old.bind(step.oldName);
   if (const PendingFailure failure = old.tryOpen(step.kind->oldSize); failure.error) {

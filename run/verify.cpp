@@ -193,14 +193,10 @@ Finding openNewFile(const ConversionStep& step, const RecordFile& old, RecordFil
 // Whether the old name (or its one other letter case) leads to a FIFO or a device, which is not
 // read, as in the check: a FIFO's data would be gone for the conversion, a device may never end.
 bool oldFileIsNotRead(const ConversionStep& step) {
-  char found[MaxNameLength + 1] = {};
-  os::FileKind kind = os::FileKind::Missing;
-  if (os::kindOfName(step.oldName, kind)) return false;
-  if (kind == os::FileKind::Missing && os::findIgnoringCase(step.oldName, found, sizeof found) == os::NameMatch::One &&
-      os::kindOfName(found, kind))
-    return false;
-  if (kind != os::FileKind::Other && kind != os::FileKind::Device) return false;
-  console::writeText(found[0] != '\0' ? found : step.oldName);
+  os::OldNameLook look;
+  if (os::lookAtOldName(step.oldName, look)) return false;
+  if (look.kind != os::FileKind::Other && look.kind != os::FileKind::Device) return false;
+  console::writeText(look.name);
   console::writeLine(texts::VerifiedOldFileNotRead);
   return true;
 }
