@@ -39,6 +39,8 @@ struct Comparison {
   bool foundEnded = false;
   bool differs = false;
   std::uint64_t differenceAt = 0;
+  // Bytes of the new file beyond all that is expected, once all is compared.
+  std::uint64_t beyond = 0;
 
   // Whether the answer is known: after the first difference or the end of the new file, the
   // expected bytes are only counted.
@@ -81,16 +83,15 @@ void writeLengthDifference(const ConversionStep& step, std::uint64_t bytes, cons
   }
 }
 
-// Reads the old file to its end, converting it block by block, and compares. Returns whether
-// the new file agrees, after its line.
-bool compareFiles(const ConversionStep& step, RecordFile& old, RecordFile& found) {
-  Comparison comparison{step, found};
-  const RecordKind& kind = *step.kind;
+// Reads the old file to its end, converting it block by block, and compares; then reads what
+// the new file holds beyond.
+void compareToTheEnd(Comparison& comparison, RecordFile& old) {
+  const RecordKind& kind = *comparison.step.kind;
   const auto expectZeroRecords = [&](std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) comparison.expect(ZeroRecord, kind.newSize);
   };
   expectZeroRecords(kind.zeroRecordsBefore);
-  readOldFile(step, old, [&](std::size_t records) {
+  readOldFile(comparison.step, old, [&](std::size_t records) {
     // A piece holds whole new records.
     const std::size_t perPiece = PieceBytes / kind.newSize;
     for (std::size_t done = 0; done < records; done += perPiece) {
@@ -103,12 +104,16 @@ bool compareFiles(const ConversionStep& step, RecordFile& old, RecordFile& found
       }
     }
   });
-  const std::size_t partBytes = old.partRecordBytes;
   // A conversion that met a part-record ended before the zero records behind.
-  if (partBytes == 0) expectZeroRecords(kind.zeroRecordsAfter);
-  const std::uint64_t beyond = comparison.bytesBeyond();
+  if (old.partRecordBytes == 0) expectZeroRecords(kind.zeroRecordsAfter);
+  comparison.beyond = comparison.bytesBeyond();
+}
 
-  console::writeText(found.name);
+// The new file's line: where it first differs, by how much it is too short or too long, the
+// part-record that ended the conversion, or that it agrees. Returns whether it agrees.
+bool writeComparisonLine(const Comparison& comparison, const RecordFile& old) {
+  const ConversionStep& step = comparison.step;
+  console::writeText(comparison.found.name);
   bool agrees = false;
   if (comparison.differs) {
     console::writeText(texts::DiffersStart);
@@ -121,13 +126,13 @@ bool compareFiles(const ConversionStep& step, RecordFile& old, RecordFile& found
     console::writeNumber(static_cast<std::int64_t>(comparison.differenceAt));
   } else if (comparison.foundBytes < comparison.expectedBytes) {
     writeLengthDifference(step, comparison.expectedBytes - comparison.foundBytes, texts::TooShortBy);
-  } else if (beyond != 0) {
-    writeLengthDifference(step, beyond, texts::TooLongBy);
-  } else if (partBytes != 0) {
+  } else if (comparison.beyond != 0) {
+    writeLengthDifference(step, comparison.beyond, texts::TooLongBy);
+  } else if (old.partRecordBytes != 0) {
     console::writeText(texts::IncompleteStart);
     console::writeText(old.name);
     console::writeText(texts::IncompleteOldFile);
-    writeCount(static_cast<std::int64_t>(partBytes), texts::OneByte, texts::ManyBytes);
+    writeCount(static_cast<std::int64_t>(old.partRecordBytes), texts::OneByte, texts::ManyBytes);
     console::writeText(texts::IncompleteEnd);
   } else {
     agrees = true;
@@ -141,6 +146,13 @@ bool compareFiles(const ConversionStep& step, RecordFile& old, RecordFile& found
   }
   console::endLine();
   return agrees;
+}
+
+// Compares a new file with what its old file gives. Returns whether it agrees, after its line.
+bool compareFiles(const ConversionStep& step, RecordFile& old, RecordFile& found) {
+  Comparison comparison{step, found};
+  compareToTheEnd(comparison, old);
+  return writeComparisonLine(comparison, old);
 }
 
 void writeNameLine(const char* name, const char* text) {
