@@ -98,8 +98,8 @@ class FaultTest : public ::testing::Test {
     sizes = sample::smallSizes();
     // Index, entries and two of the copies over more than one block, so that calls in the
     // middle of a file fail too.
-    sizes.index = velt::BlockBytes / velt::OldIndexSize + 57;
-    sizes.entries = velt::BlockBytes / velt::OldEntrySize + 23;
+    sizes.index = velt::BlockBytes / velt::IndexRecords.oldSize + 57;
+    sizes.entries = velt::BlockBytes / velt::EntryRecords.oldSize + 23;
     sizes.geographic = velt::BlockBytes + 4096;
     sizes.subjects = 2 * velt::BlockBytes + 100;
     report = expected::completeReport(sizes);
@@ -347,7 +347,7 @@ class ComparisonFaultTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     sizes = sample::smallSizes();
-    sizes.entries = velt::BlockBytes / velt::OldEntrySize + 23;
+    sizes.entries = velt::BlockBytes / velt::EntryRecords.oldSize + 23;
     sizes.geographic = velt::BlockBytes + 4096;
   }
 
