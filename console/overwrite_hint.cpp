@@ -45,19 +45,36 @@ bool quoteForShell(char* text, std::size_t room, const char* name) {
   return put("'");
 }
 
-void formatConvertAnewHint(char* text, std::size_t room, const char* folder) {
+void formatConvertAnewHint(char* text, std::size_t room, const char* folder, bool afterCheck) {
+  const char* opening = afterCheck ? texts::CheckWayOnHint : texts::ConvertAnewHint;
 #ifdef _WIN32
   // Typed in the folder itself, the command needs no folder's name.
   (void)folder;
-  std::snprintf(text, room, "%s%s", texts::ConvertAnewHint, texts::ConvertAnewCommandLine);
+  std::snprintf(text, room, "%s%s", opening, texts::ConvertAnewCommandLine);
 #else
   char quoted[4096 * 4 + 8];
   if (folder == nullptr) {
-    std::snprintf(text, room, "%s%s", texts::ConvertAnewHint, texts::ConvertAnewCommandStart);
+    std::snprintf(text, room, "%s%s", opening, texts::ConvertAnewCommandStart);
   } else if (quoteForShell(quoted, sizeof quoted, folder)) {
-    std::snprintf(text, room, "%s%s %s", texts::ConvertAnewHint, texts::ConvertAnewCommandStart, quoted);
+    std::snprintf(text, room, "%s%s %s", opening, texts::ConvertAnewCommandStart, quoted);
   } else {
-    std::snprintf(text, room, "%s%s", texts::ConvertAnewHint, texts::ConvertAnewInTheFolder);
+    std::snprintf(text, room, "%s%s", opening, texts::ConvertAnewInTheFolder);
+  }
+#endif
+}
+
+void formatConvertFirstHint(char* text, std::size_t room, const char* folder) {
+#ifdef _WIN32
+  (void)folder;
+  std::snprintf(text, room, "%s", texts::ConvertFirstLine);
+#else
+  char quoted[4096 * 4 + 8];
+  if (folder == nullptr) {
+    std::snprintf(text, room, "%s", texts::ConvertFirstStart);
+  } else if (quoteForShell(quoted, sizeof quoted, folder)) {
+    std::snprintf(text, room, "%s %s", texts::ConvertFirstStart, quoted);
+  } else {
+    std::snprintf(text, room, "%s", texts::ConvertFirstInTheFolder);
   }
 #endif
 }

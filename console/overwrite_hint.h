@@ -16,7 +16,12 @@ bool quoteForShell(char* text, std::size_t room, const char* name);
 // The lines (separated by "\n") that say nothing was changed, that the changed files would be
 // kept in a Sicherung- folder, and the command: `folder` as it was given, or null where the run
 // was started in the folder itself (then the command names no folder). On Windows the command
-// is typed in a command prompt opened in the folder.
-void formatConvertAnewHint(char* text, std::size_t room, const char* folder);
+// is typed in a command prompt opened in the folder. After a check (afterCheck) the first lines
+// say what --overwrite does instead.
+void formatConvertAnewHint(char* text, std::size_t room, const char* folder, bool afterCheck = false);
+
+// The line that says to convert the folder first (an export before any conversion), with the
+// command as formatConvertAnewHint() gives it.
+void formatConvertFirstHint(char* text, std::size_t room, const char* folder);
 
 }  // namespace velt::console

@@ -116,8 +116,9 @@ inline constexpr char UserDatabaseUnreachableCause[] = "Benutzerdatenbank nicht 
 inline constexpr char HoldsOtherDataStart[] = "enthält Daten, die ";
 inline constexpr char HoldsOtherDataEnd[] = " nicht ergibt";
 inline constexpr char UnreadableNewFileCause[] = "kann nicht gelesen werden";
-// After that report, for a person who reads it (a terminal, the Windows box): what to do.
-inline constexpr char HowToOverwriteLine[] = "  Vielleicht mit Velt 5.1 geändert. Überschreiben: veltconv --overwrite ORDNER";
+// A new file changed, replaced or made between the comparison and its step, which the step keeps:
+// "  VELTDATA.DAT: änderte sich nach dem Vergleich (wird nicht überschrieben)".
+inline constexpr char ChangedSinceComparisonCause[] = "änderte sich nach dem Vergleich (wird nicht überschrieben)";
 
 // Files kept aside. The folder that keeps them: this, then the local time as JJJJ-MM-TT-hhmmss
 // ("Sicherung-2027-01-04-051607", then "-2", "-3" where the name exists).
@@ -128,22 +129,25 @@ inline constexpr char MovedAsideLine[] = "  %s wird verschoben nach %s";
 // Where a person at the terminal reads the 106 report, in place of the wait for Enter; the answer
 // follows on the same line.
 inline constexpr char ConvertAnewQuestion[] =
-    "  Neu konvertieren? Geänderte Dateien kommen in einen Ordner Sicherung-... [j/N]";
+    "  Neu konvertieren? Geänderte Dateien kommen in einen Sicherungsordner. [j/N]";
 // Windows: the question box, below the report, naming the file and the folder:
-// "Neu konvertieren?\n\nJa: VELTDATA.DAT kommt in einen neuen Ordner Sicherung-... in
+// "Neu konvertieren?\n\nJa: VELTDATA.DAT kommt in einen Sicherungsordner Sicherung-... in
 // C:\Archiv, dann wird neu konvertiert.\nNein: Es wird nichts geändert."
 inline constexpr char ConvertAnewBox[] =
-    "Neu konvertieren?\n\nJa: %s kommt in einen neuen Ordner Sicherung-... in %s, dann wird neu konvertiert.\n"
+    "Neu konvertieren?\n\nJa: %s kommt in einen Sicherungsordner Sicherung-... in %s, dann wird neu konvertiert.\n"
     "Nein: Es wird nichts geändert.";
 inline constexpr char ConvertAnewBoxTitle[] = "veltconv";
 // Where a person reads standard error but cannot be asked: nothing was changed, and the command
 // that converts anew, keeping what it would write over:
 // "  Nichts wurde geändert. Neu konvertieren, geänderte Dateien bleiben in einem"
-// "  Ordner Sicherung-... erhalten:"
+// "  Sicherungsordner erhalten:"
 // "  veltconv --overwrite 'Mein Archiv'"
 inline constexpr char ConvertAnewHint[] =
     "  Nichts wurde geändert. Neu konvertieren, geänderte Dateien bleiben in einem\n"
-    "  Ordner Sicherung-... erhalten:\n";
+    "  Sicherungsordner erhalten:\n";
+// After the check's verdict 106, at a terminal, before the same command:
+// "  Mit --overwrite kommen geänderte Dateien in einen Sicherungsordner:"
+inline constexpr char CheckWayOnHint[] = "  Mit --overwrite kommen geänderte Dateien in einen Sicherungsordner:\n";
 #ifdef _WIN32
 // The program is started in the archive folder, in a command prompt opened there.
 inline constexpr char ConvertAnewCommandLine[] = "  In einer Eingabeaufforderung in diesem Ordner: veltconv.exe --overwrite";
@@ -152,6 +156,16 @@ inline constexpr char ConvertAnewCommandLine[] = "  In einer Eingabeaufforderung
 inline constexpr char ConvertAnewCommandStart[] = "  veltconv --overwrite";
 // Where the folder's name holds characters the console does not show.
 inline constexpr char ConvertAnewInTheFolder[] = "  veltconv --overwrite (im Archivordner aufrufen)";
+#endif
+
+// --export where the new files it reads are missing (the folder was never converted): the
+// command that converts it first, the folder as it was given, quoted for the shell.
+#ifdef _WIN32
+inline constexpr char ConvertFirstLine[] = "  Zuerst konvertieren: den Ordner auf veltconv.exe ziehen, dann exportieren.";
+#else
+// "  Zuerst konvertieren: veltconv 'Mein Archiv'"
+inline constexpr char ConvertFirstStart[] = "  Zuerst konvertieren: veltconv";
+inline constexpr char ConvertFirstInTheFolder[] = "  Zuerst konvertieren: veltconv (im Archivordner aufrufen)";
 #endif
 
 // What a person can do about a failure: a line after the report where a person reads it, by
@@ -224,19 +238,24 @@ inline constexpr char NewFileWrittenAsItIs[] = "keine gewöhnliche Datei, wird b
 inline constexpr char NewFileOverwritten[] = "wird überschrieben";
 // An existing new file that the conversion compares before it writes: its own output, or kept.
 inline constexpr char NewFileIsOwnOutput[] = "wird überschrieben (stammt aus dieser Konversion)";
-inline constexpr char NewFileUnreadable[] = "kann nicht gelesen werden (wird nicht überschrieben)";
+// "  VELTTEXT.DAT: kann nicht gelesen werden (wird nicht überschrieben)"
+inline constexpr char NewFileUnreadable[] = "kann nicht gelesen werden";
 // "  VELTDATA.DAT: enthält andere Daten ab Datensatz 5, Byte 803 (wird nicht überschrieben)";
 // a copied file: "... ab Byte 100 (...)".
 inline constexpr char OtherDataFromStart[] = "enthält andere Daten ab ";
 inline constexpr char OtherDataFromRecord[] = "Datensatz ";
 inline constexpr char OtherDataFromByte[] = "Byte ";
 inline constexpr char KeptEnd[] = " (wird nicht überschrieben)";
+// --check --overwrite: such a file is moved into the Sicherung- folder at its step.
+inline constexpr char MovedEnd[] = " (wird verschoben)";
 // Beside an old file that is not read: "  VELTREGS.DAT: enthält vielleicht andere Daten, D-VELT.RGS
 // ist keine gewöhnliche Datei (wird nicht überschrieben)".
 inline constexpr char MaybeOtherDataStart[] = "enthält vielleicht andere Daten, ";
-inline constexpr char MaybeOtherDataEnd[] = " ist keine gewöhnliche Datei (wird nicht überschrieben)";
-// A new name after the step at which the conversion would stop.
-inline constexpr char NewFileNotReached[] = "wird nicht erreicht";
+inline constexpr char MaybeOtherDataEnd[] = " ist keine gewöhnliche Datei";
+// A new name after the step at which the conversion would stop, and every new name of a
+// conversion that keeps a file before its first step.
+inline constexpr char NewFileNotReached[] = "wird nicht geschrieben (die Konversion endet vorher)";
+inline constexpr char NewFileNotWrittenBefore106[] = "wird nicht geschrieben (die Konversion endet vorher mit 106)";
 // "Speicherplatz: 40 KiB nötig, 72 GiB frei"; too little: "Speicherplatz: 40 KiB nötig, nur 12 KiB frei".
 inline constexpr char SpaceLineStart[] = "Speicherplatz: ";
 inline constexpr char SpaceEnough[] = " nötig, ";
@@ -325,9 +344,9 @@ inline constexpr const char* EnglishHelp[] = {
     "Work in a copy of the archive folder. Old names are found in any letter case.",
     "The old files are only read. New files that an earlier run wrote are written",
     "again; once you work with the new files, a new run keeps them and ends with",
-    "error number 106. With --overwrite such files are moved into a new folder",
-    "Sicherung-YYYY-MM-DD-hhmmss and the folder is converted anew. Every stage is",
-    "reported on the console; the reports are in German.",
+    "error number 106. With --overwrite such files are moved into a Sicherung-",
+    "folder (Sicherung-YYYY-MM-DD-hhmmss) and the folder is converted anew. Every",
+    "stage is reported on the console; the reports are in German.",
     "",
     "  FOLDER      an archive folder; all folders are checked before the first is",
     "              converted, and a name that leads to no folder ends the program",
@@ -341,7 +360,7 @@ inline constexpr const char* EnglishHelp[] = {
     "              spreadsheet files (CSV) into the folder Export of the archive",
     "              folder; changes no old or new file",
     "  --overwrite moves new files that hold data the old files do not give (work",
-    "              done with release 5.1) into a folder Sicherung-... and converts",
+    "              done with release 5.1) into a Sicherung- folder and converts",
     "              anew; with --check: shows which files would be moved; with",
     "              --export: the same for export files that hold other data",
 #ifdef _WIN32
@@ -377,7 +396,7 @@ inline constexpr const char* GermanHelp[] = {
     "alten Dateien werden nur gelesen. Neue Dateien aus einem früheren Lauf werden",
     "überschrieben; sobald mit den neuen Dateien gearbeitet wurde, behält ein",
     "neuer Lauf sie und endet mit Fehlernummer 106. Mit --overwrite kommen solche",
-    "Dateien in einen neuen Ordner Sicherung-JJJJ-MM-TT-hhmmss, und der Ordner",
+    "Dateien in einen Sicherungsordner Sicherung-JJJJ-MM-TT-hhmmss, und der Ordner",
     "wird neu konvertiert. Jeder Schritt wird auf der Konsole gemeldet.",
     "",
     "  ORDNER      ein Archivordner; alle Ordner werden geprüft, bevor der erste",
@@ -394,8 +413,8 @@ inline constexpr const char* GermanHelp[] = {
     "              als Tabellendateien (CSV) in den Ordner Export des",
     "              Archivordners; ändert keine alte oder neue Datei",
     "  --overwrite verschiebt neue Dateien, die Daten enthalten, die die alten",
-    "              nicht ergeben (Arbeit mit Velt 5.1), in einen Ordner",
-    "              Sicherung-... und konvertiert neu; mit --check: zeigt, welche",
+    "              nicht ergeben (Arbeit mit Velt 5.1), in einen Sicherungsordner",
+    "              und konvertiert neu; mit --check: zeigt, welche",
     "              Dateien verschoben würden; mit --export: ebenso für",
     "              Exportdateien, die andere Daten enthalten",
 #ifdef _WIN32

@@ -5,10 +5,13 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/overwrite_hint.h"
 #include "console/shown_name.h"
 #include "console/texts.h"
 #include "convert/csv_cells.h"
 #include "convert/little_endian.h"
+#include "files/causes.h"
+#include "files/io_failure.h"
 #include "files/protected_files.h"
 #include "files/record_file.h"
 #include "os/os.h"
@@ -243,6 +246,22 @@ void writeEndLine() {
   console::writeLine(shown);
 }
 
+// A new file that the export reads, opened; where it is missing the folder was never converted,
+// and a person who reads the report is told to convert it first.
+void openSource(RecordFile& source, const ExportTable& table) {
+  source.bind(newNameOf(table));
+  const PendingFailure failure = source.tryOpen(table.kind->newSize);
+  if (!failure.error) return;
+  if (failure.error.number != NoSuchFile || failure.ambiguousName) return endOnFailure(failure, FailurePlace::OpenExportSource);
+  char firstLine[ReportLineRoom];
+  char secondLine[ReportLineRoom];
+  formatFailureReport(firstLine, NoSuchFile, FailurePlace::OpenExportSource);
+  formatFailureCause(secondLine, failure);
+  static char advice[FolderLineRoom];
+  console::formatConvertFirstHint(advice, sizeof advice, currentFolderName());
+  os::endWithReport(firstLine, secondLine, NoSuchFile, advice);
+}
+
 }  // namespace
 
 int exportWorkingDirectory(const RunOptions& options) {
@@ -254,10 +273,7 @@ int exportWorkingDirectory(const RunOptions& options) {
   protectOldAndNewFiles();
   // All four first: the folder is made no more open than the most readable of them needs.
   RecordFile sources[ExportTableCount];
-  for (std::size_t i = 0; i < ExportTableCount; ++i) {
-    sources[i].bind(newNameOf(exportTables()[i]));
-    sources[i].open(exportTables()[i].kind->newSize, FailurePlace::OpenExportSource);
-  }
+  for (std::size_t i = 0; i < ExportTableCount; ++i) openSource(sources[i], exportTables()[i]);
   os::FileIdentity folder;
   bool created = false;
   openExportFolder(sources, folder, created);

@@ -40,7 +40,6 @@ using mode_cases::linesOf;
 using mode_cases::listing;
 using mode_cases::mendedPart;
 using mode_cases::overlongEntries;
-using mode_cases::Overwritten;
 using mode_cases::keptBecauseOtherFrom;
 using mode_cases::OwnOutput;
 using mode_cases::Possible;
@@ -153,7 +152,8 @@ const CheckCase CheckCases[] = {
     {"NewNameLinkThatLeadsNowhere", linkTo("nowhere", "VELTTEXT.DAT"), false, false,
      {{"VELTTEXT.DAT", "  VELTTEXT.DAT: " + std::string(expected::SymbolicLink)}}, endsWith(102), 102},
     {"NewNameLinkedToATerminal", linkTo("/dev/tty", "VELTINX.DAT"), false, false,
-     {{"VELTINX.DAT", "  VELTINX.DAT: " + std::string(expected::SymbolicLink)}}, endsWith(102), 102},
+     {{"VELTINX.DAT", "  VELTINX.DAT: " + std::string(expected::SymbolicLink)}}, endsWith(102), 102, false, false, false,
+     true},
     {"NewNameLinkedToTheNullDevice", linkTo("/dev/null", "VELTDATA.DAT"), false, false,
      {{"VELTDATA.DAT", "  VELTDATA.DAT: keine gew\xC3\xB6hnliche Datei, wird beschrieben, wie sie ist"}}, Possible, 0},
     {"NewNameLinkedToTheFullDevice", linkTo("/dev/full", "VELTFREE.DAT"), false, false,
@@ -177,13 +177,15 @@ const CheckCase CheckCases[] = {
     {"NewNameInAnotherLetterCaseLinkedToAnOldFile",
      [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT.FRE", d / "veltfree.dat"); }, false, false,
      {{"VELTFREE.DAT", "  veltfree.dat: " + expected::sameFileAs("D-VELT.FRE")}}, endsWith(102), 102},
-    // A new file with another name is replaced, not emptied: no refusal.
+    // A new file with another name is replaced, not emptied: no refusal. (The first bytes of its
+    // own output, which --overwrite writes over as any run does.)
     {"NewFileWithAnotherNameIsReplaced",
      [](const fs::path& d, sample::Sizes&) {
-       program::writeFile(d / "VELTGEO.DAT", Bytes(300, 'P'));
+       const Bytes old = program::readFile(d / "D-VELT-G.KZL");
+       program::writeFile(d / "VELTGEO.DAT", Bytes(old.begin(), old.begin() + 300));
        fs::create_hard_link(d / "VELTGEO.DAT", d / "snapshot");
      },
-     false, false, {{"VELTGEO.DAT", "  VELTGEO.DAT: " + std::string(Overwritten)}}, Possible, 0, false, false, true},
+     false, false, {{"VELTGEO.DAT", "  VELTGEO.DAT: " + std::string(mode_cases::OwnOutput)}}, Possible, 0, false, false, true},
     // An existing new file that may be written but not read cannot be shown to be the
     // conversion's own.
     {"UnreadableNewFile",
@@ -264,9 +266,8 @@ TEST(Check, FolderThatRefusesNewFiles) {
   const program::Outcome outcome = program::run(directory.path(), withArguments({Check, "archiv"}, true));
   chmod(archive.c_str(), 0755);
   EXPECT_EQ(outcome.status, 13);
-  std::vector<std::string> lines = linesOf(outcome.out);
-  ASSERT_GE(lines.size(), 2u);
-  lines.erase(lines.end() - 2);
+  // No space line: the conversion would not write a byte.
+  const std::vector<std::string> lines = linesOf(outcome.out);
   const std::map<std::string, std::string> changed = {{"VELTINX.DAT", "  VELTINX.DAT: Ordner nicht beschreibbar"}};
   EXPECT_EQ(lines, checkReport(sizes, changed, "", endsWith(13), 13));
   EXPECT_EQ(listing(archive), before);

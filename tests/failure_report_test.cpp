@@ -87,7 +87,7 @@ TEST(AdviceLines, FitEightyColumns) {
     for (const char c : line) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return count;
   };
-  EXPECT_LE(columns(texts::HowToOverwriteLine), 80u) << texts::HowToOverwriteLine;
+  EXPECT_LE(columns(texts::ConvertAnewQuestion), 80u) << texts::ConvertAnewQuestion;
   for (const CauseSituation situation : situations) {
     for (int number = 0; number < 1000; ++number) {
       if (const char* advice = adviceFor(os::Error{number, 0}, situation)) {

@@ -28,7 +28,7 @@ std::size_t columns(const std::string& line) {
 TEST(ConvertAnewHint, SaysNothingChangedAndWhereChangedFilesGo) {
   const std::string hint = hintFor(nullptr);
   EXPECT_EQ(hint.rfind("  Nichts wurde ge\xC3\xA4ndert.", 0), 0u) << hint;
-  EXPECT_NE(hint.find("Sicherung-"), std::string::npos) << hint;
+  EXPECT_NE(hint.find("Sicherungsordner"), std::string::npos) << hint;
   for (std::size_t start = 0; start < hint.size();) {
     const std::size_t end = hint.find('\n', start);
     const std::string line = hint.substr(start, end == std::string::npos ? std::string::npos : end - start);
