@@ -291,7 +291,7 @@ TEST(WineConsole, KeptNewFilesAskWhetherToConvertAnew) {
   ASSERT_NE(call, std::string::npos) << run.traces;
   const std::string line = run.traces.substr(call, run.traces.find('\n', call) - call);
   EXPECT_NE(line.find("L\"Runtime error 106 at 0001:0407.\\nVELTGEO.DAT: enth\\00e4lt Daten"), std::string::npos) << line;
-  EXPECT_NE(line.find("Neu konvertieren?\\n\\nJa: VELTGEO.DAT kommt in einen neuen Ordner Sicherung-... in "), std::string::npos)
+  EXPECT_NE(line.find("Neu konvertieren?\\n\\nJa: VELTGEO.DAT kommt in einen Sicherungsordner Sicherung-... in "), std::string::npos)
       << line;
   EXPECT_NE(line.find("L\"veltconv\",00001124)"), std::string::npos) << line;
   EXPECT_EQ(program::snapshot(directory.path()), before);
