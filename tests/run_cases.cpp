@@ -562,7 +562,12 @@ std::string movedFilesKept(const fs::path& directory, const std::vector<std::str
   EXPECT_NE(folder, "") << "no Sicherung- folder";
   if (folder.empty()) return folder;
   std::map<std::string, std::string> kept;
-  for (const std::string& name : moved) kept[name] = before.at(name);
+  for (const std::string& name : moved) {
+    kept[name] = before.at(name);
+    // A file its owner may not read (the row's modes) is read all the same.
+    std::error_code ignored;
+    fs::permissions(directory / folder / name, fs::perms::owner_read, fs::perm_options::add, ignored);
+  }
   EXPECT_EQ(program::snapshot(directory / folder), kept);
   fs::remove_all(directory / folder);
   return folder;
