@@ -100,7 +100,7 @@ inline constexpr char SameAsConsoleOutputCause[] = "ist die Datei der Konsolenau
 inline constexpr char SameAsSymbolicLinkCause[] = "ist eine symbolische Verknüpfung";
 inline constexpr char HeldByAnotherRunCause[] = "wird schon von einer anderen Konversion bearbeitet";
 inline constexpr char ChangedDuringStepCause[] = "wurde während der Konversion verändert";
-inline constexpr char HoldsOtherDataCause[] = "enthält andere Daten (--overwrite überschreibt sie)";
+inline constexpr char HoldsOtherDataCause[] = "enthält andere Daten (--overwrite verschiebt sie)";
 inline constexpr char QuotaExceededCause[] = "Speicherkontingent überschritten";
 inline constexpr char LinkLoopCause[] = "Verknüpfungen bilden eine Schleife";
 // The check's old file that is a link: "  D-VELT.QEL (Verknüpfung zu ../Archiv/D-VELT.QEL): ..."

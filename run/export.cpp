@@ -178,15 +178,43 @@ void endIfFolderReplaced(const os::FileIdentity& folder) {
 
 using console::writeCount;
 
+// --overwrite: the Sicherung- folder inside Export that keeps export files holding other data,
+// made at the first of them in each folder's export.
+os::KeepFolder keepFolder;
+
+// An export file that holds other data, moved into the Sicherung- folder before its fresh file
+// is made, with a line that says so. A name the create refuses (a link, a new file, the console's
+// file) is not moved: the create fails as it would.
+void moveAside(const char* path, const os::File like) {
+  const NewFilePlan plan = planNewFile(path, like);
+  if (plan.refusal.error || (plan.host.action != os::NewNameAction::CutInPlace && plan.host.action != os::NewNameAction::Replace))
+    return;
+  if (keepFolder.value == -1) {
+    if (const os::Error error = os::makeKeepFolder(ExportFolder, texts::KeepFolderPrefix, os::localTimeNow(), keepFolder))
+      endOnFailure(ExportFolder, error, FailurePlace::CreateKeepFolder);
+  }
+  os::NameState state;
+  if (const os::Error error = os::stateOfName(plan.name, state)) endOnFailure(plan.name, error, FailurePlace::MoveExportFileAside);
+  char shown[MaxNameLength + 1];
+  console::copyShownName(shown, sizeof shown, plan.name);
+  char line[ReportLineRoom + sizeof keepFolder.path];
+  std::snprintf(line, sizeof line, texts::MovedAsideLine, shown, keepFolder.path);
+  console::writeLine(line);
+  bool moved = false;
+  if (const os::Error error = os::moveIntoKeepFolder(plan.name, state, keepFolder, moved))
+    endOnFailure(plan.name, error, FailurePlace::MoveExportFileAside);
+  if (!moved) endOnFailure(plan.name, os::Error{HoldsOtherData, 0}, FailurePlace::ExportFileHoldsOtherData);
+}
+
 void exportTable(const ExportTable& table, RecordFile& source, const os::FileIdentity& folder,
                  const RunOptions& options) {
   char path[MaxNameLength + 1];
   copyPath(path, ExportFolder, table.exportName);
   endIfFolderReplaced(folder);
-  if (!options.overwrite) {
-    if (holdsOtherData(table, source, path)) endOnFailure(path, os::Error{HoldsOtherData, 0}, FailurePlace::ExportFileHoldsOtherData);
-    endOnFailure(source.name, os::rewind(source.file), FailurePlace::ReadExportSource);
-  }
+  const bool differs = holdsOtherData(table, source, path);
+  if (differs && !options.overwrite) endOnFailure(path, os::Error{HoldsOtherData, 0}, FailurePlace::ExportFileHoldsOtherData);
+  endOnFailure(source.name, os::rewind(source.file), FailurePlace::ReadExportSource);
+  if (differs) moveAside(path, source.file);
   RecordFile out;
   out.bind(path);
   out.create(1, FailurePlace::CreateExportFile, source.file);
@@ -278,6 +306,7 @@ int exportWorkingDirectory(const RunOptions& options) {
   bool created = false;
   openExportFolder(sources, folder, created);
   for (std::size_t i = 0; i < ExportTableCount; ++i) exportTable(exportTables()[i], sources[i], folder, options);
+  os::closeKeepFolder(keepFolder);
   console::writeText(texts::NotExportedStart);
   console::writeLine(NotExportedNames);
   // The files' names reach the disk, and the folder's own where it was made.
