@@ -17,12 +17,10 @@ inline constexpr char Separator = ';';
 inline constexpr char RowEnd[] = "\r\n";
 
 // The room a text cell of this many characters needs: three bytes per character (the widest
-// UTF-8 of the code page, and a doubled quote's two), the guard, two quotes and one byte that
-// the last character's block copy may overwrite.
-constexpr std::size_t maxTextCellBytes(std::size_t characters) { return 3 * characters + 4; }
-// The room a number cell needs: a sign and 19 digits, and the bytes that the last group of four
-// digits' block copy may overwrite.
-inline constexpr std::size_t MaxNumberCellBytes = 24;
+// UTF-8 of the code page, and a doubled quote's two), the guard and two quotes.
+constexpr std::size_t maxTextCellBytes(std::size_t characters) { return 3 * characters + 3; }
+// The room a number cell needs: a sign and 19 digits.
+inline constexpr std::size_t MaxNumberCellBytes = 20;
 
 // Each writes its cell at out, which has the room above, and returns its length. The
 // characters are bytes of Windows-1252 (convert/windows1252.h).

@@ -55,12 +55,12 @@ const TextCase TextCases[] = {
     {"UnassignedBytes", "\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
     {"Nul", std::string("a\0b", 3), "a\xE2\x90\x80" "b"},
     {"NulFirstIsNoFormula", std::string("\0=", 2), "\xE2\x90\x80="},
-    // Each character that makes a cell quoted in the blocks of eight read at once, and in the rest.
-    {"SeparatorInABlockOfEight", "abcdefg;ijklmnop", "\"abcdefg;ijklmnop\""},
-    {"QuoteInABlockOfEight", "abcdefgh\"jklmnopq", "\"abcdefgh\"\"jklmnopq\""},
-    {"CarriageReturnInABlockOfEight", "abc\rdefghijklmnop", "\"abc\rdefghijklmnop\""},
-    {"LineFeedInABlockOfEight", "abcdefghijklmno\npq", "\"abcdefghijklmno\npq\""},
-    {"LineFeedInTheRest", "abcdefghijklmnopq\n!", "\"abcdefghijklmnopq\n!\""},
+    // Each character that makes a cell quoted, anywhere in a longer text.
+    {"SeparatorInLongText", "abcdefg;ijklmnop", "\"abcdefg;ijklmnop\""},
+    {"QuoteInLongText", "abcdefgh\"jklmnopq", "\"abcdefgh\"\"jklmnopq\""},
+    {"CarriageReturnInLongText", "abc\rdefghijklmnop", "\"abc\rdefghijklmnop\""},
+    {"LineFeedInLongText", "abcdefghijklmno\npq", "\"abcdefghijklmno\npq\""},
+    {"LineFeedNearTheEnd", "abcdefghijklmnopq\n!", "\"abcdefghijklmnopq\n!\""},
     {"NoneInLongText", "abcdefghijklmnopqrstuvwxyz \xE4", "abcdefghijklmnopqrstuvwxyz \xC3\xA4"},
     {"WidestCharactersQuotedAndGuarded", "-\x80\x80\"", "\"'-\xE2\x82\xAC\xE2\x82\xAC\"\"\""},
 };
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Cells, TextCellTest, ::testing::ValuesIn(TextCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The longest texts of the widest characters, guarded and quoted, stay within the room the
-// row keeps for them, block copies included.
+// row keeps for them.
 TEST(TextCell, WidestTextsStayInTheirRoom) {
   for (const std::string& widest : {"=" + std::string(89, '\x80'), "-" + std::string(88, '\x80') + " ", std::string(90, '"'),
                                     "\r" + std::string(89, '\x9D')}) {
