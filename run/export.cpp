@@ -84,6 +84,18 @@ void addText(Rows& rows, const char* text) {
   rows.used += length;
 }
 
+void addHeaderRow(Rows& rows, const ExportTable& table) {
+  addText(rows, texts::RecordNumberTitle);
+  for (const ExportColumn& column : table.columns) {
+    rows.bytes[rows.used++] = csv::Separator;
+    addText(rows, column.title);
+    if (column.ordinal == 0) continue;
+    rows.bytes[rows.used++] = ' ';
+    rows.used += csv::writeNumberCell(static_cast<std::int64_t>(column.ordinal), rows.bytes + rows.used);
+  }
+  addText(rows, csv::RowEnd);
+}
+
 // One record's row; room for the longest row is there.
 void addRow(Rows& rows, const ExportTable& table, const std::uint8_t* record, std::int64_t number, Counts& counts) {
   char* at = rows.bytes + rows.used;
@@ -120,8 +132,7 @@ Counts sendAllRows(const ExportTable& table, RecordFile& source, RowTarget& targ
   const std::span<std::uint8_t, 2 * BlockBytes> buffer = newBlock();
   Rows rows{reinterpret_cast<char*>(buffer.data()), buffer.size()};
   addText(rows, csv::ByteOrderMark);
-  addText(rows, table.header);
-  addText(rows, csv::RowEnd);
+  addHeaderRow(rows, table);
   const std::span<std::uint8_t, BlockBytes> records = oldBlock();
   const std::size_t perBlock = records.size() / table.kind->newSize;
   const std::size_t rowRoom = maxRowBytes(table);
@@ -228,6 +239,19 @@ void protectOldAndNewFiles() {
   protectFiles(protectedNames, StepCount + ExportTableCount);
 }
 
+// The new files of the steps that no table exports, in the order of the steps.
+void writeNotExportedLine() {
+  console::writeText(texts::NotExportedStart);
+  const char* separator = "";
+  for (const ConversionStep& step : conversionSteps()) {
+    if (isExported(step)) continue;
+    console::writeText(separator);
+    console::writeText(step.newName);
+    separator = texts::ListSeparator;
+  }
+  console::endLine();
+}
+
 // The export folder as the user can find it from where the program was started.
 void writeEndLine() {
   char shown[256] = {};
@@ -269,8 +293,7 @@ int exportWorkingDirectory() {
   bool created = false;
   openExportFolder(sources, folder, created);
   for (std::size_t i = 0; i < ExportTableCount; ++i) exportTable(exportTables()[i], sources[i], folder);
-  console::writeText(texts::NotExportedStart);
-  console::writeLine(NotExportedNames);
+  writeNotExportedLine();
   // The files' names reach the disk, and the folder's own where it was made.
   endOnFailure(ExportFolder, os::flushSubfolder(ExportFolder), FailurePlace::FlushExportFolder);
   if (created) endOnFailure(WorkingDirectory, os::flushDirectory(), FailurePlace::FlushExportFolder);

@@ -47,6 +47,8 @@ void writeAbortAdvice() {
 }
 
 static_assert(sizeof Steps / sizeof Steps[0] == StepCount);
+// The help texts count the files in words.
+static_assert(texts::DataFilesCountedInHelp == static_cast<int>(StepCount));
 
 void writeLineIfAny(const char* line) {
   if (line != nullptr) console::writeLine(line);
