@@ -146,7 +146,7 @@ TEST(AdministratorForTheOwner, WorksInAProcessThatGaveUpRootForGood) {
   const sample::Sizes sizes = sample::smallSizes();
   const std::string report = expected::completeReport(sizes);
   OwnersFolder folder(sizes);
-  held_run::Held held = held_run::holdAt(folder.archive, expected::firstLines(report, 10).size());
+  held_run::Held held = held_run::holdAt(folder.archive, expected::firstLines(report, expected::linesUpTo(expected::Step::Entries, expected::RecordLine::Bound)).size());
   const pid_t child = workingChildOf(held.child.pid);
   ASSERT_GT(child, 0);
   const std::string owner = std::to_string(folder.owner);
@@ -171,7 +171,7 @@ TEST(AdministratorForTheOwner, WorksInAProcessThatGaveUpRootForGood) {
   for (int signalNumber : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signalNumber);
     folder.removeNewFiles();
-    held_run::Held ended = held_run::holdAt(folder.archive, expected::firstLines(report, 10).size());
+    held_run::Held ended = held_run::holdAt(folder.archive, expected::firstLines(report, expected::linesUpTo(expected::Step::Entries, expected::RecordLine::Bound)).size());
     kill(ended.child.pid, signalNumber);
     // A run that goes on waits for its output to be read.
     for (int i = 0; i < 30000 && !hasEnded(ended.child.pid); ++i) usleep(1000);

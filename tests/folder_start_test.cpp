@@ -52,8 +52,7 @@ TEST(Start, ABreakInTheFirstMomentsIsABreak) {
 TEST(OldNames, ThatCannotBeLookedAtFailAtTheirOwnStep) {
   const sample::Sizes sizes = sample::smallSizes();
   const std::string report = expected::completeReport(sizes);
-  // Three banner lines and five record steps of five lines each come before the first copy.
-  const std::string beforeFirstCopy = expected::firstLines(report, 28);
+  const std::string beforeFirstCopy = expected::firstLines(report, expected::linesThrough(expected::Step::Keywords));
   constexpr const char* Loop = "Verkn\xC3\xBCpfungen bilden eine Schleife";
   struct Name {
     const char* what;
@@ -69,7 +68,7 @@ TEST(OldNames, ThatCannotBeLookedAtFailAtTheirOwnStep) {
       {"a link into a closed folder at a copy's old name", "D-VELT.QEL", false, 13, beforeFirstCopy,
        expected::failureReport(13, "0301", "D-VELT.QEL", expected::NoAccess)},
       {"a link loop at the index's old name", "D-VELT.INX", true, 1,
-       expected::firstLines(report, 5) + expected::AbortLines, ""},
+       expected::firstLines(report, expected::linesUpTo(expected::Step::Index, expected::RecordLine::Bound)) + expected::AbortLines, ""},
   };
   for (const Name& name : names) {
     SCOPED_TRACE(name.what);

@@ -120,7 +120,7 @@ TEST(RunLock, RunsInTwoNetworkNamespacesExcludeEachOther) {
     if (unshare(CLONE_NEWNET) != 0) _exit(125);
   };
   const std::string report = expected::completeReport(sizes);
-  held_run::Held first = held_run::holdAt(archive, expected::firstLines(report, 10).size(), inOwnNamespace);
+  held_run::Held first = held_run::holdAt(archive, expected::firstLines(report, expected::linesUpTo(expected::Step::Entries, expected::RecordLine::Bound)).size(), inOwnNamespace);
   EXPECT_TRUE(fs::exists(archive / LockFile));
   const auto second = program::run(archive, inOwnNamespace);
   const auto released = held_run::release(first);
@@ -145,7 +145,7 @@ TEST(RunLock, LeavesNothingAfterARunAndAKilledRunsFileDoesNotBlock) {
   };
   for (const Ending& ending : {Ending{"a termination request", SIGTERM, 255}, Ending{"a break", SIGINT, 255}}) {
     SCOPED_TRACE(ending.what);
-    held_run::Held held = held_run::holdAt(archive, expected::firstLines(report, 10).size());
+    held_run::Held held = held_run::holdAt(archive, expected::firstLines(report, expected::linesUpTo(expected::Step::Entries, expected::RecordLine::Bound)).size());
     EXPECT_TRUE(fs::exists(archive / LockFile));
     kill(held.child.pid, ending.signalNumber);
     // A termination ends the run at once; a break once the held line has gone through.
@@ -160,7 +160,7 @@ TEST(RunLock, LeavesNothingAfterARunAndAKilledRunsFileDoesNotBlock) {
   EXPECT_FALSE(fs::exists(archive / LockFile));
   fs::remove(archive / "VELTDATA.DAT");
 
-  held_run::Held killed = held_run::holdAt(archive, expected::firstLines(report, 10).size());
+  held_run::Held killed = held_run::holdAt(archive, expected::firstLines(report, expected::linesUpTo(expected::Step::Entries, expected::RecordLine::Bound)).size());
   kill(killed.child.pid, SIGKILL);
   EXPECT_EQ(held_run::releaseAfterEnd(killed).outcome.status, -1);
   EXPECT_TRUE(fs::exists(archive / LockFile));
@@ -238,7 +238,7 @@ TEST(RunLock, TheLockFileIsTheUsersOwnOrInASetgidFolderItsGroups) {
     ASSERT_EQ(chmod(archive.c_str(), folder.mode), 0);
     program::Options options;
     options.inChild = [] { umask(0); };
-    held_run::Held held = held_run::holdAt(archive, expected::firstLines(report, 10).size(), options);
+    held_run::Held held = held_run::holdAt(archive, expected::firstLines(report, expected::linesUpTo(expected::Step::Entries, expected::RecordLine::Bound)).size(), options);
     struct stat lock {};
     ASSERT_EQ(lstat((archive / LockFile).c_str(), &lock), 0);
     EXPECT_TRUE(S_ISREG(lock.st_mode));
@@ -258,7 +258,7 @@ TEST(RunLock, AtItsEndARunRemovesOnlyItsOwnLockFile) {
   const std::string report = expected::completeReport(sizes);
   program::TempDir parent;
   const fs::path archive = archiveIn(parent, sizes);
-  held_run::Held held = held_run::holdAt(archive, expected::firstLines(report, 10).size());
+  held_run::Held held = held_run::holdAt(archive, expected::firstLines(report, expected::linesUpTo(expected::Step::Entries, expected::RecordLine::Bound)).size());
   program::writeFile(parent / "other", {5});
   fs::rename(parent / "other", archive / LockFile);
   const auto released = held_run::release(held);

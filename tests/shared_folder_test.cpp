@@ -101,7 +101,7 @@ TEST(SharedFolders, ALinkToAPrivateFileIsFollowedOnlyInTheUsersOwnFolder) {
     if (folder.shared) {
       EXPECT_EQ(outcome.status, 102);
       EXPECT_EQ(outcome.err, LinkRefused);
-      EXPECT_EQ(outcome.out, expected::firstLines(report, 28));
+      EXPECT_EQ(outcome.out, expected::firstLines(report, expected::linesThrough(expected::Step::Keywords)));
       EXPECT_FALSE(fs::exists(archive / "VELTQUEL.DAT"));
     } else {
       EXPECT_EQ(outcome.status, 0) << outcome.err;
@@ -116,7 +116,7 @@ TEST(SharedFolders, ALinkToAPrivateFileIsFollowedOnlyInTheUsersOwnFolder) {
 TEST(SharedFolders, OldNamesThatAreNoRegularFilesOfTheFolder) {
   const sample::Sizes sizes = sample::smallSizes();
   const std::string report = expected::completeReport(sizes);
-  const std::string beforeFirstCopy = expected::firstLines(report, 28);
+  const std::string beforeFirstCopy = expected::firstLines(report, expected::linesThrough(expected::Step::Keywords));
   struct Name {
     const char* what;
     bool sharedFolder;
@@ -133,16 +133,16 @@ TEST(SharedFolders, OldNamesThatAreNoRegularFilesOfTheFolder) {
       {"a link loop", true, "D-VELT.QEL", [](const fs::path& name) { fs::create_symlink(name.filename(), name); }, 102,
        beforeFirstCopy, LinkRefused},
       {"a link at a record step's old name", true, "D-VELT.TEX",
-       [](const fs::path& name) { fs::create_symlink("../elsewhere", name); }, 102, expected::firstLines(report, 15),
+       [](const fs::path& name) { fs::create_symlink("../elsewhere", name); }, 102, expected::firstLines(report, expected::linesUpTo(expected::Step::Notes, expected::RecordLine::Bound)),
        expected::failureReport(102, "0101", "D-VELT.TEX", expected::SymbolicLink)},
       {"a link at the index's old name", true, "D-VELT.INX",
        [](const fs::path& name) { fs::create_symlink("../elsewhere", name); }, 1,
-       expected::firstLines(report, 5) + expected::AbortLines, ""},
+       expected::firstLines(report, expected::linesUpTo(expected::Step::Index, expected::RecordLine::Bound)) + expected::AbortLines, ""},
       {"a link to the zero device in her own folder", false, "D-VELT.QEL",
        [](const fs::path& name) { fs::create_symlink("/dev/zero", name); }, 102, beforeFirstCopy,
        expected::failureReport(102, "0301", "D-VELT.QEL", NotRegularFile)},
       {"a link to the null device in a shared folder", true, "D-VELT.RGS",
-       [](const fs::path& name) { fs::create_symlink("/dev/null", name); }, 102, expected::firstLines(report, 34),
+       [](const fs::path& name) { fs::create_symlink("/dev/null", name); }, 102, expected::firstLines(report, expected::linesThrough(expected::Step::Topics)),
        expected::failureReport(102, "0301", "D-VELT.RGS", expected::SymbolicLink)},
   };
   for (const Name& name : names) {
@@ -168,7 +168,7 @@ TEST(SharedFolders, OldNamesThatAreNoRegularFilesOfTheFolder) {
 TEST(SharedFolders, NewNamesThatAreNoRegularFilesOfTheFolder) {
   const sample::Sizes sizes = sample::smallSizes();
   const std::string report = expected::completeReport(sizes);
-  const std::string beforeFirstCopy = expected::firstLines(report, 28);
+  const std::string beforeFirstCopy = expected::firstLines(report, expected::linesThrough(expected::Step::Keywords));
   struct Name {
     const char* what;
     bool sharedFolder;
@@ -295,7 +295,7 @@ TEST(SharedFolders, ANameThatAppearsWhileANewFileIsReplacedIsAnotherUsersFile) {
   program::writeFile(archive / "VELTQUEL.DAT", planted);
   const auto outcome = fault_library::letGo(child);
   EXPECT_EQ(outcome.status, 13);
-  EXPECT_EQ(outcome.out, expected::firstLines(report, 28));
+  EXPECT_EQ(outcome.out, expected::firstLines(report, expected::linesThrough(expected::Step::Keywords)));
   EXPECT_EQ(outcome.err, expected::failureReport(13, "0302", "VELTQUEL.DAT", OtherUsersFile));
   EXPECT_EQ(program::readFile(archive / "VELTQUEL.DAT"), planted);
 }
@@ -307,7 +307,7 @@ TEST(SharedFolders, ANameThatAppearsWhileANewFileIsReplacedIsAnotherUsersFile) {
 TEST(SharedFolders, ANewFileBesideAnOldFifoOrDeviceIsLeftToTheStepsRefusal) {
   const sample::Sizes sizes = sample::smallSizes();
   const std::string report = expected::completeReport(sizes);
-  const std::string beforeFirstCopy = expected::firstLines(report, 28);
+  const std::string beforeFirstCopy = expected::firstLines(report, expected::linesThrough(expected::Step::Keywords));
   struct Name {
     const char* what;
     const char* oldName;
@@ -331,7 +331,7 @@ TEST(SharedFolders, ANewFileBesideAnOldFifoOrDeviceIsLeftToTheStepsRefusal) {
        expected::failureReport(102, "0301", "D-VELT.QEL", NotRegularFile)},
       {"a FIFO at the index's old name", "D-VELT.INX", false,
        [](const fs::path& n) { ASSERT_EQ(mkfifo(n.c_str(), 0644), 0); }, 1,
-       expected::firstLines(report, 5) + expected::AbortLines, ""},
+       expected::firstLines(report, expected::linesUpTo(expected::Step::Index, expected::RecordLine::Bound)) + expected::AbortLines, ""},
   };
   const Bytes otherData(300, 'P');
   for (const Name& name : names) {
