@@ -245,6 +245,10 @@ inline constexpr char ManyDiffer[] = "stimmen nicht";
 // files not exported, and "Export abgeschlossen: Archiv/Export".
 inline constexpr char OneTextCut[] = " Text auf seinen Platz gekürzt";
 inline constexpr char ManyTextsCut[] = " Texte auf ihren Platz gekürzt";
+// A file of more rows than a spreadsheet shows, its header row counted:
+// "  Index.csv: 3355444 Zeilen, mehr als eine Tabellenkalkulation zeigt (1048576)".
+inline constexpr char MoreRowsThanShown[] = " Zeilen, mehr als eine Tabellenkalkulation zeigt (";
+inline constexpr char MoreRowsThanShownEnd[] = ")";
 inline constexpr char NotExportedStart[] = "  Nicht exportiert (Aufbau unbekannt): ";
 inline constexpr char ExportEndLineStart[] = "Export abgeschlossen: ";
 // The header rows of the spreadsheet files: the record number's column, then one title per

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 
 #include "convert/windows1252.h"
 
@@ -10,59 +11,132 @@ namespace velt::csv {
 namespace {
 
 // What a spreadsheet takes as the start of a formula: "=", "+", "-" and "@" themselves, and a
-// tab or a CR, behind which some programs look for one of them.
-constexpr bool startsFormula(std::uint8_t first) {
-  return first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r';
+// tab or a CR, behind which some programs look for one of them. A "'" is guarded too, so that
+// the guard can always be taken off again.
+constexpr bool takesGuard(std::uint8_t first) {
+  return first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r' || first == '\'';
 }
 
-constexpr bool isBlank(std::uint8_t c) { return c == ' ' || c == '\t'; }
-
-// A character as it stands inside a cell: its UTF-8, a quote already doubled, and whether it
-// makes its cell quoted.
+// A character as it stands inside a cell: its UTF-8, a quote already doubled.
 struct CellCharacter {
   char bytes[3];
   std::uint8_t length;
-  bool quotes;
 };
 
 constexpr std::array<CellCharacter, 256> CellCharacters = [] {
   std::array<CellCharacter, 256> table{};
   for (unsigned byte = 0; byte < 256; ++byte) {
     const Utf8Character& c = Windows1252AsUtf8[byte];
-    table[byte] = {{c.bytes[0], c.bytes[1], c.bytes[2]}, c.length, false};
+    table[byte] = {{c.bytes[0], c.bytes[1], c.bytes[2]}, c.length};
   }
-  table['"'] = {{'"', '"', 0}, 2, true};
-  for (const char c : {Separator, '\r', '\n'}) table[static_cast<std::uint8_t>(c)].quotes = true;
+  table['"'] = {{'"', '"', 0}, 2};
   return table;
 }();
 
-bool holdsQuotingCharacter(const std::uint8_t* characters, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i)
-    if (CellCharacters[characters[i]].quotes) return true;
-  return false;
+void addToValue(CellReader& reader, std::uint8_t byte) {
+  if (reader.length == CellValueRoom) {
+    reader.overlong = true;
+    return;
+  }
+  reader.value[reader.length++] = static_cast<char>(byte);
 }
+
+// A cell ends at ";" or at the CR of a row end, whose LF must follow.
+CellEvent endCell(CellReader& reader, std::uint8_t byte) {
+  if (byte == Separator) {
+    reader.state = ReaderState::CellStart;
+    reader.endedRow = false;
+    return CellEvent::Cell;
+  }
+  reader.state = ReaderState::CarriageReturn;
+  return CellEvent::More;
+}
+
+CellEvent broken(CellReader& reader) {
+  reader.state = ReaderState::Broken;
+  return CellEvent::Broken;
+}
+
+// Whether a text as written began with "'" itself: the guard and that "'".
+bool guardsAQuoteMark(const char* written, std::size_t length) { return length >= 2 && written[0] == '\'' && written[1] == '\''; }
 
 }  // namespace
 
 std::size_t writeTextCell(const std::uint8_t* characters, std::size_t count, char* out) {
   if (count == 0) return 0;
-  const bool guarded = startsFormula(characters[0]);
-  // A guarded text begins with the guard, no blank.
-  const bool quoted = (!guarded && isBlank(characters[0])) || isBlank(characters[count - 1]) ||
-                      holdsQuotingCharacter(characters, count);
   char* at = out;
-  if (quoted) *at++ = '"';
-  if (guarded) *at++ = '\'';
+  *at++ = '"';
+  if (takesGuard(characters[0])) *at++ = '\'';
   for (std::size_t i = 0; i < count; ++i) {
     const CellCharacter& c = CellCharacters[characters[i]];
     for (std::size_t k = 0; k < c.length; ++k) *at++ = c.bytes[k];
   }
-  if (quoted) *at++ = '"';
+  *at++ = '"';
   return static_cast<std::size_t>(at - out);
 }
 
 std::size_t writeNumberCell(std::int64_t number, char* out) {
   return static_cast<std::size_t>(std::to_chars(out, out + MaxNumberCellBytes, number).ptr - out);
+}
+
+CellEvent readCellByte(CellReader& reader, std::uint8_t byte) {
+  switch (reader.state) {
+    case ReaderState::ByteOrderMark:
+      if (byte != static_cast<std::uint8_t>(ByteOrderMark[reader.markBytes])) return broken(reader);
+      if (++reader.markBytes == sizeof ByteOrderMark - 1) reader.state = ReaderState::CellStart;
+      return CellEvent::More;
+    case ReaderState::CellStart:
+      reader.length = 0;
+      reader.overlong = false;
+      if (byte == '"') {
+        reader.state = ReaderState::Quoted;
+        return CellEvent::More;
+      }
+      if (byte == Separator || byte == '\r') return endCell(reader, byte);
+      if (byte == '\n') return broken(reader);
+      reader.state = ReaderState::Bare;
+      addToValue(reader, byte);
+      return CellEvent::More;
+    case ReaderState::Bare:
+      if (byte == Separator || byte == '\r') return endCell(reader, byte);
+      if (byte == '\n') return broken(reader);
+      addToValue(reader, byte);
+      return CellEvent::More;
+    case ReaderState::Quoted:
+      if (byte == '"') {
+        reader.state = ReaderState::QuoteInQuoted;
+      } else {
+        addToValue(reader, byte);
+      }
+      return CellEvent::More;
+    case ReaderState::QuoteInQuoted:
+      // A doubled quote, or the closing one.
+      if (byte == '"') {
+        reader.state = ReaderState::Quoted;
+        addToValue(reader, byte);
+        return CellEvent::More;
+      }
+      if (byte == Separator || byte == '\r') return endCell(reader, byte);
+      return broken(reader);
+    case ReaderState::CarriageReturn:
+      if (byte != '\n') return broken(reader);
+      reader.state = ReaderState::CellStart;
+      reader.endedRow = true;
+      return CellEvent::Cell;
+    case ReaderState::Broken:
+      break;
+  }
+  return CellEvent::Broken;
+}
+
+bool sameCell(const char* read, std::size_t readLength, const char* written, std::size_t writtenLength) {
+  if (readLength == writtenLength && std::memcmp(read, written, readLength) == 0) return true;
+  return guardsAQuoteMark(written, writtenLength) && sameCell(read, readLength, written + 1, writtenLength - 1);
+}
+
+bool startsCell(const char* read, std::size_t readLength, const char* written, std::size_t writtenLength) {
+  if (readLength <= writtenLength && std::memcmp(read, written, readLength) == 0) return true;
+  return guardsAQuoteMark(written, writtenLength) && startsCell(read, readLength, written + 1, writtenLength - 1);
 }
 
 }  // namespace velt::csv
