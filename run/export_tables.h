@@ -57,11 +57,11 @@ bool isExported(const ConversionStep& step);
 std::size_t maxRowBytes(const ExportTable& table);
 
 // The titles of a kind's columns (console/texts.h): one per text field, then one per number
-// field, or one numbered title for all its number fields.
+// field, or one numbered title for all its number fields (none: empty).
 struct ColumnTitles {
   std::span<const char* const> texts = {};
   std::span<const char* const> numbers = {};
-  const char* numbered = nullptr;
+  const char* numbered = "";
 };
 
 // A kind's columns: a text of each text field, then a number of each number field as its widening
@@ -76,8 +76,10 @@ struct ExportColumns {
 
 constexpr ExportColumns columnsOf(const RecordKind& kind, const ColumnTitles& titles) {
   ExportColumns result;
+  // Its first character, not its address: a sanitizer's build cannot compare addresses here.
+  const bool numbered = titles.numbered[0] != '\0';
   result.titledAll = titles.texts.size() == kind.texts.size() &&
-                     (titles.numbered != nullptr ? titles.numbers.empty() : titles.numbers.size() == kind.numbers.size());
+                     (numbered ? titles.numbers.empty() : titles.numbers.size() == kind.numbers.size());
   if (!result.titledAll) return result;
   for (std::size_t i = 0; i < kind.texts.size(); ++i) {
     const TextField& text = kind.texts[i];
@@ -88,8 +90,8 @@ constexpr ExportColumns columnsOf(const RecordKind& kind, const ColumnTitles& ti
     const ColumnKind column = number.rule == Widening::Carried ? ColumnKind::Unsigned16
                               : number.rule == Widening::Marked ? ColumnKind::Signed32OrNone
                                                                 : ColumnKind::Signed32;
-    result.columns[result.count++] = titles.numbered != nullptr ? ExportColumn{column, number.newOffset, 0, titles.numbered, k + 1}
-                                                                : ExportColumn{column, number.newOffset, 0, titles.numbers[k]};
+    result.columns[result.count++] = numbered ? ExportColumn{column, number.newOffset, 0, titles.numbered, k + 1}
+                                              : ExportColumn{column, number.newOffset, 0, titles.numbers[k]};
   }
   return result;
 }

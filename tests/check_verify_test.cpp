@@ -692,17 +692,17 @@ const auto changeAt = [](const char* name, std::size_t offset) {
 // Rows for the Linux program alone.
 const VerifyCase VerifyCases[] = {
     // One changed byte where it carries meaning: the record (from 1) and the offset (from 0).
-    {"IndexNumber", changeAt("VELTINX.DAT", newRecordByte(velt::IndexRecords, 11, 3)), {{"VELTINX.DAT", "VELTINX.DAT weicht ab: Datensatz 11, Byte 63"}}, 104},
+    {"IndexNumber", changeAt("VELTINX.DAT", newRecordByte(record_bytes::Index, 11, 3)), {{"VELTINX.DAT", "VELTINX.DAT weicht ab: Datensatz 11, Byte 63"}}, 104},
     {"EntryTextCharacter", changeAt("VELTDATA.DAT", entryTextByte(false)),
      {{"VELTDATA.DAT", "VELTDATA.DAT weicht ab: Datensatz " + std::to_string(entryTextByte(false) / 161 + 1) + ", Byte " +
                            std::to_string(entryTextByte(false))}}, 104},
-    {"EntryLongTextLength", changeAt("VELTDATA.DAT", newRecordByte(velt::EntryRecords, 2, 41)),
+    {"EntryLongTextLength", changeAt("VELTDATA.DAT", newRecordByte(record_bytes::Entries, 2, 41)),
      {{"VELTDATA.DAT", "VELTDATA.DAT weicht ab: Datensatz 2, Byte 202"}}, 104},
-    {"NoteLength", changeAt("VELTTEXT.DAT", newRecordByte(velt::NoteRecords, 3, 0)), {{"VELTTEXT.DAT", "VELTTEXT.DAT weicht ab: Datensatz 3, Byte 182"}}, 104},
-    {"StorageIndexNumber", changeAt("VELTFREE.DAT", newRecordByte(velt::FreeRecords, 45, 3)),
+    {"NoteLength", changeAt("VELTTEXT.DAT", newRecordByte(record_bytes::Notes, 3, 0)), {{"VELTTEXT.DAT", "VELTTEXT.DAT weicht ab: Datensatz 3, Byte 182"}}, 104},
+    {"StorageIndexNumber", changeAt("VELTFREE.DAT", newRecordByte(record_bytes::StorageIndex, 45, 3)),
      {{"VELTFREE.DAT", "VELTFREE.DAT weicht ab: Datensatz 45, Byte 179"}}, 104},
-    {"KeywordLeadingZeroRecord", changeAt("VELTFAST.DAT", newRecordByte(velt::KeywordRecords, 1, 5)), {{"VELTFAST.DAT", "VELTFAST.DAT weicht ab: Datensatz 1, Byte 5"}}, 104},
-    {"KeywordTrailingZeroRecord", changeAt("VELTFAST.DAT", newRecordByte(velt::KeywordRecords, 11, 63)),
+    {"KeywordLeadingZeroRecord", changeAt("VELTFAST.DAT", newRecordByte(record_bytes::Keywords, 1, 5)), {{"VELTFAST.DAT", "VELTFAST.DAT weicht ab: Datensatz 1, Byte 5"}}, 104},
+    {"KeywordTrailingZeroRecord", changeAt("VELTFAST.DAT", newRecordByte(record_bytes::Keywords, 11, 63)),
      {{"VELTFAST.DAT", "VELTFAST.DAT weicht ab: Datensatz 11, Byte 703"}}, 104},
     {"GeographicCopy", changeAt("VELTGEO.DAT", 100), {{"VELTGEO.DAT", "VELTGEO.DAT weicht ab: Byte 100"}}, 104},
     {"SubjectCopyLastByte", changeAt("VELTINH.DAT", 8291), {{"VELTINH.DAT", "VELTINH.DAT weicht ab: Byte 8291"}}, 104},
@@ -718,9 +718,9 @@ const VerifyCase VerifyCases[] = {
      },
      {}, 0},
     {"NewFileMissing", [](const fs::path& d) { fs::remove(d / "VELTTEXT.DAT"); }, {{"VELTTEXT.DAT", "VELTTEXT.DAT fehlt"}}, 104},
-    {"ShortByOneRecord", [](const fs::path& d) { fs::resize_file(d / "VELTDATA.DAT", newFileLength(velt::EntryRecords, 22)); },
+    {"ShortByOneRecord", [](const fs::path& d) { fs::resize_file(d / "VELTDATA.DAT", newFileLength(record_bytes::Entries, 22)); },
      {{"VELTDATA.DAT", "VELTDATA.DAT ist zu kurz um 1 Datensatz"}}, 104},
-    {"ShortByPartOfARecord", [](const fs::path& d) { fs::resize_file(d / "VELTINX.DAT", newFileLength(velt::IndexRecords, 56, 4)); },
+    {"ShortByPartOfARecord", [](const fs::path& d) { fs::resize_file(d / "VELTINX.DAT", newFileLength(record_bytes::Index, 56, 4)); },
      {{"VELTINX.DAT", "VELTINX.DAT ist zu kurz um 2 Bytes"}}, 104},
     {"OneByteLonger", [](const fs::path& d) { appendBytes(d / "VELTFREE.DAT", {0}); },
      {{"VELTFREE.DAT", "VELTFREE.DAT ist zu lang um 1 Byte"}}, 104},
@@ -924,7 +924,7 @@ TEST(Modes, TwoFoldersThatFailDifferentlyEndWithTheFirstStatus) {
   EXPECT_EQ(program::run(directory.path(), withArguments({Check, "fehlt", "rest"})).status, 2);
   EXPECT_EQ(program::run(directory.path(), withArguments({Check, "rest", "fehlt"})).status, 100);
   for (const char* name : {"gleich", "anders"}) ASSERT_EQ(program::run(directory / name).status, 0);
-  changeByte(directory / "anders" / "VELTINX.DAT", newRecordByte(velt::IndexRecords, 1, 3));
+  changeByte(directory / "anders" / "VELTINX.DAT", newRecordByte(record_bytes::Index, 1, 3));
   EXPECT_EQ(program::run(directory.path(), withArguments({Verify, "anders", "gleich"})).status, 104);
   EXPECT_EQ(program::run(directory.path(), withArguments({Verify, "gleich", "anders"})).status, 104);
 }

@@ -100,7 +100,7 @@ const CheckCase CheckCases[] = {
      .verdict = endsWith(106),
      .status = 106},
     {.name = "ChangedKeywordZeroRecordIsKept",
-     .prepare = [](const fs::path& d, sample::Sizes& sizes) { changeByte(d / "VELTFAST.DAT", newRecordByte(velt::KeywordRecords, sizes.keywords + 2, 63)); },
+     .prepare = [](const fs::path& d, sample::Sizes& sizes) { changeByte(d / "VELTFAST.DAT", newRecordByte(record_bytes::Keywords, sizes.keywords + 2, 63)); },
      .converted = true,
      .changed = {{"VELTFAST.DAT", "  VELTFAST.DAT: " + keptBecauseOtherFrom("Datensatz 11, Byte 703")}},
      .verdict = endsWith(106),
@@ -110,8 +110,8 @@ const CheckCase CheckCases[] = {
     {.name = "PrefixesAndBytesBehindTextsAreOwnOutput",
      .prepare =
          [](const fs::path& d, sample::Sizes&) {
-           fs::resize_file(d / "VELTINX.DAT", newFileLength(velt::IndexRecords, 10));
-           fs::resize_file(d / "VELTDATA.DAT", newFileLength(velt::EntryRecords, 6, 34));
+           fs::resize_file(d / "VELTINX.DAT", newFileLength(record_bytes::Index, 10));
+           fs::resize_file(d / "VELTDATA.DAT", newFileLength(record_bytes::Entries, 6, 34));
            fs::resize_file(d / "VELTINH.DAT", 0);
            changeBehindText(d / "VELTTEXT.DAT");
          },

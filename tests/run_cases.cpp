@@ -120,7 +120,7 @@ const Case Cases[] = {
     {.name = "SecondRunOverCompleteNewFiles", .prepare = afterARun(), .reportLines = AllLines, .completeFiles = 9},
     {.name = "SecondRunOverABrokenOffRun",
      .prepare = afterARun([](const fs::path& d) {
-       fs::resize_file(d / "VELTTEXT.DAT", newFileLength(velt::NoteRecords, 5, 40));
+       fs::resize_file(d / "VELTTEXT.DAT", newFileLength(record_bytes::Notes, 5, 40));
        fs::resize_file(d / "VELTFREE.DAT", 0);
        for (const char* name : {"VELTFAST.DAT", "VELTQUEL.DAT", "VELTGEO.DAT", "VELTINH.DAT", "VELTREGS.DAT"})
          fs::remove(d / name);
@@ -145,7 +145,7 @@ const Case Cases[] = {
      .err = keeps("VELTTEXT.DAT", "D-VELT.TEX"),
      .status = 106},
     {.name = "ChangedKeywordZeroRecordIsKept",
-     .prepare = afterARun([](const fs::path& d) { changeByte(d / "VELTFAST.DAT", newRecordByte(velt::KeywordRecords, 1, 5)); }),
+     .prepare = afterARun([](const fs::path& d) { changeByte(d / "VELTFAST.DAT", newRecordByte(record_bytes::Keywords, 1, 5)); }),
      .reportLines = BannerLines,
      .err = keeps("VELTFAST.DAT", "D-VELT.FSD"),
      .status = 106},
