@@ -81,10 +81,6 @@ std::size_t writeNumberCell(std::int64_t number, char* out) {
 
 CellEvent readCellByte(CellReader& reader, std::uint8_t byte) {
   switch (reader.state) {
-    case ReaderState::ByteOrderMark:
-      if (byte != static_cast<std::uint8_t>(ByteOrderMark[reader.markBytes])) return broken(reader);
-      if (++reader.markBytes == sizeof ByteOrderMark - 1) reader.state = ReaderState::CellStart;
-      return CellEvent::More;
     case ReaderState::CellStart:
       reader.length = 0;
       reader.overlong = false;

@@ -33,14 +33,13 @@ std::size_t writeTextCell(const std::uint8_t* characters, std::size_t count, cha
 // Plain decimal, a minus sign directly before the digits.
 std::size_t writeNumberCell(std::int64_t number, char* out);
 
-// Reads a file of this dialect byte by byte: its byte order mark, then cells, each ended by ";"
-// or by a row end. A cell's value is its text as written, unquoted (the guard stays). A cell
-// longer than the room is marked overlong: no cell of the export is.
+// Reads the cells of this dialect byte by byte, each ended by ";" or by a row end (a file's byte
+// order mark is the start of its first cell). A cell's value is its text as written, unquoted
+// (the guard stays). A cell longer than the room is marked overlong: no cell of the export is.
 inline constexpr std::size_t CellValueRoom = 512;
-enum class ReaderState { ByteOrderMark, CellStart, Bare, Quoted, QuoteInQuoted, CarriageReturn, Broken };
+enum class ReaderState { CellStart, Bare, Quoted, QuoteInQuoted, CarriageReturn, Broken };
 struct CellReader {
-  ReaderState state = ReaderState::ByteOrderMark;
-  std::size_t markBytes = 0;
+  ReaderState state = ReaderState::CellStart;
   char value[CellValueRoom];
   std::size_t length = 0;
   bool overlong = false;
@@ -49,11 +48,11 @@ struct CellReader {
 };
 
 enum class CellEvent {
-  // The byte belongs to the mark or to a cell that goes on.
+  // The byte belongs to a cell that goes on.
   More,
   // A cell ended with this byte: its value and endedRow are in the reader until the next byte.
   Cell,
-  // The bytes are not of this dialect: a bare CR, bytes after a closing quote, no mark.
+  // The bytes are not of this dialect: a bare CR or LF, bytes after a closing quote.
   Broken,
 };
 CellEvent readCellByte(CellReader& reader, std::uint8_t byte);

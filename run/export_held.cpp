@@ -1,6 +1,7 @@
 #include "run/export_held.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "run/step_frame.h"
 
@@ -8,8 +9,8 @@ namespace velt {
 
 namespace {
 
-// The file's bytes as they are read, a block at a time.
-alignas(4096) std::uint8_t heldBytes[BlockBytes];
+// The file's bytes as they are read: as many as a batch of rows holds.
+alignas(4096) std::uint8_t heldBytes[2 * BlockBytes];
 
 bool refill(HeldExport& held) {
   held.at = 0;
@@ -17,12 +18,29 @@ bool refill(HeldExport& held) {
   return held.got > 0;
 }
 
+// The file's bytes for a batch of rows, compared byte for byte. Where they differ, the batch is
+// to be compared cell by cell from its start.
+void compareBytes(HeldExport& held, const char* bytes, std::size_t size) {
+  held.at = 0;
+  held.got = held.file->readBlock(heldBytes, size, FailurePlace::ExportFileHoldsOtherData);
+  const bool same = std::memcmp(heldBytes, bytes, held.got) == 0;
+  if (same && held.got == size) {
+    held.at = held.got;
+  } else if (same) {
+    held.ended = true;
+  } else {
+    // Both readers stand at a row's start (before the first row, where the byte order mark is the
+    // start of the first cell).
+    held.byBytes = false;
+    held.held = held.rows = csv::CellReader{};
+  }
+}
+
 // What the file holds where it ended: the start of the rows' cell, or something else.
 bool endsInsideRowsCell(const HeldExport& held) {
   const csv::CellReader& file = held.held;
   const csv::CellReader& rows = held.rows;
   switch (file.state) {
-    case csv::ReaderState::ByteOrderMark:
     case csv::ReaderState::CellStart:
       return true;
     case csv::ReaderState::Bare:
@@ -61,6 +79,8 @@ void compareNextCell(HeldExport& held) {
 }  // namespace
 
 void compareWithHeld(HeldExport& held, const char* bytes, std::size_t size) {
+  if (held.byBytes) compareBytes(held, bytes, size);
+  if (held.byBytes) return;
   for (std::size_t i = 0; i < size && !held.ended && !held.differs; ++i) {
     const csv::CellEvent event = csv::readCellByte(held.rows, static_cast<std::uint8_t>(bytes[i]));
     if (event == csv::CellEvent::Cell) compareNextCell(held);

@@ -86,8 +86,8 @@ TEST(TextCell, WidestTextsStayInTheirRoom) {
   }
 }
 
-// What the reader makes of a file: each cell's value, "|" after a cell that ends its row,
-// "!" where the bytes are not of the dialect.
+// What the reader makes of a file's bytes: each cell's value, "|" after a cell that ends its
+// row, "!" where the bytes are not of the dialect.
 std::string readCells(const std::string& file) {
   velt::csv::CellReader reader;
   std::string cells;
@@ -105,27 +105,26 @@ TEST(CellReader, TakesBackQuotedAndBareCells) {
     std::string file;
     std::string cells;
   };
-  const std::string mark = velt::csv::ByteOrderMark;
   const Case cases[] = {
-      {"header and a row", mark + "Nr;Text\r\n1;\"a\"\r\n", "[Nr][Text]|[1][a]|"},
-      {"empty cells", mark + ";;\r\n", "[][][]|"},
-      {"quoted or bare, the same cell", mark + "\"x\";x\r\n", "[x][x]|"},
-      {"quoted separators and row ends", mark + "\"a;b\r\nc\"\r\n", "[a;b\r\nc]|"},
-      {"doubled quotes", mark + "\"say \"\"hi\"\"\";\"\"\"\"\r\n", "[say \"hi\"][\"]|"},
-      {"the guard stays", mark + "\"''=x\";'=x\r\n", "[''=x]['=x]|"},
-      {"an empty quoted cell", mark + "\"\"\r\n", "[]|"},
-      {"no byte order mark", "Nr\r\n", "!"},
-      {"a bare CR", mark + "a\rb\r\n", "!"},
-      {"a bare LF", mark + "a\nb", "!"},
-      {"bytes after a closing quote", mark + "\"a\"b\r\n", "!"},
-      {"a file that ends inside a cell", mark + "1;\"ab", "[1]"},
+      {"header and a row", "Nr;Text\r\n1;\"a\"\r\n", "[Nr][Text]|[1][a]|"},
+      {"the byte order mark starts the first cell", "\xEF\xBB\xBFNr\r\n", "[\xEF\xBB\xBFNr]|"},
+      {"empty cells", ";;\r\n", "[][][]|"},
+      {"quoted or bare, the same cell", "\"x\";x\r\n", "[x][x]|"},
+      {"quoted separators and row ends", "\"a;b\r\nc\"\r\n", "[a;b\r\nc]|"},
+      {"doubled quotes", "\"say \"\"hi\"\"\";\"\"\"\"\r\n", "[say \"hi\"][\"]|"},
+      {"the guard stays", "\"''=x\";'=x\r\n", "[''=x]['=x]|"},
+      {"an empty quoted cell", "\"\"\r\n", "[]|"},
+      {"a bare CR", "a\rb\r\n", "!"},
+      {"a bare LF", "a\nb", "!"},
+      {"bytes after a closing quote", "\"a\"b\r\n", "!"},
+      {"a file that ends inside a cell", "1;\"ab", "[1]"},
   };
   for (const Case& c : cases) EXPECT_EQ(readCells(c.file), c.cells) << c.what;
 }
 
 TEST(CellReader, OverlongCellIsMarked) {
   velt::csv::CellReader reader;
-  for (const char c : std::string(velt::csv::ByteOrderMark) + std::string(velt::csv::CellValueRoom + 1, 'x'))
+  for (const char c : std::string(velt::csv::CellValueRoom + 1, 'x'))
     (void)velt::csv::readCellByte(reader, static_cast<std::uint8_t>(c));
   EXPECT_TRUE(reader.overlong);
   EXPECT_EQ(velt::csv::readCellByte(reader, ';'), velt::csv::CellEvent::Cell);

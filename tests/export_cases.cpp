@@ -228,6 +228,24 @@ void exportedByTheEarlierRules(const fs::path& d, std::size_t bytes) {
   }
 }
 
+// An export of entries of many blocks, its entries file then the rows' own form up to three
+// quarters of its rows and the earlier form after them, where "change" may alter a cell.
+void exportedInBothForms(const fs::path& d, const std::function<void(Rows&)>& change) {
+  sample::Sizes sizes = sample::smallSizes();
+  sizes.entries = 20000;
+  sample::writeOldFiles(d, sizes);
+  convertAndExport(d);
+  const ExportFile& entries = ExportFiles[0];
+  Rows rows = expectedRows(entries, program::readFile(d / entries.newName));
+  if (change) change(rows);
+  const std::size_t own = rows.size() * 3 / 4;
+  const std::string head = csvBytes(entries, Rows(rows.begin(), rows.begin() + static_cast<long>(own)));
+  // Past the first batches of rows the export compares at once.
+  ASSERT_GT(head.size(), 1u << 20);
+  const std::string tail = earlierCsvBytes(entries, Rows(rows.begin() + static_cast<long>(own), rows.end())).substr(3);
+  program::writeFile(d / "Export" / entries.name, bytesOf(head + tail));
+}
+
 const ExportCase Cases[] = {
     {.name = "ConvertedArchive", .prepare = convert},
     {.name = "ConvertedArchiveOfSeveralBlocks",
@@ -296,6 +314,12 @@ const ExportCase Cases[] = {
            program::writeFile(d / "Export" / "Eintr\xC3\xA4ge.csv", bytesOf("\xEF\xBB\xBFNr;Kurztext\r\n1;edited\r\n"));
          },
      .arguments = {"--export", "--overwrite"}},
+    // The earlier form only in the later rows: the export's own; with a cell changed there, not.
+    {.name = "EarlierFormInTheLaterRowsIsWrittenAnew", .prepare = [](const fs::path& d) { exportedInBothForms(d, nullptr); }},
+    {.name = "ChangedCellInTheLaterRowsIsKept",
+     .prepare = [](const fs::path& d) { exportedInBothForms(d, [](Rows& rows) { rows[rows.size() - 10][3] = "-123456789"; }); },
+     .status = 106,
+     .err = expected::failureReport(106, "0608", "Export/Eintr\xC3\xA4ge.csv", HoldsOtherData)},
     {.name = "ExportCutShortIsCompleted",
      .prepare =
          [](const fs::path& d) {
