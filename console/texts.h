@@ -245,13 +245,21 @@ inline constexpr char ManyDiffer[] = "stimmen nicht";
 // files not exported, and "Export abgeschlossen: Archiv/Export".
 inline constexpr char OneTextCut[] = " Text auf seinen Platz gekürzt";
 inline constexpr char ManyTextsCut[] = " Texte auf ihren Platz gekürzt";
+// A file of more rows than a spreadsheet shows, its header row counted:
+// "  Index.csv: 3355444 Zeilen, mehr als eine Tabellenkalkulation zeigt (1048576)".
+inline constexpr char MoreRowsThanShown[] = " Zeilen, mehr als eine Tabellenkalkulation zeigt (";
+inline constexpr char MoreRowsThanShownEnd[] = ")";
 inline constexpr char NotExportedStart[] = "  Nicht exportiert (Aufbau unbekannt): ";
 inline constexpr char ExportEndLineStart[] = "Export abgeschlossen: ";
-// The header rows of the spreadsheet files, their columns separated by ";".
-inline constexpr char EntriesHeader[] = "Nr;Kurztext;Langtext;Zahl 1;Zahl 2;Zahl 3;Zahl 4;Zahl 5;Zahl 6;Zahl 7;Zahl 8;Zahl 9;Zahl 10";
-inline constexpr char NotesHeader[] = "Nr;Text";
-inline constexpr char IndexHeader[] = "Nr;Erster Wert;Zweiter Wert";
-inline constexpr char FreeHeader[] = "Nr;Wert";
+// The header rows of the spreadsheet files: the record number's column, then one title per
+// field of the kind, in the order of its fields; a numbered title is followed by the field's
+// ordinal ("Zahl 1").
+inline constexpr char RecordNumberTitle[] = "Nr";
+inline constexpr const char* EntryTextTitles[] = {"Kurztext", "Langtext"};
+inline constexpr char EntryNumberTitle[] = "Zahl";
+inline constexpr const char* NoteTextTitles[] = {"Text"};
+inline constexpr const char* IndexNumberTitles[] = {"Erster Wert", "Zweiter Wert"};
+inline constexpr const char* FreeNumberTitles[] = {"Wert"};
 
 // The end of a run where a person watches: the wait for Enter (POSIX, after a failure) or for a
 // key (Windows, in a console window of the program's own).
@@ -263,6 +271,9 @@ inline constexpr char InactiveTitleEnd[] = ")";
 
 // --help and --version. Help, the manual pages (doc/), the Windows texts (packaging/windows/)
 // and the README say the same: they change together.
+// How many data files the help texts count in words ("the nine data files", "die neun
+// Datendateien", "all nine agree"); run/steps.cpp checks it against the step table.
+inline constexpr int DataFilesCountedInHelp = 9;
 inline constexpr const char* EnglishHelp[] = {
     "Usage: veltconv [--] [FOLDER...]",
 #ifdef _WIN32

@@ -70,7 +70,7 @@ TEST_F(LoopMountTest, FlushThatFindsNoStorageIsAFailure) {
   const auto outcome = program::run(archive);
   const std::string report = expected::completeReport(sizes);
   ASSERT_NE(outcome.status, 0) << "the flush did not fail: the storage was large enough";
-  EXPECT_EQ(outcome.out, expected::firstLines(report, 11)) << "the entries were reported as converted";
+  EXPECT_EQ(outcome.out, expected::firstLines(report, expected::linesUpTo(expected::Step::Entries, expected::RecordLine::Opened))) << "the entries were reported as converted";
   // The kernel tells the lost write-back as "no space" or as an I/O error.
   EXPECT_TRUE(outcome.status == 28 || outcome.status == 5) << outcome.status;
   const char* cause = outcome.status == 28 ? expected::DiskFull : expected::InputOutput;
