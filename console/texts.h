@@ -103,6 +103,8 @@ inline constexpr char LinkTargetStart[] = " (Verknüpfung zu ";
 inline constexpr char LinkTargetEnd[] = ")";
 // Refusals in a shared folder, of the run lock's file and of a folder of an unknown owner.
 inline constexpr char OtherUsersFileCause[] = "gehört einem anderen Benutzer";
+// The lock file of another user, named: "  VELTCONV.LCK: gehört einem anderen Benutzer (anna)".
+inline constexpr char OtherUsersLockFileLine[] = "  %s: gehört einem anderen Benutzer (%s)";
 inline constexpr char NotRegularFileCause[] = "ist keine gewöhnliche Datei";
 inline constexpr char UnknownOwnerCause[] = "gehört keinem bekannten Benutzer";
 inline constexpr char UserDatabaseUnreachableCause[] = "Benutzerdatenbank nicht erreichbar";
@@ -140,6 +142,8 @@ inline constexpr char RemoveNewNameAdvice[] = "  Die neue Datei entfernen oder u
 inline constexpr char RedirectOutputAdvice[] = "  Die Ausgabe in eine andere Datei umleiten.";
 inline constexpr char RemoveLinkAdvice[] = "  Die Verknüpfung entfernen; die Konversion legt dann eine eigene Datei an.";
 inline constexpr char WaitForOtherRunAdvice[] = "  Warten, bis die andere Konversion fertig ist, und dann neu starten.";
+// The lock file of another user, which only that user (or one who may remove it) can remove.
+inline constexpr char AskOwnerOfLockFileAdvice[] = "  %s bitten, %s zu entfernen, wenn keine Konversion läuft.";
 inline constexpr char StopChangingAdvice[] = "  Das Programm beenden, das die alten Dateien ändert, und dann neu starten.";
 inline constexpr char FreeQuotaAdvice[] = "  Platz im Speicherkontingent schaffen und die Konversion neu starten.";
 

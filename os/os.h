@@ -184,13 +184,21 @@ Error storedSize(const char* name, Stored& stored);
 //
 // The run lock's file in the working directory: exactly this name, never a case variant.
 inline constexpr const char* LockFileName = "VELTCONV.LCK";
-// Holds the working directory for this run: LockFileName, a regular file of this user, locked
+// Holds the working directory for this run: LockFileName, a regular file of this user that no
+// one else may open (POSIX: mode 0600, also an earlier run's file that is taken over), locked
 // so that only one run at a time holds it. 103 when another run holds it, and 103 with the
 // detail OtherUsersFile or NotRegularFile (the report names LockFileName) where the name holds
-// something that is not this user's lock file; a directory in which no file can be created is
-// run without the lock (no failure). Held until unlockDirectory() or the end of the process,
-// however it ends (a break too), which removes the file while its name still leads to it.
+// something that is not this user's lock file. Where the directory takes no new file (its
+// rights, a read-only file system), the user's own file there is locked through a handle for
+// reading; where there is none that can be read either, the run goes on without the lock (no
+// failure). Held until unlockDirectory() or the end of the process, however it ends (a break
+// too), which removes the file while its name still leads to it; a file that is not held is
+// never removed.
 Error lockDirectory();
+// The owner of the lock file that lockDirectory() refused with OtherUsersFile, as the user
+// database names that user (else the number), into text (room bytes); empty where the host
+// cannot tell (Windows).
+void refusedLockFileOwner(char* text, std::size_t room);
 // The working directory's path as the user knows it (UTF-8), cut to fit text's room; "." where
 // the system cannot tell it.
 void currentFolderPath(char* text, std::size_t room);

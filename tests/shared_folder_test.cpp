@@ -44,6 +44,8 @@ std::string lockRefusal(const char* cause) { return expected::failureReport(103,
 
 constexpr const char* OtherUsersFile = "geh\xC3\xB6rt einem anderen Benutzer";
 constexpr const char* NotRegularFile = "ist keine gew\xC3\xB6hnliche Datei";
+// The lock's name that holds a file of the unprivileged user (nobody where the tests run as root).
+constexpr const char* OtherUsersFileOfNobody = "geh\xC3\xB6rt einem anderen Benutzer (nobody)";
 
 // A process of another user where the tests run as root (the runner's own otherwise) that holds
 // whatever a user may take without writing the folder: a lock on the folder itself, and a socket
@@ -223,7 +225,7 @@ TEST(RunLock, ANameThatIsNoLockFileOfThisUserIsRefused) {
          ASSERT_EQ(chown((a / LockFile).c_str(), program::unprivilegedUid(), program::unprivilegedUid()), 0);
          ASSERT_EQ(chmod((a / LockFile).c_str(), 0600), 0);
        },
-       OtherUsersFile, true},
+       OtherUsersFileOfNobody, true},
       {"a case variant", [](const fs::path& a) { program::writeFile(a / "veltconv.lck", {1}); }, nullptr, false},
   };
   for (const Holder& holder : holders) {
@@ -1057,9 +1059,9 @@ TEST(NewFileModes, GrantNoOneWhoCouldNotReadTheOldFile) {
   }
 }
 
-// The lock file is created for the user alone (and, in a setgid folder, whose files are its
-// group's, for that group too), whatever the umask lets through; it is never written.
-TEST(RunLock, TheLockFileIsTheUsersOwnOrInASetgidFolderItsGroups) {
+// The lock file is created for the user alone (in a setgid folder, whose files are its
+// group's, too), whatever the umask lets through; it is never written.
+TEST(RunLock, TheLockFileIsTheUsersOwnAlsoInASetgidFolder) {
   const sample::Sizes sizes = sample::smallSizes();
   const std::string report = expected::completeReport(sizes);
   struct Folder {
@@ -1067,7 +1069,7 @@ TEST(RunLock, TheLockFileIsTheUsersOwnOrInASetgidFolderItsGroups) {
     mode_t mode;
     mode_t lockMode;
   };
-  for (const Folder& folder : {Folder{"a folder of the user's", 0755, 0600}, Folder{"a setgid folder", 02755, 0660}}) {
+  for (const Folder& folder : {Folder{"a folder of the user's", 0755, 0600}, Folder{"a setgid folder", 02755, 0600}}) {
     SCOPED_TRACE(folder.what);
     program::TempDir parent;
     const fs::path archive = archiveIn(parent, sizes);
