@@ -312,6 +312,12 @@ struct EndTexts {
   const char* inactiveTitleStart = "";
   const char* inactiveTitleEnd = "";
 };
+// The break-off signals' meaning (POSIX: the handlers of SIGINT, SIGQUIT, SIGHUP and SIGTERM;
+// Windows: the console's control handler), given before anything else of the program runs, so
+// that a signal in the process's first moments is a break like any other, never its end by the
+// signal itself. The program's entry point arranges for it to run before the runtime's own
+// start (POSIX: .preinit_array; Windows: the first constructor); prepareProcess() does it too.
+void handleBreakOffSignals();
 // Done first of all: standard handles that are closed get a harmless stand-in, so that no data
 // file can take their place, and the break-off signals get their meaning. The strings of the
 // texts must last until the process ends.

@@ -132,14 +132,18 @@ void waitForEnter() {
 
 }  // namespace
 
-void prepareProcess(const EndTexts& texts) {
-  endTexts = texts;
-  // The handlers first, and only then the signals let through: a break that came with the
-  // program's start (one that waited, blocked, for it) is a break like any other.
+void handleBreakOffSignals() {
   handle(SIGINT, noteBreak);
   handle(SIGQUIT, noteBreak);
   handle(SIGHUP, endAtOnce);
   handle(SIGTERM, endAtOnce);
+}
+
+void prepareProcess(const EndTexts& texts) {
+  endTexts = texts;
+  // The handlers first, and only then the signals let through: a break that came with the
+  // program's start (one that waited, blocked, for it) is a break like any other.
+  handleBreakOffSignals();
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
   sigset_t ours;
