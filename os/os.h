@@ -210,13 +210,18 @@ Error takeOnDirectoryOwner();
 void returnToOwnIdentity();
 void unlockDirectory();
 // Run by the administrator in a directory that belongs to another user, the directory's work is
-// done in a child process that has given up the administrator's rights for good: every descriptor
-// but the standard streams closed, the owner's groups as a login gives them, the owner's gid
-// and uid as real, effective and saved ids, no capabilities, ended with its parent. Then ran is
-// true and status the child's (255 where it died by a signal); while it runs, a break is
-// ignored and a termination request or a hang-up passed on to it. Anywhere else ran is false and
-// nothing happens. 13 with the detail UnknownOwner where the user database knows no such
-// owner, 5 with UserDatabaseUnreachable where it cannot be asked.
+// done in a child process that has given up the administrator's rights for good: no new
+// privileges and an empty capability bounding set before it does anything else, every
+// descriptor but the standard streams closed, the owner's groups as a login gives them, the
+// owner's gid and uid as real, effective and saved ids, no capabilities, ended with its parent.
+// Then ran is true and status the child's (255 where it died by a signal). While it runs, a
+// break, a termination request or a hang-up is passed on to it, which then has 2 s to end, and
+// a child that is stopped while this process runs (not with it, as Ctrl+Z stops the whole job)
+// has 1 s to go on; after that it is killed (status 255). After a break or a termination
+// request the program ends with the child's status. Anywhere else ran is false and nothing
+// happens. 13 with the detail UnknownOwner where the user database knows no such owner, 5 with
+// UserDatabaseUnreachable where it cannot be asked whole (also where it could not tell all of
+// the owner's groups).
 Error runAsDirectoryOwner(int (*run)(), int& status, bool& ran);
 // Judges, for the identity the work is done as, whether the working directory is shared: its
 // owner is another user (not the administrator), others or its group may write it (but a group
