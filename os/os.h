@@ -161,8 +161,10 @@ void linkTarget(const char* name, char* target, std::size_t room);
 // refuses every write as a full disk does (28); on a host without one, never.
 Error leadsToFullDevice(const char* name, bool& full);
 // The working directory's file system: its block size, the blocks this user may still fill (the
-// administrator's reserve too where the administrator works as such), and the files that can
-// still be created, where the file system counts them (a fixed number of inodes).
+// administrator's reserve too where the administrator works as such, but never what the file
+// system keeps for itself: on ext4 its reserved clusters, and where their figure cannot be read,
+// only what others may fill), and the files that can still be created, where the file system
+// counts them (a fixed number of inodes).
 struct Space {
   std::uint64_t blockBytes = 0;
   std::uint64_t freeBlocks = 0;
