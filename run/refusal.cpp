@@ -96,11 +96,8 @@ void failOnOtherUsersLockFile(const os::Error& error) {
 }
 
 void refuseAnswer(const os::Error& error) {
-  PendingFailure failure;
-  failure.error = error;
-  std::snprintf(failure.name, sizeof failure.name, "%s", texts::StandardOutputName);
   char second[ReportLineRoom];
-  formatFailureCause(second, failure);
+  formatFailureCause(second, failureOf(texts::StandardOutputName, error));
   // The help or the version that cannot be written needs no advice: it asked for nothing.
   refuse(error, FailurePlace::WriteAnswer, second, nullptr);
 }

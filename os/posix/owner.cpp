@@ -128,7 +128,7 @@ int waitForChild(pid_t child) {
 
 }  // namespace
 
-Error runAsDirectoryOwner(int (*run)(), int& status, bool& ran) {
+Error runAsDirectoryOwner(int (*run)(const void* job), const void* job, int& status, bool& ran) {
   ran = false;
   if (::geteuid() != 0) return {};
   struct stat folder {};
@@ -159,7 +159,7 @@ Error runAsDirectoryOwner(int (*run)(), int& status, bool& ran) {
       _exit(InputOutputError);
     }
     ::close(ReportHandle);
-    endRun(run());
+    endRun(run(job));
   }
   ::close(report[1]);
   // The parent breaks and ends only through the child: the child's status is the run's.
