@@ -207,6 +207,13 @@ inline constexpr char StorageAmount[] = "%llu %s";
 inline constexpr const char* StorageUnits[] = {"Bytes", "KiB", "MiB", "GiB"};
 inline constexpr char OneStorageByte[] = "Byte";
 inline constexpr char ConversionPossibleLine[] = "Konversion möglich";
+// Where an old file's data cannot be measured (a FIFO) under a file-size limit: "Konversion
+// möglich, wenn die Daten aus D-VELT.DAT unter die Dateigrößengrenze passen".
+inline constexpr char ConversionPossibleIfStart[] = "Konversion möglich, wenn die Daten aus ";
+inline constexpr char ConversionPossibleIfEnd[] = " unter die Dateigrößengrenze passen";
+// Where the file-size limit and the full disk fall within one block: "... mit Fehlernummer 101
+// oder 28 scheitern".
+inline constexpr char EitherNumber[] = " oder ";
 inline constexpr char ConversionWouldAbortLine[] = "Konversion würde abbrechen";
 // "Konversion würde mit Fehlernummer 28 scheitern"
 inline constexpr char ConversionWouldFailStart[] = "Konversion würde mit Fehlernummer ";
