@@ -103,6 +103,8 @@ inline constexpr char LinkTargetStart[] = " (Verknüpfung zu ";
 inline constexpr char LinkTargetEnd[] = ")";
 // Refusals in a shared folder, of the run lock's file and of a folder of an unknown owner.
 inline constexpr char OtherUsersFileCause[] = "gehört einem anderen Benutzer";
+// The lock file of another user, named: "  VELTCONV.LCK: gehört einem anderen Benutzer (anna)".
+inline constexpr char OtherUsersLockFileLine[] = "  %s: gehört einem anderen Benutzer (%s)";
 inline constexpr char NotRegularFileCause[] = "ist keine gewöhnliche Datei";
 inline constexpr char UnknownOwnerCause[] = "gehört keinem bekannten Benutzer";
 inline constexpr char UserDatabaseUnreachableCause[] = "Benutzerdatenbank nicht erreichbar";
@@ -140,6 +142,8 @@ inline constexpr char RemoveNewNameAdvice[] = "  Die neue Datei entfernen oder u
 inline constexpr char RedirectOutputAdvice[] = "  Die Ausgabe in eine andere Datei umleiten.";
 inline constexpr char RemoveLinkAdvice[] = "  Die Verknüpfung entfernen; die Konversion legt dann eine eigene Datei an.";
 inline constexpr char WaitForOtherRunAdvice[] = "  Warten, bis die andere Konversion fertig ist, und dann neu starten.";
+// The lock file of another user, which only that user (or one who may remove it) can remove.
+inline constexpr char AskOwnerOfLockFileAdvice[] = "  %s bitten, %s zu entfernen, wenn keine Konversion läuft.";
 inline constexpr char StopChangingAdvice[] = "  Das Programm beenden, das die alten Dateien ändert, und dann neu starten.";
 inline constexpr char FreeQuotaAdvice[] = "  Platz im Speicherkontingent schaffen und die Konversion neu starten.";
 
@@ -203,6 +207,13 @@ inline constexpr char StorageAmount[] = "%llu %s";
 inline constexpr const char* StorageUnits[] = {"Bytes", "KiB", "MiB", "GiB"};
 inline constexpr char OneStorageByte[] = "Byte";
 inline constexpr char ConversionPossibleLine[] = "Konversion möglich";
+// Where an old file's data cannot be measured (a FIFO) under a file-size limit: "Konversion
+// möglich, wenn die Daten aus D-VELT.DAT unter die Dateigrößengrenze passen".
+inline constexpr char ConversionPossibleIfStart[] = "Konversion möglich, wenn die Daten aus ";
+inline constexpr char ConversionPossibleIfEnd[] = " unter die Dateigrößengrenze passen";
+// Where the file-size limit and the full disk fall within one block: "... mit Fehlernummer 101
+// oder 28 scheitern".
+inline constexpr char EitherNumber[] = " oder ";
 inline constexpr char ConversionWouldAbortLine[] = "Konversion würde abbrechen";
 // "Konversion würde mit Fehlernummer 28 scheitern"
 inline constexpr char ConversionWouldFailStart[] = "Konversion würde mit Fehlernummer ";

@@ -138,9 +138,9 @@ bool hasEnded(pid_t pid) {
 }
 
 // The administrator's rights are given up for good in the process that reads what the owner
-// prepared: no saved id, no capability, the owner's groups; a break at the terminal (Ctrl+C,
-// Ctrl+\) reaches that process, not the waiting one, and a termination request or the
-// terminal's end is passed on to it.
+// prepared: no saved id, no capability (none to gain either), the owner's groups; a break (Ctrl+C,
+// Ctrl+\), a termination request or the terminal's end sent to the waiting process is passed on
+// to it, and ends the run with 255.
 TEST(AdministratorForTheOwner, WorksInAProcessThatGaveUpRootForGood) {
   if (const std::string why = local_users::whyUnavailable(); !why.empty()) GTEST_SKIP() << why;
   const sample::Sizes sizes = sample::smallSizes();
@@ -162,11 +162,14 @@ TEST(AdministratorForTheOwner, WorksInAProcessThatGaveUpRootForGood) {
     const std::string target = fs::read_symlink(entry.path()).string();
     EXPECT_EQ(target.rfind(folder.archive.string(), 0), 0u) << target;
   }
+  EXPECT_EQ(statusLine(child, "CapBnd"), "\t0000000000000000");
+  EXPECT_EQ(statusLine(child, "NoNewPrivs"), "\t1");
   kill(held.child.pid, SIGINT);
   kill(held.child.pid, SIGQUIT);
   const auto released = held_run::release(held);
-  EXPECT_EQ(released.outcome.status, 0) << released.outcome.err;
-  EXPECT_EQ(released.out, report);
+  EXPECT_EQ(released.outcome.status, 255) << released.outcome.err;
+  EXPECT_LT(released.out.size(), report.size());
+  EXPECT_EQ(report.rfind(released.out, 0), 0u) << released.out;
 
   for (int signalNumber : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signalNumber);

@@ -33,6 +33,7 @@ using shared_folder::entriesOf;
 using shared_folder::LockFile;
 using shared_folder::NotRegularFile;
 using shared_folder::OtherUsersFile;
+using shared_folder::OtherUsersFileOfNobody;
 
 std::string lockRefusal(const char* cause) { return expected::failureReport(103, "0402", LockFile, cause); }
 
@@ -190,7 +191,7 @@ TEST(RunLock, ANameThatIsNoLockFileOfThisUserIsRefused) {
          ASSERT_EQ(chown((a / LockFile).c_str(), program::unprivilegedUid(), program::unprivilegedUid()), 0);
          ASSERT_EQ(chmod((a / LockFile).c_str(), 0600), 0);
        },
-       OtherUsersFile, true},
+       OtherUsersFileOfNobody, true},
       {"a case variant", [](const fs::path& a) { program::writeFile(a / "veltconv.lck", {1}); }, nullptr, false},
   };
   for (const Holder& holder : holders) {
@@ -221,9 +222,9 @@ TEST(RunLock, ANameThatIsNoLockFileOfThisUserIsRefused) {
   }
 }
 
-// The lock file is created for the user alone (and, in a setgid folder, whose files are its
-// group's, for that group too), whatever the umask lets through; it is never written.
-TEST(RunLock, TheLockFileIsTheUsersOwnOrInASetgidFolderItsGroups) {
+// The lock file is created for the user alone (in a setgid folder, whose files are its
+// group's, too), whatever the umask lets through; it is never written.
+TEST(RunLock, TheLockFileIsTheUsersOwnAlsoInASetgidFolder) {
   const sample::Sizes sizes = sample::smallSizes();
   const std::string report = expected::completeReport(sizes);
   struct Folder {
@@ -231,7 +232,7 @@ TEST(RunLock, TheLockFileIsTheUsersOwnOrInASetgidFolderItsGroups) {
     mode_t mode;
     mode_t lockMode;
   };
-  for (const Folder& folder : {Folder{"a folder of the user's", 0755, 0600}, Folder{"a setgid folder", 02755, 0660}}) {
+  for (const Folder& folder : {Folder{"a folder of the user's", 0755, 0600}, Folder{"a setgid folder", 02755, 0600}}) {
     SCOPED_TRACE(folder.what);
     program::TempDir parent;
     const fs::path archive = archiveIn(parent, sizes);

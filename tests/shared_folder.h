@@ -16,6 +16,8 @@ namespace shared_folder {
 inline constexpr const char* LockFile = "VELTCONV.LCK";
 
 inline constexpr const char* OtherUsersFile = "geh\xC3\xB6rt einem anderen Benutzer";
+// The lock's name that holds a file of the unprivileged user (nobody where the tests run as root).
+inline constexpr const char* OtherUsersFileOfNobody = "geh\xC3\xB6rt einem anderen Benutzer (nobody)";
 inline constexpr const char* NotRegularFile = "ist keine gew\xC3\xB6hnliche Datei";
 
 // The small archive's old files in a folder "archive" of the parent.
