@@ -18,6 +18,9 @@
  * Apart from those, and not numbered:
  *   FAULT_RENAME_ERRNO=e   every rename (renameat2, renameat, rename) fails with errno e, as on a
  *                      file system that refuses the move of a file
+ *   FAULT_SIGNAL_AT_START=s       the library's own start sends the process signal s: after the
+ *                      program's .preinit_array, before the C++ runtime's start and the
+ *                      program's constructors
  *   FAULT_USER_DATABASE_ERRNO=e   every lookup in the user database (getpwuid, getpwnam, getpwent,
  *                      getgrgid, getgrnam, getgrent, their _r forms, getgrouplist, initgroups)
  *                      finds nothing and fails with errno e, as where the database cannot be
@@ -29,6 +32,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -65,6 +69,8 @@ __attribute__((constructor)) static void setUp(void) {
   if (userDatabase) userDatabaseErrno = atoi(userDatabase);
   const char* rename = getenv("FAULT_RENAME_ERRNO");
   if (rename) renameErrno = atoi(rename);
+  const char* signalAtStart = getenv("FAULT_SIGNAL_AT_START");
+  if (signalAtStart) raise(atoi(signalAtStart));
 }
 
 /* At the call to hold: shows the test that the program waits here, and waits for its go. */
