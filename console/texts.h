@@ -225,11 +225,11 @@ inline constexpr char ManyBytesAndMore[] = " Bytes, ";
 inline constexpr char PartRecordStart[] = ", dahinter ";
 inline constexpr char PartRecordEnd[] = " eines unvollständigen Datensatzes";
 // Records with a text longer than its room, on lines of their own that fit 80 columns:
-// "    5 davon mit zu langem Text: die Konversion kürzt ihn auf seinen Platz."
+// "    5 davon mit zu langem Text: die Konversion schneidet das Ende ab."
 // "    Diese Datensätze nach der Konversion in Velt ansehen:"
 // "    Nr. 3, 4, 9, 11, 16 und 2 weitere"
 inline constexpr char OverlongTextsStart[] = "    ";
-inline constexpr char OverlongTextsEnd[] = " davon mit zu langem Text: die Konversion kürzt ihn auf seinen Platz.";
+inline constexpr char OverlongTextsEnd[] = " davon mit zu langem Text: die Konversion schneidet das Ende ab.";
 inline constexpr char OverlongTextsLookLine[] = "    Diese Datensätze nach der Konversion in Velt ansehen:";
 inline constexpr char OverlongNumbersStart[] = "    Nr. ";
 inline constexpr char OverlongNumbersMoreStart[] = " und ";
@@ -315,15 +315,18 @@ inline constexpr char ManyMissing[] = "fehlen";
 inline constexpr char OneDiffers[] = "stimmt nicht";
 inline constexpr char ManyDiffer[] = "stimmen nicht";
 
-// The export (--export): "  Einträge.csv: 23 Datensätze, 2 Texte auf ihren Platz gekürzt", the
+// The export (--export): "  Einträge.csv: 23 Datensätze, 2 zu lange Texte gekürzt", the
 // files not exported, and "Export abgeschlossen: Archiv/Export".
-inline constexpr char OneTextCut[] = " Text auf seinen Platz gekürzt";
-inline constexpr char ManyTextsCut[] = " Texte auf ihren Platz gekürzt";
+inline constexpr char OneTextCut[] = " zu langer Text gekürzt";
+inline constexpr char ManyTextsCut[] = " zu lange Texte gekürzt";
 // A file of more rows than a spreadsheet shows, its header row counted:
 // "  Index.csv: 3355444 Zeilen, mehr als eine Tabellenkalkulation zeigt (1048576)".
 inline constexpr char MoreRowsThanShown[] = " Zeilen, mehr als eine Tabellenkalkulation zeigt (";
 inline constexpr char MoreRowsThanShownEnd[] = ")";
-inline constexpr char NotExportedStart[] = "  Nicht exportiert (Aufbau unbekannt): ";
+// On two lines, so that each fits 80 columns: "  Nicht exportiert (Aufbau unbekannt):", then
+// "    VELTFAST.DAT, VELTQUEL.DAT, VELTGEO.DAT, VELTINH.DAT, VELTREGS.DAT".
+inline constexpr char NotExportedLine[] = "  Nicht exportiert (Aufbau unbekannt):";
+inline constexpr char NotExportedNamesStart[] = "    ";
 inline constexpr char ExportEndLineStart[] = "Export abgeschlossen: ";
 // The header rows of the spreadsheet files: the record number's column, then one title per
 // field of the kind, in the order of its fields; a numbered title is followed by the field's

@@ -27,7 +27,7 @@ namespace {
     case velt::Action::RefuseOption:
       velt::refuseOption(arguments.unknownOption);
     case velt::Action::RefuseModes:
-      velt::refuseModes();
+      velt::refuseModes(arguments.laterOption, arguments.earlierOption);
     case velt::Action::RefuseOverwrite:
       velt::refuseOverwrite(arguments.laterOption, arguments.earlierOption);
     case velt::Action::RefuseExportWithMode:

@@ -259,7 +259,7 @@ std::vector<std::uint64_t> overlongNotes(const sample::Sizes& sizes) {
 std::string mendedPart(const std::vector<std::uint64_t>& numbers) {
   if (numbers.empty()) return "";
   std::string text = "\n    " + std::to_string(numbers.size()) +
-                     " davon mit zu langem Text: die Konversion k\xC3\xBCrzt ihn auf seinen Platz.\n"
+                     " davon mit zu langem Text: die Konversion schneidet das Ende ab.\n"
                      "    Diese Datens\xC3\xA4tze nach der Konversion in Velt ansehen:\n"
                      "    Nr. ";
   for (std::size_t i = 0; i < numbers.size() && i < 5; ++i) text += (i > 0 ? ", " : "") + std::to_string(numbers[i]);
