@@ -663,11 +663,16 @@ TEST(Modes, BothTogetherAreRefused) {
   program::TempDir directory;
   sample::writeOldFiles(directory.path(), sample::smallSizes());
   const auto before = listing(directory.path());
-  for (const auto& arguments : std::vector<std::vector<std::string>>{{Check, Verify}, {Verify, ".", Check}}) {
+  // The later of the two is named first.
+  const std::pair<std::vector<std::string>, std::string> rows[] = {
+      {{Check, Verify}, "  --verify: nicht zusammen mit --check\n"},
+      {{Verify, ".", Check, Verify}, "  --check: nicht zusammen mit --verify\n"},
+  };
+  for (const auto& [arguments, second] : rows) {
     const program::Outcome outcome = program::run(directory.path(), withArguments(arguments));
     EXPECT_EQ(outcome.status, 22);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, "Runtime error 022 at 0001:0404.\n  --verify: nicht zusammen mit --check\n");
+    EXPECT_EQ(outcome.err, "Runtime error 022 at 0001:0404.\n" + second);
   }
   EXPECT_EQ(listing(directory.path()), before);
 }

@@ -53,8 +53,11 @@ const AnswerCase AnswerCases[] = {
     {"SlashHelpInAnyCase", {"a", "/H"}, "Usage: veltconv [--] [FOLDER...]\r\n", "", 0},
     {"SlashHelpWord", {"/Help"}, "Usage: veltconv [--] [FOLDER...]\r\n", "", 0},
     {"SlashVersion", {"/VERSION"}, "veltconv " VELTCONV_VERSION "\r\nCopyright 2026", "", 0},
+    // Named as typed, the later first.
     {"SlashModesTogether", {"/check", "/Verify"}, "",
-     "Runtime error 022 at 0001:0404.\n  --verify: nicht zusammen mit --check\n", 22},
+     "Runtime error 022 at 0001:0404.\n  /Verify: nicht zusammen mit /check\n", 22},
+    {"SlashAndDashModesTogether", {"--verify", "a", "/CHECK"}, "",
+     "Runtime error 022 at 0001:0404.\n  /CHECK: nicht zusammen mit --verify\n", 22},
     {"SlashCheck", {"/CHECK", "nicht-da"}, "",
      "Runtime error 002 at 0001:0403.\n  nicht-da: Ordner nicht gefunden\n", 2},
     // Wine reads a slash folder from the root of the drive the test folder is on, which is the
