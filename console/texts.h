@@ -40,16 +40,16 @@ inline constexpr char RegisterCopiedLine[] = "  Registerdatei kopiert";
 // The early abort: the folder holds no archive.
 inline constexpr const char* AbortLines[] = {"  FEHLER!", "  Datei nicht gefunden", "Konversion wird abgebrochen"};
 inline constexpr char EndLine[] = "Konversion abgeschlossen";
-// For a person reading standard error, after the abort lines:
-// "  Im Ordner /home/anna/Archiv fehlt D-VELT.INX oder ist nicht lesbar. veltconv --check zeigt jede Datei."
+// For a person reading standard error, after the abort lines, two lines, the folder's name on
+// the first: "  Im Ordner /home/anna/Archiv fehlt D-VELT.INX oder ist nicht lesbar." and
+// "  veltconv --check zeigt jede Datei." (Windows: "... veltconv.exe /check zeigt mehr.")
 inline constexpr char AbortAdviceStart[] = "  Im Ordner ";
+inline constexpr char AbortAdviceEnd[] = " fehlt D-VELT.INX oder ist nicht lesbar.";
 #ifdef _WIN32
 // Double-clicked where the program was unpacked, a likely first try: the folder goes on the program.
-inline constexpr char AbortAdviceEnd[] =
-    " fehlt D-VELT.INX oder ist nicht lesbar. Den Archivordner auf veltconv.exe ziehen;"
-    " veltconv --check zeigt jede Datei.";
+inline constexpr char AbortAdviceNextLine[] = "  Den Archivordner auf veltconv.exe ziehen; veltconv.exe /check zeigt mehr.";
 #else
-inline constexpr char AbortAdviceEnd[] = " fehlt D-VELT.INX oder ist nicht lesbar. veltconv --check zeigt jede Datei.";
+inline constexpr char AbortAdviceNextLine[] = "  veltconv --check zeigt jede Datei.";
 #endif
 // "Ordner: Archiv", before each folder's report where several are named.
 inline constexpr char FolderLineStart[] = "Ordner: ";
@@ -80,7 +80,8 @@ inline constexpr char NotAFolderCause[] = "ist kein Ordner";
 inline constexpr char IsADirectoryCause[] = "ist ein Ordner";
 // A new file that does not exist, in a folder that takes no new file.
 inline constexpr char FolderNotWritableCause[] = "Ordner nicht beschreibbar";
-inline constexpr char UnknownOptionCause[] = "unbekannte Option (veltconv --help nennt die gültigen)";
+// Where a person reads it, the advice names the help.
+inline constexpr char UnknownOptionCause[] = "unbekannte Option";
 inline constexpr char SecondModeCause[] = "nicht zusammen mit --check";
 // "  --overwrite: nicht zusammen mit --verify", the later of the two first, as written.
 inline constexpr char NotTogetherLine[] = "  %s: nicht zusammen mit %s";
@@ -127,13 +128,18 @@ inline constexpr char NoAccessAdvice[] = "  Das Programm schließen, das die Dat
 inline constexpr char NoAccessAdvice[] = "  Den Besitzer der Datei um das Recht bitten, sie zu lesen und zu schreiben.";
 #endif
 inline constexpr char OpenFolderAdvice[] = "  Den Besitzer des Ordners um das Recht bitten, ihn zu öffnen.";
-inline constexpr char WriteFolderAdvice[] = "  Den Besitzer des Ordners um das Schreibrecht bitten oder eine Kopie nehmen.";
+inline constexpr char WriteFolderAdvice[] = "  Den Besitzer des Ordners um Schreibrecht bitten oder in einer Kopie arbeiten.";
 inline constexpr char NameAFolderAdvice[] = "  Den Namen eines Ordners angeben, nicht den einer Datei.";
 inline constexpr char MoveFolderAdvice[] = "  Den Ordner dieses Namens umbenennen oder an einen anderen Ort verschieben.";
-inline constexpr char OptionLikeFolderAdvice[] = "  Einen Ordnernamen, der mit - beginnt, nach -- angeben.";
+// The help, and a folder whose name begins with "-" given with the folder it is in.
+#ifdef _WIN32
+inline constexpr char OptionLikeFolderAdvice[] = "  Hilfe: veltconv.exe /?; einen Ordner namens -alt als .\\-alt angeben.";
+#else
+inline constexpr char OptionLikeFolderAdvice[] = "  Hilfe: veltconv --help; einen Ordner namens -alt als ./-alt angeben.";
+#endif
 inline constexpr char ModesInTurnAdvice[] = "  Zuerst --check aufrufen und erst nach der Konversion --verify.";
 inline constexpr char FileSizeLimitAdvice[] = "  Die Grenze der Dateigröße aufheben (ulimit -f unlimited) und neu starten.";
-inline constexpr char FreeSpaceAdvice[] = "  Platz auf dem Datenträger schaffen und die Konversion neu starten.";
+inline constexpr char FreeSpaceAdvice[] = "  Speicherplatz auf dem Datenträger freigeben und die Konversion neu starten.";
 inline constexpr char WriteProtectionAdvice[] = "  Den Schreibschutz aufheben oder den Ordner auf ein anderes Laufwerk kopieren.";
 inline constexpr char RestorePartRecordAdvice[] = "  Die Datei aus der Sicherung zurückholen und die Konversion neu starten.";
 inline constexpr char RemoveNewNameAdvice[] = "  Die neue Datei entfernen oder umbenennen; die alte bleibt, wie sie ist.";
@@ -141,7 +147,7 @@ inline constexpr char RedirectOutputAdvice[] = "  Die Ausgabe in eine andere Dat
 inline constexpr char RemoveLinkAdvice[] = "  Die Verknüpfung entfernen; die Konversion legt dann eine eigene Datei an.";
 inline constexpr char WaitForOtherRunAdvice[] = "  Warten, bis die andere Konversion fertig ist, und dann neu starten.";
 inline constexpr char StopChangingAdvice[] = "  Das Programm beenden, das die alten Dateien ändert, und dann neu starten.";
-inline constexpr char FreeQuotaAdvice[] = "  Platz im Speicherkontingent schaffen und die Konversion neu starten.";
+inline constexpr char FreeQuotaAdvice[] = "  Speicherplatz im Kontingent freigeben und die Konversion neu starten.";
 
 // Counted things, for one and for any other number: "1 Byte", "2 Bytes".
 inline constexpr char OneByte[] = " Byte";
@@ -156,18 +162,18 @@ inline constexpr char ListSeparator[] = ", ";
 // The check (--check).
 inline constexpr char OldFilesLine[] = "Alte Dateien:";
 inline constexpr char NewFilesLine[] = "Neue Dateien:";
-// "  D-VELT.DAT: 1234 Bytes, 2 Datensätze, dahinter 3 Bytes eines unvollständigen Datensatzes";
-// a copied file: "  D-VELT.QEL: 1234 Bytes".
+// "  D-VELT.DAT: 1234 Bytes, 2 Datensätze und 3 Bytes eines weiteren", the last an incomplete
+// record; a copied file: "  D-VELT.QEL: 1234 Bytes".
 inline constexpr char OneByteAndMore[] = " Byte, ";
 inline constexpr char ManyBytesAndMore[] = " Bytes, ";
-inline constexpr char PartRecordStart[] = ", dahinter ";
-inline constexpr char PartRecordEnd[] = " eines unvollständigen Datensatzes";
-// Records with a text longer than its room, on lines of their own that fit 80 columns:
-// "    5 davon mit zu langem Text: die Konversion kürzt ihn auf seinen Platz."
+inline constexpr char PartRecordStart[] = " und ";
+inline constexpr char PartRecordEnd[] = " eines weiteren";
+// Records with a text longer than its field, on lines of their own that fit 80 columns:
+// "    5 davon mit zu langem Text: die Konversion kürzt ihn auf die Feldlänge"
 // "    Diese Datensätze nach der Konversion in Velt ansehen:"
 // "    Nr. 3, 4, 9, 11, 16 und 2 weitere"
 inline constexpr char OverlongTextsStart[] = "    ";
-inline constexpr char OverlongTextsEnd[] = " davon mit zu langem Text: die Konversion kürzt ihn auf seinen Platz.";
+inline constexpr char OverlongTextsEnd[] = " davon mit zu langem Text: die Konversion kürzt ihn auf die Feldlänge";
 inline constexpr char OverlongTextsLookLine[] = "    Diese Datensätze nach der Konversion in Velt ansehen:";
 inline constexpr char OverlongNumbersStart[] = "    Nr. ";
 inline constexpr char OverlongNumbersMoreStart[] = " und ";
@@ -180,21 +186,24 @@ inline constexpr char NewFileWrittenAsItIs[] = "keine gewöhnliche Datei, wird b
 inline constexpr char NewFileOverwritten[] = "wird überschrieben";
 // An existing new file that the conversion compares before it writes: its own output, or kept.
 inline constexpr char NewFileIsOwnOutput[] = "wird überschrieben (stammt aus dieser Konversion)";
-inline constexpr char NewFileUnreadable[] = "kann nicht gelesen werden (wird nicht überschrieben)";
-// "  VELTDATA.DAT: enthält andere Daten ab Datensatz 5, Byte 803 (wird nicht überschrieben)";
-// a copied file: "... ab Byte 100 (...)".
-inline constexpr char OtherDataFromStart[] = "enthält andere Daten ab ";
+inline constexpr char NewFileUnreadable[] = "kann nicht gelesen werden, bleibt erhalten";
+// "  VELTDATA.DAT: bleibt erhalten, weicht ab Datensatz 5, Byte 803 ab"; a copied file:
+// "... weicht ab Byte 100 ab".
+inline constexpr char OtherDataFromStart[] = "bleibt erhalten, weicht ab ";
 inline constexpr char OtherDataFromRecord[] = "Datensatz ";
 inline constexpr char OtherDataFromByte[] = "Byte ";
-inline constexpr char KeptEnd[] = " (wird nicht überschrieben)";
-// Beside an old file that is not read: "  VELTREGS.DAT: enthält vielleicht andere Daten, D-VELT.RGS
-// ist keine gewöhnliche Datei (wird nicht überschrieben)".
-inline constexpr char MaybeOtherDataStart[] = "enthält vielleicht andere Daten, ";
-inline constexpr char MaybeOtherDataEnd[] = " ist keine gewöhnliche Datei (wird nicht überschrieben)";
+inline constexpr char OtherDataFromEnd[] = " ab";
+// Beside an old file that is not read: "  VELTREGS.DAT: bleibt erhalten, da D-VELT.RGS nicht
+// gelesen wird".
+inline constexpr char MaybeOtherDataStart[] = "bleibt erhalten, da ";
+inline constexpr char MaybeOtherDataEnd[] = " nicht gelesen wird";
 // A new name after the step at which the conversion would stop.
-inline constexpr char NewFileNotReached[] = "wird nicht erreicht";
-// "Speicherplatz: 40 KiB nötig, 72 GiB frei"; too little: "Speicherplatz: 40 KiB nötig, nur 12 KiB frei".
+inline constexpr char NewFileNotReached[] = "wird nicht geschrieben (die Konversion endet vorher)";
+// "Speicherplatz: 40 KiB nötig, 72 GiB frei"; too little: "Speicherplatz: 40 KiB nötig, nur 12 KiB frei";
+// where no block is needed (a conversion that stops at its first create): "Speicherplatz: nichts
+// nötig, 72 GiB frei".
 inline constexpr char SpaceLineStart[] = "Speicherplatz: ";
+inline constexpr char NothingNeeded[] = "nichts";
 inline constexpr char SpaceEnough[] = " nötig, ";
 inline constexpr char SpaceTooLittle[] = " nötig, nur ";
 inline constexpr char SpaceLineEnd[] = " frei";
@@ -216,11 +225,10 @@ inline constexpr char DiffersByte[] = "Byte ";
 // "VELTDATA.DAT ist zu kurz um 2 Datensätze", or in bytes where they are no whole records.
 inline constexpr char TooShortBy[] = " ist zu kurz um ";
 inline constexpr char TooLongBy[] = " ist zu lang um ";
-// "VELTDATA.DAT stimmt nicht: D-VELT.DAT endet mit einem unvollständigen Datensatz (3 Bytes),
-// die Konversion ist nicht vollständig"
+// "VELTDATA.DAT stimmt nicht: D-VELT.DAT endet mitten in einem Datensatz": the conversion
+// stopped there (the check shows how many bytes of it there are).
 inline constexpr char IncompleteStart[] = " stimmt nicht: ";
-inline constexpr char IncompleteOldFile[] = " endet mit einem unvollständigen Datensatz (";
-inline constexpr char IncompleteEnd[] = "), die Konversion ist nicht vollständig";
+inline constexpr char IncompleteOldFile[] = " endet mitten in einem Datensatz";
 // "VELTDATA.DAT stimmt (2 Datensätze)"; a copied file: "VELTQUEL.DAT stimmt (1234 Bytes)".
 inline constexpr char AgreesStart[] = " stimmt (";
 inline constexpr char OneByteEnd[] = " Byte)";
@@ -241,11 +249,13 @@ inline constexpr char ManyMissing[] = "fehlen";
 inline constexpr char OneDiffers[] = "stimmt nicht";
 inline constexpr char ManyDiffer[] = "stimmen nicht";
 
-// The export (--export): "  Einträge.csv: 23 Datensätze, 2 Texte auf ihren Platz gekürzt", the
-// files not exported, and "Export abgeschlossen: Archiv/Export".
-inline constexpr char OneTextCut[] = " Text auf seinen Platz gekürzt";
-inline constexpr char ManyTextsCut[] = " Texte auf ihren Platz gekürzt";
-inline constexpr char NotExportedStart[] = "  Nicht exportiert (Aufbau unbekannt): ";
+// The export (--export): "  Einträge.csv: 23 Datensätze, 2 Texte auf die Feldlänge gekürzt", the
+// files not exported, their names on a line of their own ("    VELTFAST.DAT, ..."), and
+// "Export abgeschlossen: Archiv/Export".
+inline constexpr char OneTextCut[] = " Text auf die Feldlänge gekürzt";
+inline constexpr char ManyTextsCut[] = " Texte auf die Feldlänge gekürzt";
+inline constexpr char NotExportedLine[] = "  Nicht exportiert (Aufbau unbekannt):";
+inline constexpr char NotExportedNamesStart[] = "    ";
 inline constexpr char ExportEndLineStart[] = "Export abgeschlossen: ";
 // The header rows of the spreadsheet files, their columns separated by ";".
 inline constexpr char EntriesHeader[] = "Nr;Kurztext;Langtext;Zahl 1;Zahl 2;Zahl 3;Zahl 4;Zahl 5;Zahl 6;Zahl 7;Zahl 8;Zahl 9;Zahl 10";
@@ -282,30 +292,31 @@ inline constexpr const char* EnglishHelp[] = {
     "The old files are only read. New files that an earlier run wrote are written",
     "again; once you work with the new files, a new run keeps them and ends with",
     "error number 106, unless you give --overwrite. Every stage is reported on the",
-    "console.",
+    "console. The reports and the error messages are in German.",
     "",
     "  FOLDER      an archive folder; all folders are checked before the first is",
     "              converted, and a name that leads to no folder ends the program",
     "              at once, touching nothing",
     "  --          every argument after it is a folder, even one that begins with -",
-    "  --check     check every file and say whether the conversion would succeed or",
-    "              with which error number it would stop; changes no file",
-    "  --verify    compare the new files with what the old files give: 0 when all",
-    "              nine agree, 104 when one is missing or differs; writes nothing",
+    "  --check     check beforehand, changing no file: whether the conversion",
+    "              would succeed or with which error number it would stop",
+    "  --verify    verify afterwards, writing nothing, that the new files agree",
+    "              with what the old files give: 0 when all nine agree, 104 when",
+    "              one is missing or differs",
     "  --export    write the entries, notes and both indexes of the new files as",
     "              spreadsheet files (CSV) into the folder Export of the archive",
-    "              folder; changes no old or new file",
-    "  --overwrite write over new files that hold data the old files do not give",
+    "              folder, changing no old or new file",
+    "  --overwrite convert anew where new files hold data the old files do not give",
+    "              (work done with release 5.1), each such file moved first into a",
+    "              folder Sicherung-... in the archive folder; with --check, name",
+    "              the files it would move; with --export, move export files that",
 #ifdef _WIN32
-    "              (work done with release 5.1; also /overwrite); with --check,",
-    "              check that conversion",
+    "              hold other data in the same way (also /overwrite)",
 #else
-    "              (work done with release 5.1); with --check, check that",
-    "              conversion",
+    "              hold other data in the same way",
 #endif
-    "              or, with --export, replace export files that hold other data",
-    "  --help, -h  show this text; changes no file",
-    "  --version   show the version; changes no file",
+    "  --help, -h  show this text",
+    "  --version   show the version",
     "",
 #ifdef _WIN32
     "README.txt beside the program tells all (in German: LIESMICH.txt).",
@@ -341,26 +352,26 @@ inline constexpr const char* GermanHelp[] = {
     "              beendet das Programm sofort, ohne etwas zu verändern",
     "  --          jedes Argument danach ist ein Ordner, auch eines, das mit -",
     "              beginnt",
-    "  --check     jede Datei prüfen und sagen, ob die Konversion gelänge oder mit",
-    "              welcher Fehlernummer sie abbrechen würde; ändert keine Datei",
-    "  --verify    die neuen Dateien mit dem vergleichen, was die alten ergeben:",
-    "              0, wenn alle neun stimmen, 104, wenn eine fehlt oder abweicht;",
-    "              schreibt nichts",
+    "  --check     vorher prüfen, ohne eine Datei zu ändern: ob die Konversion",
+    "              gelänge oder mit welcher Fehlernummer sie enden würde",
+    "  --verify    nachher nachprüfen, ohne etwas zu schreiben, ob die neuen",
+    "              Dateien stimmen: 0, wenn alle neun stimmen, 104, wenn eine",
+    "              fehlt oder abweicht",
     "  --export    Einträge, Notizen und beide Indexe der neuen Dateien als",
     "              Tabellendateien (CSV) in den Ordner Export des Archivordners",
-    "              schreiben; ändert keine alte oder neue Datei",
-    "  --overwrite auch neue Dateien überschreiben, die Daten enthalten, die die",
+    "              schreiben, ohne eine alte oder neue Datei zu ändern",
+    "  --overwrite neu konvertieren, wo neue Dateien Daten enthalten, die die alten",
+    "              nicht ergeben (Arbeit mit Velt 5.1): jede solche Datei wird",
+    "              zuerst in einen Sicherungsordner Sicherung-... im Archivordner",
+    "              verschoben; mit --check die Dateien nennen, die verschoben",
+    "              würden; mit --export Exportdateien mit anderen Daten ebenso",
 #ifdef _WIN32
-    "              alten nicht ergeben (Arbeit mit Velt 5.1; auch /overwrite);",
-    "              mit --check diese Konversion prüfen",
+    "              verschieben (auch /overwrite)",
 #else
-    "              alten nicht ergeben (Arbeit mit Velt 5.1); mit --check diese",
-    "              Konversion prüfen",
+    "              verschieben",
 #endif
-    "              oder, mit --export, Exportdateien ersetzen, die andere Daten",
-    "              enthalten",
-    "  --help, -h  diesen Text zeigen; ändert keine Datei",
-    "  --version   die Version zeigen; ändert keine Datei",
+    "  --help, -h  diesen Text zeigen",
+    "  --version   die Version zeigen",
     "",
 #ifdef _WIN32
     "Alles Weitere steht in LIESMICH.txt neben dem Programm (englisch: README.txt).",

@@ -262,7 +262,8 @@ int exportWorkingDirectory(const RunOptions& options) {
   bool created = false;
   openExportFolder(sources, folder, created);
   for (std::size_t i = 0; i < ExportTableCount; ++i) exportTable(exportTables()[i], sources[i], folder, options);
-  console::writeText(texts::NotExportedStart);
+  console::writeLine(texts::NotExportedLine);
+  console::writeText(texts::NotExportedNamesStart);
   console::writeLine(NotExportedNames);
   // The files' names reach the disk, and the folder's own where it was made.
   endOnFailure(ExportFolder, os::flushSubfolder(ExportFolder), FailurePlace::FlushExportFolder);

@@ -380,7 +380,7 @@ Bytes freeRecords(const std::vector<std::int32_t>& numbers) {
 
 std::string fileLine(const char* name, std::uint64_t records, std::uint64_t cut) {
   std::string line = "  " + std::string(name) + ": " + std::to_string(records) + (records == 1 ? " Datensatz" : " Datens\xC3\xA4tze");
-  if (cut > 0) line += ", " + std::to_string(cut) + (cut == 1 ? " Text auf seinen Platz gek\xC3\xBCrzt" : " Texte auf ihren Platz gek\xC3\xBCrzt");
+  if (cut > 0) line += ", " + std::to_string(cut) + (cut == 1 ? " Text" : " Texte") + " auf die Feldl\xC3\xA4nge gek\xC3\xBCrzt";
   return line + "\n";
 }
 

@@ -48,7 +48,7 @@ const AnswerCase AnswerCases[] = {
     {"HelpAfterAFolder", {"a", "--help"}, "Usage: veltconv [--] [FOLDER...]\r\n", "", 0},
     {"VersionWinsOverAnUnknownOption", {"--version", "-x"}, "veltconv " VELTCONV_VERSION "\r\nCopyright 2026", "", 0},
     {"UnknownOption", {"a", "-x"}, "",
-     "Runtime error 022 at 0001:0404.\n  -x: unbekannte Option (veltconv --help nennt die g\xC3\xBCltigen)\n", 22},
+     "Runtime error 022 at 0001:0404.\n  -x: unbekannte Option\n", 22},
     // Every option in its slash form, in any letter case; any other slash argument is a folder.
     {"SlashHelpInAnyCase", {"a", "/H"}, "Usage: veltconv [--] [FOLDER...]\r\n", "", 0},
     {"SlashHelpWord", {"/Help"}, "Usage: veltconv [--] [FOLDER...]\r\n", "", 0},
