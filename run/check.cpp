@@ -91,7 +91,7 @@ bool writeJudgement(const ConversionStep& step, const NewFileJudgement& judgemen
   }
   console::writeText(texts::OtherDataFromByte);
   console::writeNumber(static_cast<std::int64_t>(judgement.otherFrom));
-  console::writeLine(texts::KeptEnd);
+  console::writeLine(texts::OtherDataFromEnd);
   return true;
 }
 

@@ -238,7 +238,8 @@ void protectOldAndNewFiles() {
 
 // The new files of the steps that no table exports, in the order of the steps.
 void writeNotExportedLine() {
-  console::writeText(texts::NotExportedStart);
+  console::writeLine(texts::NotExportedLine);
+  console::writeText(texts::NotExportedNamesStart);
   const char* separator = "";
   for (const ConversionStep& step : conversionSteps()) {
     if (isExported(step)) continue;

@@ -35,13 +35,6 @@ void refuseOption(const char* option) {
   refuse(error, FailurePlace::ReadArguments, second, adviceFor(error, CauseSituation::UnknownOption));
 }
 
-void refuseModes() {
-  char second[ReportLineRoom];
-  formatCause(second, "--verify", os::Error{InvalidArgument, 0}, CauseSituation::SecondMode);
-  const os::Error error{InvalidArgument, 0};
-  refuse(error, FailurePlace::ReadArguments, second, adviceFor(error, CauseSituation::SecondMode));
-}
-
 void refuseOverwrite(const char* laterOption, const char* earlierOption) {
   char later[ReportLineRoom / 4];
   char earlier[ReportLineRoom / 4];

@@ -76,7 +76,7 @@ const CheckCase CheckCases[] = {
     {.name = "StorageIndexEndsInPartRecord",
      .prepare = [](const fs::path& d, sample::Sizes&) { appendBytes(d / "D-VELT.FRE", {1}); },
      .changed = {{"D-VELT.FRE",
-                  "  D-VELT.FRE: 91 Bytes, 45 Datens\xC3\xA4tze, dahinter 1 Byte eines unvollst\xC3\xA4ndigen Datensatzes"}},
+                  "  D-VELT.FRE: 91 Bytes, 45 Datens\xC3\xA4tze und 1 Byte eines weiteren"}},
      .verdict = endsWith(100),
      .status = 100},
     // A second run over new files worked with since: kept where a byte that carries meaning
@@ -178,7 +178,7 @@ const VerifyCase VerifyCases[] = {
 }  // namespace
 
 std::string keptBecauseOtherFrom(const std::string& place) {
-  return "enth\xC3\xA4lt andere Daten ab " + place + " (wird nicht \xC3\xBC" "berschrieben)";
+  return "bleibt erhalten, weicht ab " + place + " ab";
 }
 
 std::string count(std::uint64_t n, const char* one, const char* many) { return std::to_string(n) + (n == 1 ? one : many); }
@@ -255,7 +255,7 @@ std::vector<std::uint64_t> overlongNotes(const sample::Sizes& sizes) {
 std::string mendedPart(const std::vector<std::uint64_t>& numbers) {
   if (numbers.empty()) return "";
   std::string text = "\n    " + std::to_string(numbers.size()) +
-                     " davon mit zu langem Text: die Konversion k\xC3\xBCrzt ihn auf seinen Platz.\n"
+                     " davon mit zu langem Text: die Konversion k\xC3\xBCrzt ihn auf die Feldl\xC3\xA4nge\n"
                      "    Diese Datens\xC3\xA4tze nach der Konversion in Velt ansehen:\n"
                      "    Nr. ";
   for (std::size_t i = 0; i < numbers.size() && i < 5; ++i) text += (i > 0 ? ", " : "") + std::to_string(numbers[i]);

@@ -30,7 +30,7 @@ using sample::Bytes;
 inline constexpr const char* Datasets = " Datens\xC3\xA4tze";
 inline constexpr const char* Created = "wird angelegt";
 inline constexpr const char* Overwritten = "wird \xC3\xBC" "berschrieben";
-inline constexpr const char* NotReached = "wird nicht erreicht";
+inline constexpr const char* NotReached = "wird nicht geschrieben (die Konversion endet vorher)";
 // An existing new file that the conversion's own output is: complete, or a prefix of it.
 inline constexpr const char* OwnOutput = "wird \xC3\xBC" "berschrieben (stammt aus dieser Konversion)";
 inline constexpr const char* Possible = "Konversion m\xC3\xB6glich";

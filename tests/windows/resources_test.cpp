@@ -63,6 +63,23 @@ TEST(Resources, OneGermanBlockWithGermanStringsAndTheCopyright) {
   }
 }
 
+// The resource itself is filed under German (0407), the language its strings are in: Explorer
+// looks for the block under the resource's own language.
+TEST(Resources, VersionResourceIsFiledUnderGerman) {
+  const HMODULE program = LoadLibraryExW(Program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(program, nullptr);
+  std::vector<WORD> languages;
+  EnumResourceLanguagesW(
+      program, MAKEINTRESOURCEW(16), MAKEINTRESOURCEW(1),
+      [](HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR found) -> BOOL {
+        reinterpret_cast<std::vector<WORD>*>(found)->push_back(language);
+        return TRUE;
+      },
+      reinterpret_cast<LONG_PTR>(&languages));
+  FreeLibrary(program);
+  EXPECT_EQ(languages, std::vector<WORD>{MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN)});
+}
+
 TEST(Resources, ManifestAsksForTheCallersRightsLongPathsAndUtf8) {
   const HMODULE program = LoadLibraryExW(Program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(program, nullptr);
