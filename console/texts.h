@@ -10,10 +10,11 @@
 // the failure report's first line); every other line is in one plain German, one word for one
 // thing: Konversion and konvertieren, Ordner, Datensatz, Fehlernummer. tests/expected.cpp holds
 // the tests' own copy. Lines made of several pieces are shown whole in a comment above their pieces.
-// This header includes only the resource's texts, so that every folder may read it.
+// This header includes only the help's and the resource's texts, so that every folder may read it.
 #pragma once
 
 #include "console/resource_texts.h"
+#include "console/help_texts.h"
 
 namespace velt::texts {
 
@@ -40,17 +41,16 @@ inline constexpr char RegisterCopiedLine[] = "  Registerdatei kopiert";
 // The early abort: the folder holds no archive.
 inline constexpr const char* AbortLines[] = {"  FEHLER!", "  Datei nicht gefunden", "Konversion wird abgebrochen"};
 inline constexpr char EndLine[] = "Konversion abgeschlossen";
-// For a person reading standard error, after the abort lines, on two lines:
-// "  Im Ordner /home/anna/Archiv fehlt D-VELT.INX oder ist nicht lesbar."
-// "  veltconv --check zeigt jede Datei."
+// For a person reading standard error, after the abort lines, two lines, the folder's name on
+// the first: "  Im Ordner /home/anna/Archiv fehlt D-VELT.INX oder ist nicht lesbar." and
+// "  veltconv --check zeigt jede Datei." (Windows: "... veltconv.exe /check zeigt mehr.")
 inline constexpr char AbortAdviceStart[] = "  Im Ordner ";
+inline constexpr char AbortAdviceEnd[] = " fehlt D-VELT.INX oder ist nicht lesbar.";
 #ifdef _WIN32
 // Double-clicked where the program was unpacked, a likely first try: the folder goes on the program.
-inline constexpr char AbortAdviceEnd[] =
-    " fehlt D-VELT.INX oder ist nicht lesbar.\n"
-    "  Den Ordner auf veltconv.exe ziehen; veltconv.exe --check zeigt jede Datei.";
+inline constexpr char AbortAdviceNextLine[] = "  Den Archivordner auf veltconv.exe ziehen; veltconv.exe /check zeigt mehr.";
 #else
-inline constexpr char AbortAdviceEnd[] = " fehlt D-VELT.INX oder ist nicht lesbar.\n  veltconv --check zeigt jede Datei.";
+inline constexpr char AbortAdviceNextLine[] = "  veltconv --check zeigt jede Datei.";
 #endif
 // "Ordner: Archiv", before each folder's report where several are named.
 inline constexpr char FolderLineStart[] = "Ordner: ";
@@ -81,11 +81,8 @@ inline constexpr char NotAFolderCause[] = "ist kein Ordner";
 inline constexpr char IsADirectoryCause[] = "ist ein Ordner";
 // A new file that does not exist, in a folder that takes no new file.
 inline constexpr char FolderNotWritableCause[] = "Ordner nicht beschreibbar";
-#ifdef _WIN32
-inline constexpr char UnknownOptionCause[] = "unbekannte Option (veltconv.exe /? nennt die gültigen)";
-#else
-inline constexpr char UnknownOptionCause[] = "unbekannte Option (veltconv --help nennt die gültigen)";
-#endif
+// Where a person reads it, the advice names the help.
+inline constexpr char UnknownOptionCause[] = "unbekannte Option";
 inline constexpr char SecondModeCause[] = "nicht zusammen mit --check";
 // "  --overwrite: nicht zusammen mit --verify", the later of the two first, as written.
 inline constexpr char NotTogetherLine[] = "  %s: nicht zusammen mit %s";
@@ -183,17 +180,18 @@ inline constexpr char NoAccessAdvice[] = "  Das Programm schließen, das die Dat
 inline constexpr char NoAccessAdvice[] = "  Den Besitzer der Datei um das Recht bitten, sie zu lesen und zu schreiben.";
 #endif
 inline constexpr char OpenFolderAdvice[] = "  Den Besitzer des Ordners um das Recht bitten, ihn zu öffnen.";
-inline constexpr char WriteFolderAdvice[] = "  Den Besitzer um das Schreibrecht bitten oder den Ordner woandershin kopieren.";
+inline constexpr char WriteFolderAdvice[] = "  Den Besitzer des Ordners um Schreibrecht bitten oder in einer Kopie arbeiten.";
 inline constexpr char NameAFolderAdvice[] = "  Den Namen eines Ordners angeben, nicht den einer Datei.";
 inline constexpr char MoveFolderAdvice[] = "  Den Ordner dieses Namens umbenennen oder an einen anderen Ort verschieben.";
+// The help, and a folder whose name begins with "-" given with the folder it is in.
 #ifdef _WIN32
-inline constexpr char OptionLikeFolderAdvice[] = "  Die Option so schreiben, wie veltconv.exe /? sie zeigt.";
+inline constexpr char OptionLikeFolderAdvice[] = "  Hilfe: veltconv.exe /?; einen Ordner namens -alt als .\\-alt angeben.";
 #else
-inline constexpr char OptionLikeFolderAdvice[] = "  Die Option so schreiben, wie veltconv --help sie zeigt.";
+inline constexpr char OptionLikeFolderAdvice[] = "  Hilfe: veltconv --help; einen Ordner namens -alt als ./-alt angeben.";
 #endif
 inline constexpr char ModesInTurnAdvice[] = "  Zuerst --check aufrufen und erst nach der Konversion --verify.";
 inline constexpr char FileSizeLimitAdvice[] = "  Die Grenze der Dateigröße aufheben (ulimit -f unlimited) und neu starten.";
-inline constexpr char FreeSpaceAdvice[] = "  Platz auf dem Datenträger schaffen und die Konversion neu starten.";
+inline constexpr char FreeSpaceAdvice[] = "  Speicherplatz auf dem Datenträger freigeben und die Konversion neu starten.";
 inline constexpr char WriteProtectionAdvice[] = "  Den Schreibschutz aufheben oder den Ordner auf ein anderes Laufwerk kopieren.";
 inline constexpr char RestorePartRecordAdvice[] = "  Die Datei aus der Sicherung zurückholen und die Konversion neu starten.";
 inline constexpr char RemoveNewNameAdvice[] = "  Die neue Datei entfernen oder umbenennen; die alte bleibt, wie sie ist.";
@@ -203,7 +201,7 @@ inline constexpr char WaitForOtherRunAdvice[] = "  Warten, bis die andere Konver
 // The lock file of another user, which only that user (or one who may remove it) can remove.
 inline constexpr char AskOwnerOfLockFileAdvice[] = "  %s bitten, %s zu entfernen, wenn keine Konversion läuft.";
 inline constexpr char StopChangingAdvice[] = "  Das Programm beenden, das die alten Dateien ändert, und dann neu starten.";
-inline constexpr char FreeQuotaAdvice[] = "  Platz im Speicherkontingent schaffen und die Konversion neu starten.";
+inline constexpr char FreeQuotaAdvice[] = "  Speicherplatz im Kontingent freigeben und die Konversion neu starten.";
 
 // Counted things, for one and for any other number: "1 Byte", "2 Bytes".
 inline constexpr char OneByte[] = " Byte";
@@ -218,18 +216,18 @@ inline constexpr char ListSeparator[] = ", ";
 // The check (--check).
 inline constexpr char OldFilesLine[] = "Alte Dateien:";
 inline constexpr char NewFilesLine[] = "Neue Dateien:";
-// "  D-VELT.DAT: 1234 Bytes, 2 Datensätze, dahinter 3 Bytes eines unvollständigen Datensatzes";
-// a copied file: "  D-VELT.QEL: 1234 Bytes".
+// "  D-VELT.DAT: 1234 Bytes, 2 Datensätze und 3 Bytes eines weiteren", the last an incomplete
+// record; a copied file: "  D-VELT.QEL: 1234 Bytes".
 inline constexpr char OneByteAndMore[] = " Byte, ";
 inline constexpr char ManyBytesAndMore[] = " Bytes, ";
-inline constexpr char PartRecordStart[] = ", dahinter ";
-inline constexpr char PartRecordEnd[] = " eines unvollständigen Datensatzes";
-// Records with a text longer than its room, on lines of their own that fit 80 columns:
-// "    5 davon mit zu langem Text: die Konversion schneidet das Ende ab."
+inline constexpr char PartRecordStart[] = " und ";
+inline constexpr char PartRecordEnd[] = " eines weiteren";
+// Records with a text longer than its field, on lines of their own that fit 80 columns:
+// "    5 davon mit zu langem Text: die Konversion kürzt ihn auf die Feldlänge"
 // "    Diese Datensätze nach der Konversion in Velt ansehen:"
 // "    Nr. 3, 4, 9, 11, 16 und 2 weitere"
 inline constexpr char OverlongTextsStart[] = "    ";
-inline constexpr char OverlongTextsEnd[] = " davon mit zu langem Text: die Konversion schneidet das Ende ab.";
+inline constexpr char OverlongTextsEnd[] = " davon mit zu langem Text: die Konversion kürzt ihn auf die Feldlänge";
 inline constexpr char OverlongTextsLookLine[] = "    Diese Datensätze nach der Konversion in Velt ansehen:";
 inline constexpr char OverlongNumbersStart[] = "    Nr. ";
 inline constexpr char OverlongNumbersMoreStart[] = " und ";
@@ -242,26 +240,30 @@ inline constexpr char NewFileWrittenAsItIs[] = "keine gewöhnliche Datei, wird b
 inline constexpr char NewFileOverwritten[] = "wird überschrieben";
 // An existing new file that the conversion compares before it writes: its own output, or kept.
 inline constexpr char NewFileIsOwnOutput[] = "wird überschrieben (stammt aus dieser Konversion)";
-// "  VELTTEXT.DAT: kann nicht gelesen werden (wird nicht überschrieben)"
-inline constexpr char NewFileUnreadable[] = "kann nicht gelesen werden";
-// "  VELTDATA.DAT: enthält andere Daten ab Datensatz 5, Byte 803 (wird nicht überschrieben)";
-// a copied file: "... ab Byte 100 (...)".
-inline constexpr char OtherDataFromStart[] = "enthält andere Daten ab ";
+inline constexpr char NewFileUnreadable[] = "kann nicht gelesen werden, bleibt erhalten";
+// --check --overwrite: such files are moved into the Sicherung- folder at their steps.
+inline constexpr char NewFileUnreadableMoved[] = "kann nicht gelesen werden, wird verschoben";
+inline constexpr char OtherDataMovedFromStart[] = "wird verschoben, weicht ab ";
+inline constexpr char MaybeOtherDataMovedStart[] = "wird verschoben, da ";
+// "  VELTDATA.DAT: bleibt erhalten, weicht ab Datensatz 5, Byte 803 ab"; a copied file:
+// "... weicht ab Byte 100 ab".
+inline constexpr char OtherDataFromStart[] = "bleibt erhalten, weicht ab ";
 inline constexpr char OtherDataFromRecord[] = "Datensatz ";
 inline constexpr char OtherDataFromByte[] = "Byte ";
-inline constexpr char KeptEnd[] = " (wird nicht überschrieben)";
-// --check --overwrite: such a file is moved into the Sicherung- folder at its step.
-inline constexpr char MovedEnd[] = " (wird verschoben)";
-// Beside an old file that is not read: "  VELTREGS.DAT: enthält vielleicht andere Daten, D-VELT.RGS
-// ist keine gewöhnliche Datei (wird nicht überschrieben)".
-inline constexpr char MaybeOtherDataStart[] = "enthält vielleicht andere Daten, ";
-inline constexpr char MaybeOtherDataEnd[] = " ist keine gewöhnliche Datei";
-// A new name after the step at which the conversion would stop, and every new name of a
-// conversion that keeps a file before its first step.
+inline constexpr char OtherDataFromEnd[] = " ab";
+// Beside an old file that is not read: "  VELTREGS.DAT: bleibt erhalten, da D-VELT.RGS nicht
+// gelesen wird".
+inline constexpr char MaybeOtherDataStart[] = "bleibt erhalten, da ";
+inline constexpr char MaybeOtherDataEnd[] = " nicht gelesen wird";
+// A new name after the step at which the conversion would stop.
 inline constexpr char NewFileNotReached[] = "wird nicht geschrieben (die Konversion endet vorher)";
+// Every new name but the kept ones of a conversion that keeps a file before its first step.
 inline constexpr char NewFileNotWrittenBefore106[] = "wird nicht geschrieben (die Konversion endet vorher mit 106)";
-// "Speicherplatz: 40 KiB nötig, 72 GiB frei"; too little: "Speicherplatz: 40 KiB nötig, nur 12 KiB frei".
+// "Speicherplatz: 40 KiB nötig, 72 GiB frei"; too little: "Speicherplatz: 40 KiB nötig, nur 12 KiB frei";
+// where no block is needed (a conversion that stops at its first create): "Speicherplatz: nichts
+// nötig, 72 GiB frei".
 inline constexpr char SpaceLineStart[] = "Speicherplatz: ";
+inline constexpr char NothingNeeded[] = "nichts";
 inline constexpr char SpaceEnough[] = " nötig, ";
 inline constexpr char SpaceTooLittle[] = " nötig, nur ";
 inline constexpr char SpaceLineEnd[] = " frei";
@@ -290,11 +292,10 @@ inline constexpr char DiffersByte[] = "Byte ";
 // "VELTDATA.DAT ist zu kurz um 2 Datensätze", or in bytes where they are no whole records.
 inline constexpr char TooShortBy[] = " ist zu kurz um ";
 inline constexpr char TooLongBy[] = " ist zu lang um ";
-// "VELTDATA.DAT stimmt nicht: D-VELT.DAT endet mit einem unvollständigen Datensatz (3 Bytes),
-// die Konversion ist nicht vollständig"
+// "VELTDATA.DAT stimmt nicht: D-VELT.DAT endet mitten in einem Datensatz": the conversion
+// stopped there (the check shows how many bytes of it there are).
 inline constexpr char IncompleteStart[] = " stimmt nicht: ";
-inline constexpr char IncompleteOldFile[] = " endet mit einem unvollständigen Datensatz (";
-inline constexpr char IncompleteEnd[] = "), die Konversion ist nicht vollständig";
+inline constexpr char IncompleteOldFile[] = " endet mitten in einem Datensatz";
 // "VELTDATA.DAT stimmt (2 Datensätze)"; a copied file: "VELTQUEL.DAT stimmt (1234 Bytes)".
 inline constexpr char AgreesStart[] = " stimmt (";
 inline constexpr char OneByteEnd[] = " Byte)";
@@ -315,16 +316,15 @@ inline constexpr char ManyMissing[] = "fehlen";
 inline constexpr char OneDiffers[] = "stimmt nicht";
 inline constexpr char ManyDiffer[] = "stimmen nicht";
 
-// The export (--export): "  Einträge.csv: 23 Datensätze, 2 zu lange Texte gekürzt", the
-// files not exported, and "Export abgeschlossen: Archiv/Export".
-inline constexpr char OneTextCut[] = " zu langer Text gekürzt";
-inline constexpr char ManyTextsCut[] = " zu lange Texte gekürzt";
+// The export (--export): "  Einträge.csv: 23 Datensätze, 2 Texte auf die Feldlänge gekürzt", the
+// files not exported, their names on a line of their own ("    VELTFAST.DAT, ..."), and
+// "Export abgeschlossen: Archiv/Export".
+inline constexpr char OneTextCut[] = " Text auf die Feldlänge gekürzt";
+inline constexpr char ManyTextsCut[] = " Texte auf die Feldlänge gekürzt";
 // A file of more rows than a spreadsheet shows, its header row counted:
 // "  Index.csv: 3355444 Zeilen, mehr als eine Tabellenkalkulation zeigt (1048576)".
 inline constexpr char MoreRowsThanShown[] = " Zeilen, mehr als eine Tabellenkalkulation zeigt (";
 inline constexpr char MoreRowsThanShownEnd[] = ")";
-// On two lines, so that each fits 80 columns: "  Nicht exportiert (Aufbau unbekannt):", then
-// "    VELTFAST.DAT, VELTQUEL.DAT, VELTGEO.DAT, VELTINH.DAT, VELTREGS.DAT".
 inline constexpr char NotExportedLine[] = "  Nicht exportiert (Aufbau unbekannt):";
 inline constexpr char NotExportedNamesStart[] = "    ";
 inline constexpr char ExportEndLineStart[] = "Export abgeschlossen: ";
@@ -345,127 +345,5 @@ inline constexpr char WaitPrompt[] = "  Zum Beenden die Eingabetaste drücken";
 // program's path: "(Inactive C:\...\veltconv.exe)".
 inline constexpr char InactiveTitleStart[] = "(Inactive ";
 inline constexpr char InactiveTitleEnd[] = ")";
-
-// --help and --version. Help, the manual pages (doc/), the Windows texts (packaging/windows/)
-// and the README say the same: they change together.
-// How many data files the help texts count in words ("the nine data files", "die neun
-// Datendateien", "all nine agree"); run/steps.cpp checks it against the step table.
-inline constexpr int DataFilesCountedInHelp = 9;
-inline constexpr const char* EnglishHelp[] = {
-    "Usage: veltconv [--] [FOLDER...]",
-#ifdef _WIN32
-    "       veltconv --help | -h | /?",
-#else
-    "       veltconv --help | -h",
-#endif
-    "       veltconv --check | --verify [--] [FOLDER...]",
-    "       veltconv --overwrite [--check] [--] [FOLDER...]",
-    "       veltconv --export [--overwrite] [--] [FOLDER...]",
-    "       veltconv --version",
-    "",
-    "Converts the nine data files of a Velt archive (D-VELT.INX, D-VELT.DAT and the",
-    "others) into the nine files that release 5.1 of Velt reads (VELTINX.DAT and the",
-    "others): in each FOLDER in turn, or in the current folder when none is given.",
-    "Work in a copy of the archive folder. Old names are found in any letter case.",
-    "The old files are only read. New files that an earlier run wrote are written",
-    "again; once you work with the new files, a new run keeps them and ends with",
-    "error number 106. With --overwrite such files are moved into a Sicherung-",
-    "folder (Sicherung-YYYY-MM-DD-hhmmss) and the folder is converted anew. Every",
-    "stage is reported on the console; the reports are in German.",
-    "",
-    "  FOLDER      an archive folder; all folders are checked before the first is",
-    "              converted, and a name that leads to no folder ends the program",
-    "              at once, touching nothing",
-    "  --          every argument after it is a folder, even one that begins with -",
-    "  --check     checks every file and says whether the conversion would succeed",
-    "              or with which error number it would stop; changes no file",
-    "  --verify    compares the new files with what the old files give: 0 when all",
-    "              nine agree, 104 when one is missing or differs; changes no file",
-    "  --export    writes the entries, notes and both indexes of the new files as",
-    "              spreadsheet files (CSV) into the folder Export of the archive",
-    "              folder; changes no old or new file",
-    "  --overwrite moves new files that hold data the old files do not give (work",
-    "              done with release 5.1) into a Sicherung- folder and converts",
-    "              anew; with --check: shows which files would be moved; with",
-    "              --export: the same for export files that hold other data",
-#ifdef _WIN32
-    "              (also /overwrite)",
-#endif
-    "  --help, -h  shows this text",
-    "  --version   shows the version",
-    "",
-#ifdef _WIN32
-    "README.txt beside the program tells all (in German: LIESMICH.txt).",
-#else
-    "The manual page tells all: man veltconv",
-#endif
-};
-
-inline constexpr const char* GermanHelp[] = {
-    "Aufruf: veltconv [--] [ORDNER...]",
-#ifdef _WIN32
-    "        veltconv --help | -h | /?",
-#else
-    "        veltconv --help | -h",
-#endif
-    "        veltconv --check | --verify [--] [ORDNER...]",
-    "        veltconv --overwrite [--check] [--] [ORDNER...]",
-    "        veltconv --export [--overwrite] [--] [ORDNER...]",
-    "        veltconv --version",
-    "",
-    "Konvertiert die neun Datendateien eines Velt-Archivs (D-VELT.INX, D-VELT.DAT",
-    "und die übrigen) in die neun Dateien, die Version 5.1 von Velt liest",
-    "(VELTINX.DAT und die übrigen): in jedem angegebenen ORDNER nacheinander,",
-    "sonst im aktuellen Ordner. Am besten in einer Kopie des Archivordners",
-    "arbeiten. Alte Namen werden in jeder Groß- und Kleinschreibung gefunden. Die",
-    "alten Dateien werden nur gelesen. Neue Dateien aus einem früheren Lauf werden",
-    "überschrieben; sobald mit den neuen Dateien gearbeitet wurde, behält ein",
-    "neuer Lauf sie und endet mit Fehlernummer 106. Mit --overwrite kommen solche",
-    "Dateien in einen Sicherungsordner Sicherung-JJJJ-MM-TT-hhmmss, und der Ordner",
-    "wird neu konvertiert. Jeder Schritt wird auf der Konsole gemeldet.",
-    "",
-    "  ORDNER      ein Archivordner; alle Ordner werden geprüft, bevor der erste",
-    "              konvertiert wird, und ein Name, der zu keinem Ordner führt,",
-    "              beendet das Programm sofort, ohne etwas zu verändern",
-    "  --          jedes Argument danach ist ein Ordner, auch eines, das mit -",
-    "              beginnt",
-    "  --check     prüft jede Datei und sagt, ob die Konversion gelänge oder mit",
-    "              welcher Fehlernummer sie abbräche; ändert keine Datei",
-    "  --verify    vergleicht die neuen Dateien mit dem, was die alten ergeben:",
-    "              0, wenn alle neun stimmen, 104, wenn eine fehlt oder abweicht;",
-    "              ändert keine Datei",
-    "  --export    schreibt Einträge, Notizen und beide Indexe der neuen Dateien",
-    "              als Tabellendateien (CSV) in den Ordner Export des",
-    "              Archivordners; ändert keine alte oder neue Datei",
-    "  --overwrite verschiebt neue Dateien, die Daten enthalten, die die alten",
-    "              nicht ergeben (Arbeit mit Velt 5.1), in einen Sicherungsordner",
-    "              und konvertiert neu; mit --check: zeigt, welche",
-    "              Dateien verschoben würden; mit --export: ebenso für",
-    "              Exportdateien, die andere Daten enthalten",
-#ifdef _WIN32
-    "              (auch /overwrite)",
-#endif
-    "  --help, -h  zeigt diesen Text",
-    "  --version   zeigt die Version",
-    "",
-#ifdef _WIN32
-    "Alles Weitere steht in LIESMICH.txt neben dem Programm (englisch: README.txt).",
-#else
-    "Alles Weitere steht in der Handbuchseite: man veltconv",
-#endif
-};
-
-// "veltconv 1.0.0": the version is the project's (CMakeLists.txt), which only texts.cpp is given.
-extern const char VersionLine[];
-inline constexpr char EnglishCopyrightLine[] = VELT_TEXT_COPYRIGHT;
-inline constexpr char GermanCopyrightLine[] = VELT_TEXT_GERMAN_COPYRIGHT;
-inline constexpr const char* EnglishLicence[] = {
-    "Licence MIT <https://opensource.org/licenses/MIT>: free software.",
-    "There is NO WARRANTY, to the extent permitted by law.",
-};
-inline constexpr const char* GermanLicence[] = {
-    "Lizenz MIT <https://opensource.org/licenses/MIT>: freie Software.",
-    "Es gibt KEINE GARANTIE, soweit das Gesetz es zulässt.",
-};
 
 }  // namespace velt::texts

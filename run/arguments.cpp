@@ -69,12 +69,11 @@ struct GivenModes {
   bool version = false;
   bool check = false;
   bool verify = false;
-  // Where the first --export and the first --check or --verify stand.
+  // Where the first --export, the first --check or --verify, and the first of each stand.
   int exportAt = 0;
   int otherModeAt = 0;
-  // The first --check and --verify as they were typed (/check, /Verify on Windows).
-  const char* checkOption = nullptr;
-  const char* verifyOption = nullptr;
+  int checkAt = 0;
+  int verifyAt = 0;
 };
 
 // Reads every argument in turn: the folders, the first unknown option, --overwrite and the
@@ -98,13 +97,13 @@ GivenModes readEachArgument(int argc, const char* const argv[], Arguments& argum
       given.version = true;
     } else if (argument == "--check") {
       given.check = true;
-      if (given.checkOption == nullptr) given.checkOption = argv[i];
       if (given.otherModeAt == 0) given.otherModeAt = i;
+      if (given.checkAt == 0) given.checkAt = i;
     } else if (argument == "--verify") {
       if (given.otherModeAt == 0) given.otherModeAt = i;
+      if (given.verifyAt == 0) given.verifyAt = i;
       given.verify = true;
       verifyOption = argv[i];
-      if (given.verifyOption == nullptr) given.verifyOption = argv[i];
       // The later of the two is the one refused.
       if (overwriteOption != nullptr) {
         arguments.laterOption = argv[i];
@@ -140,10 +139,10 @@ Arguments readArguments(int argc, const char* const argv[]) {
   } else if (arguments.unknownOption != nullptr) {
     arguments.action = Action::RefuseOption;
   } else if (given.check && given.verify) {
-    // Named as typed: the verification is the one refused beside the check.
+    // Named as written (/check, /Verify on Windows), the later of the two first.
     arguments.action = Action::RefuseModes;
-    arguments.laterOption = given.verifyOption;
-    arguments.earlierOption = given.checkOption;
+    arguments.earlierOption = argv[std::min(given.checkAt, given.verifyAt)];
+    arguments.laterOption = argv[std::max(given.checkAt, given.verifyAt)];
   } else if (given.exportAt != 0 && given.otherModeAt != 0) {
     arguments.action = Action::RefuseExportWithMode;
     arguments.earlierOption = argv[std::min(given.exportAt, given.otherModeAt)];

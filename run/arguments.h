@@ -37,7 +37,8 @@ struct Arguments {
   // What the mode is given in each folder (--overwrite: Convert, Check and Export).
   RunOptions options;
   // For RefuseOverwrite: --overwrite and --verify as written, the later one first; for
-  // RefuseExportWithMode: --export and the first --check or --verify.
+  // RefuseModes: the first --check and the first --verify; for RefuseExportWithMode: --export
+  // and the first --check or --verify.
   const char* laterOption = nullptr;
   const char* earlierOption = nullptr;
 };

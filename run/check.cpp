@@ -61,7 +61,6 @@ bool isKept(const NewFileJudgement& judgement) {
 // before it writes anything. Returns whether the conversion would keep the file, ending with 106
 // (with --overwrite, `moves`: moving it aside).
 bool writeJudgement(const ConversionStep& step, const NewFileJudgement& judgement, bool moves = false) {
-  const char* end = moves ? texts::MovedEnd : texts::KeptEnd;
   console::writeText(texts::Indent);
   console::writeText(judgement.newName);
   console::writeText(texts::NameEnd);
@@ -73,8 +72,7 @@ bool writeJudgement(const ConversionStep& step, const NewFileJudgement& judgemen
       console::writeLine(texts::NewFileIsOwnOutput);
       return false;
     case Judgement::Unreadable:
-      console::writeText(texts::NewFileUnreadable);
-      console::writeLine(end);
+      console::writeLine(moves ? texts::NewFileUnreadableMoved : texts::NewFileUnreadable);
       return true;
     case Judgement::OtherData:
       break;
@@ -83,13 +81,12 @@ bool writeJudgement(const ConversionStep& step, const NewFileJudgement& judgemen
   }
   if (!judgement.placeKnown) {
     // A FIFO or a device as the old file is not read: its data would be gone for the conversion.
-    console::writeText(texts::MaybeOtherDataStart);
+    console::writeText(moves ? texts::MaybeOtherDataMovedStart : texts::MaybeOtherDataStart);
     console::writeText(judgement.oldName);
-    console::writeText(texts::MaybeOtherDataEnd);
-    console::writeLine(end);
+    console::writeLine(texts::MaybeOtherDataEnd);
     return true;
   }
-  console::writeText(texts::OtherDataFromStart);
+  console::writeText(moves ? texts::OtherDataMovedFromStart : texts::OtherDataFromStart);
   if (step.kind->countedInRecords) {
     console::writeText(texts::OtherDataFromRecord);
     console::writeNumber(static_cast<std::int64_t>(judgement.otherFrom / step.kind->newSize + 1));
@@ -97,7 +94,7 @@ bool writeJudgement(const ConversionStep& step, const NewFileJudgement& judgemen
   }
   console::writeText(texts::OtherDataFromByte);
   console::writeNumber(static_cast<std::int64_t>(judgement.otherFrom));
-  console::writeLine(end);
+  console::writeLine(texts::OtherDataFromEnd);
   return true;
 }
 
@@ -366,10 +363,9 @@ int checkFolder(const RunOptions& options) {
   const NewNamesLook look = checkNewNames(old, oldFiles, judgements, options);
   closeOldFiles();
   int status = look.status;
-  // The early abort creates nothing: no space is needed; nor does a run that stops before it
-  // writes a byte.
+  // The early abort creates nothing: no space is needed.
   if (!aborts) {
-    if (status == CompleteStatus || look.room.neededBlocks > 0) writeSpaceLine(look.room);
+    writeSpaceLine(look.room);
     // The step that the full disk stops comes before a later step's failure; within its step, a
     // create that finds no file left comes before everything, a write that finds no block left
     // before the part-record at the end of its old file.

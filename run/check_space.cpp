@@ -66,8 +66,9 @@ void writeSpaceLine(const Room& room) {
   const bool tooLittle = room.neededBlocks > room.availableBlocks;
   char amount[32];
   console::writeText(texts::SpaceLineStart);
+  // No block needed (a conversion that stops at its first create writes nothing) is no amount.
   formatStorage(amount, sizeof amount, room.neededBlocks * blockBytes, true);
-  console::writeText(amount);
+  console::writeText(room.neededBlocks == 0 ? texts::NothingNeeded : amount);
   console::writeText(tooLittle ? texts::SpaceTooLittle : texts::SpaceEnough);
   formatStorage(amount, sizeof amount, room.availableBlocks * blockBytes, false);
   console::writeText(amount);

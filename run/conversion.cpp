@@ -20,13 +20,15 @@ namespace velt {
 
 namespace {
 
-// For a person, after the abort lines: which file of which folder, and where to learn more.
+// For a person, after the abort lines: which file of which folder, and on a line of its own,
+// where to learn more.
 void writeAbortAdvice() {
   static char shown[FolderPathRoom];
   console::copyShownName(shown, sizeof shown, runFolderName());
   static char line[FolderLineRoom];
   std::snprintf(line, sizeof line, "%s%s%s", texts::AbortAdviceStart, shown, texts::AbortAdviceEnd);
   os::writeForPerson(line);
+  os::writeForPerson(texts::AbortAdviceNextLine);
 }
 
 void writeLineIfAny(const char* line) {

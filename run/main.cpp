@@ -26,10 +26,9 @@ namespace {
       velt::showVersion();
     case velt::Action::RefuseOption:
       velt::refuseOption(arguments.unknownOption);
-    case velt::Action::RefuseModes:
-      velt::refuseModes(arguments.laterOption, arguments.earlierOption);
     case velt::Action::RefuseOverwrite:
       velt::refuseOverwrite(arguments.laterOption, arguments.earlierOption);
+    case velt::Action::RefuseModes:
     case velt::Action::RefuseExportWithMode:
       velt::refuseModes(arguments.laterOption, arguments.earlierOption);
     case velt::Action::Check:

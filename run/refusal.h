@@ -17,8 +17,7 @@ void formatFolderCause(char* text, const char* name, const os::Error& error);
 [[noreturn]] void refuseOption(const char* option);
 // --overwrite together with --verify: 22, the later of the two named, as written.
 [[noreturn]] void refuseOverwrite(const char* laterOption, const char* earlierOption);
-// --export together with --check or --verify, or --check with --verify: 22 in the same words,
-// the options as they were typed.
+// --check together with --verify, or --export together with either: 22 in the same words.
 [[noreturn]] void refuseModes(const char* laterOption, const char* earlierOption);
 [[noreturn]] void refuseFolder(const char* name, const os::Error& error);
 [[noreturn]] void refuseAnswer(const os::Error& error);

@@ -132,8 +132,6 @@ bool writeComparisonLine(const Comparison& comparison, const RecordFile& old) {
     console::writeText(texts::IncompleteStart);
     console::writeText(old.name);
     console::writeText(texts::IncompleteOldFile);
-    writeCount(static_cast<std::int64_t>(old.partRecordBytes), texts::OneByte, texts::ManyBytes);
-    console::writeText(texts::IncompleteEnd);
   } else {
     agrees = true;
     console::writeText(texts::AgreesStart);

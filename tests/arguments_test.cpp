@@ -132,8 +132,7 @@ std::string notTogether(const char* later, const char* earlier) {
 }
 
 std::string unknownOption(const char* option) {
-  return std::string("Runtime error 022 at 0001:0404.\n  ") + option +
-         ": unbekannte Option (veltconv --help nennt die g\xC3\xBCltigen)\n";
+  return std::string("Runtime error 022 at 0001:0404.\n  ") + option + ": unbekannte Option\n";
 }
 
 const AnswerCase AnswerCases[] = {
@@ -168,8 +167,85 @@ const AnswerCase AnswerCases[] = {
 };
 
 // The usage texts and the version, whole, in both languages: every word as a keeper reads it.
-const std::string GermanHelpText = expected::usageText(expected::Language::German, expected::Platform::Linux);
-const std::string EnglishHelpText = expected::usageText(expected::Language::English, expected::Platform::Linux);
+const std::string GermanHelpText =
+    "Aufruf: veltconv [--] [ORDNER...]\n"
+    "        veltconv --help | -h\n"
+    "        veltconv --check | --verify [--] [ORDNER...]\n"
+    "        veltconv --overwrite [--check] [--] [ORDNER...]\n"
+    "        veltconv --export [--overwrite] [--] [ORDNER...]\n"
+    "        veltconv --version\n"
+    "\n"
+    "Konvertiert die neun Datendateien eines Velt-Archivs (D-VELT.INX, D-VELT.DAT\n"
+    "und die \xC3\xBC" "brigen) in die neun Dateien, die Version 5.1 von Velt liest\n"
+    "(VELTINX.DAT und die \xC3\xBC" "brigen): in jedem angegebenen ORDNER nacheinander,\n"
+    "sonst im aktuellen Ordner. Am besten in einer Kopie des Archivordners\n"
+    "arbeiten. Alte Namen werden in jeder Gro\xC3\x9F- und Kleinschreibung gefunden. Die\n"
+    "alten Dateien werden nur gelesen. Neue Dateien aus einem fr\xC3\xBCheren Lauf werden\n"
+    "\xC3\xBC" "berschrieben; sobald mit den neuen Dateien gearbeitet wurde, beh\xC3\xA4lt ein\n"
+    "neuer Lauf sie und endet mit Fehlernummer 106, au\xC3\x9F" "er mit --overwrite. Jeder\n"
+    "Schritt wird auf der Konsole gemeldet.\n"
+    "\n"
+    "  ORDNER      ein Archivordner; alle Ordner werden gepr\xC3\xBC" "ft, bevor der erste\n"
+    "              konvertiert wird, und ein Name, der zu keinem Ordner f\xC3\xBChrt,\n"
+    "              beendet das Programm sofort, ohne etwas zu ver\xC3\xA4ndern\n"
+    "  --          jedes Argument danach ist ein Ordner, auch eines, das mit -\n"
+    "              beginnt\n"
+    "  --check     vorher pr\xC3\xBC" "fen, ohne eine Datei zu \xC3\xA4ndern: ob die Konversion\n"
+    "              gel\xC3\xA4nge oder mit welcher Fehlernummer sie enden w\xC3\xBCrde\n"
+    "  --verify    nachher nachpr\xC3\xBC" "fen, ohne etwas zu schreiben, ob die neuen\n"
+    "              Dateien stimmen: 0, wenn alle neun stimmen, 104, wenn eine\n"
+    "              fehlt oder abweicht\n"
+    "  --export    Eintr\xC3\xA4ge, Notizen und beide Indexe der neuen Dateien als\n"
+    "              Tabellendateien (CSV) in den Ordner Export des Archivordners\n"
+    "              schreiben, ohne eine alte oder neue Datei zu \xC3\xA4ndern\n"
+    "  --overwrite neu konvertieren, wo neue Dateien Daten enthalten, die die alten\n"
+    "              nicht ergeben (Arbeit mit Velt 5.1): jede solche Datei wird\n"
+    "              zuerst in einen Sicherungsordner Sicherung-... im Archivordner\n"
+    "              verschoben; mit --check die Dateien nennen, die verschoben\n"
+    "              w\xC3\xBCrden; mit --export Exportdateien mit anderen Daten ebenso\n"
+    "              verschieben\n"
+    "  --help, -h  diesen Text zeigen\n"
+    "  --version   die Version zeigen\n"
+    "\n"
+    "Alles Weitere steht in der Handbuchseite: man veltconv\n";
+const std::string EnglishHelpText =
+    "Usage: veltconv [--] [FOLDER...]\n"
+    "       veltconv --help | -h\n"
+    "       veltconv --check | --verify [--] [FOLDER...]\n"
+    "       veltconv --overwrite [--check] [--] [FOLDER...]\n"
+    "       veltconv --export [--overwrite] [--] [FOLDER...]\n"
+    "       veltconv --version\n"
+    "\n"
+    "Converts the nine data files of a Velt archive (D-VELT.INX, D-VELT.DAT and the\n"
+    "others) into the nine files that release 5.1 of Velt reads (VELTINX.DAT and the\n"
+    "others): in each FOLDER in turn, or in the current folder when none is given.\n"
+    "Work in a copy of the archive folder. Old names are found in any letter case.\n"
+    "The old files are only read. New files that an earlier run wrote are written\n"
+    "again; once you work with the new files, a new run keeps them and ends with\n"
+    "error number 106, unless you give --overwrite. Every stage is reported on the\n"
+    "console. The reports and the error messages are in German.\n"
+    "\n"
+    "  FOLDER      an archive folder; all folders are checked before the first is\n"
+    "              converted, and a name that leads to no folder ends the program\n"
+    "              at once, touching nothing\n"
+    "  --          every argument after it is a folder, even one that begins with -\n"
+    "  --check     check beforehand, changing no file: whether the conversion\n"
+    "              would succeed or with which error number it would stop\n"
+    "  --verify    verify afterwards, writing nothing, that the new files agree\n"
+    "              with what the old files give: 0 when all nine agree, 104 when\n"
+    "              one is missing or differs\n"
+    "  --export    write the entries, notes and both indexes of the new files as\n"
+    "              spreadsheet files (CSV) into the folder Export of the archive\n"
+    "              folder, changing no old or new file\n"
+    "  --overwrite convert anew where new files hold data the old files do not give\n"
+    "              (work done with release 5.1), each such file moved first into a\n"
+    "              folder Sicherung-... in the archive folder; with --check, name\n"
+    "              the files it would move; with --export, move export files that\n"
+    "              hold other data in the same way\n"
+    "  --help, -h  show this text\n"
+    "  --version   show the version\n"
+    "\n"
+    "The manual page tells all: man veltconv\n";
 const std::string EnglishVersionText = Version +
                                        "Licence MIT <https://opensource.org/licenses/MIT>: free software.\n"
                                        "There is NO WARRANTY, to the extent permitted by law.\n";
@@ -367,8 +443,8 @@ TEST(Terminal, EveryFailureSaysWhatToDo) {
       {"missing folder", {"a", "nicht-da"}, nullptr,
        expected::failureReport(2, "0403", "nicht-da", expected::FolderNotFound) + expected::CheckTheFolderName + "\n", 2},
       {"unknown option", {"-x"}, nullptr,
-       "Runtime error 022 at 0001:0404.\n  -x: unbekannte Option (veltconv --help nennt die g\xC3\xBCltigen)\n" +
-           std::string(expected::OptionLikeFolderName) + "\n",
+       "Runtime error 022 at 0001:0404.\n  -x: unbekannte Option\n" +
+           std::string(expected::HelpAndOptionLikeFolder) + "\n",
        22},
       {"new name is a directory", {"a"}, [](const fs::path& d) { fs::create_directory(d / "a" / "VELTTEXT.DAT"); },
        expected::failureReport(21, "0102", "VELTTEXT.DAT", expected::IsADirectory) + expected::MoveTheDirectory + "\n" +

@@ -80,7 +80,7 @@ const auto oldFifoInASharedFolder = [](const fs::path& d, sample::Sizes&) {
 // Rows for the Linux program alone.
 const CheckCase CheckCases[] = {
     {"IndexEndsInPartRecord", [](const fs::path& d, sample::Sizes&) { appendBytes(d / "D-VELT.INX", {1, 2, 3}); }, false,
-     false, {{"D-VELT.INX", "  D-VELT.INX: 231 Bytes, 57 Datens\xC3\xA4tze, dahinter 3 Bytes eines unvollst\xC3\xA4ndigen Datensatzes"}},
+     false, {{"D-VELT.INX", "  D-VELT.INX: 231 Bytes, 57 Datens\xC3\xA4tze und 3 Bytes eines weiteren"}},
      endsWith(100), 100},
     {"UnreadableIndexAborts", chmodTo("D-VELT.INX", 0), true, false, {{"D-VELT.INX", "  D-VELT.INX: Zugriff verweigert"}},
      "Konversion w\xC3\xBCrde abbrechen", 1},
@@ -156,8 +156,7 @@ const CheckCase CheckCases[] = {
     {"NewNameLinkThatLeadsNowhere", linkTo("nowhere", "VELTTEXT.DAT"), false, false,
      {{"VELTTEXT.DAT", "  VELTTEXT.DAT: " + std::string(expected::SymbolicLink)}}, endsWith(102), 102},
     {"NewNameLinkedToATerminal", linkTo("/dev/tty", "VELTINX.DAT"), false, false,
-     {{"VELTINX.DAT", "  VELTINX.DAT: " + std::string(expected::SymbolicLink)}}, endsWith(102), 102, false, false, false,
-     true},
+     {{"VELTINX.DAT", "  VELTINX.DAT: " + std::string(expected::SymbolicLink)}}, endsWith(102), 102},
     {"NewNameLinkedToTheNullDevice", linkTo("/dev/null", "VELTDATA.DAT"), false, false,
      {{"VELTDATA.DAT", "  VELTDATA.DAT: keine gew\xC3\xB6hnliche Datei, wird beschrieben, wie sie ist"}}, Possible, 0},
     {"NewNameLinkedToTheFullDevice", linkTo("/dev/full", "VELTFREE.DAT"), false, false,
@@ -200,7 +199,7 @@ const CheckCase CheckCases[] = {
        }
        ASSERT_EQ(chmod((d / "VELTTEXT.DAT").c_str(), 0200), 0);
      },
-     true, true, {{"VELTTEXT.DAT", "  VELTTEXT.DAT: kann nicht gelesen werden (wird nicht \xC3\xBC" "berschrieben)"}},
+     true, true, {{"VELTTEXT.DAT", "  VELTTEXT.DAT: kann nicht gelesen werden, bleibt erhalten"}},
      endsWith(106), 106},
     // A FIFO as the old file is not read twice: a new file with anything in it may hold other data.
     {"NewFileBesideAnOldFifo",
@@ -210,8 +209,7 @@ const CheckCase CheckCases[] = {
      },
      false, true,
      {{"D-VELT.RGS", "  D-VELT.RGS: keine gew\xC3\xB6hnliche Datei (FIFO oder Ger\xC3\xA4t), nicht gelesen"},
-      {"VELTREGS.DAT", "  VELTREGS.DAT: enth\xC3\xA4lt vielleicht andere Daten, D-VELT.RGS ist keine gew\xC3\xB6hnliche Datei "
-                       "(wird nicht \xC3\xBC" "berschrieben)"}},
+      {"VELTREGS.DAT", "  VELTREGS.DAT: bleibt erhalten, da D-VELT.RGS nicht gelesen wird"}},
      endsWith(106), 106},
     // The administrator checks a user's folder as its owner: an old name linked to a file that
     // only the administrator may read is no access, as in the conversion.
@@ -239,7 +237,7 @@ const CheckCase CheckCases[] = {
      },
      false, false,
      {{"D-VELT.RGS", "  D-VELT.RGS: Datei nicht gefunden"},
-      {"D-VELT.DAT", "  D-VELT.DAT: 3244 Bytes, 23 Datens\xC3\xA4tze, dahinter 1 Byte eines unvollst\xC3\xA4ndigen Datensatzes" +
+      {"D-VELT.DAT", "  D-VELT.DAT: 3244 Bytes, 23 Datens\xC3\xA4tze und 1 Byte eines weiteren" +
                          mendedPart(overlongEntries(sample::smallSizes()))}},
      endsWith(100), 100},
 };
@@ -261,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Program, CheckTest, ::testing::ValuesIn(CheckCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A folder in which no file can be created: the first new name is refused, as its create would be,
-// with the folder named as the cause, and the conversion reaches no later one.
+// with the folder named as the cause, the conversion writes no later one, and it needs no space.
 TEST(Check, FolderThatRefusesNewFiles) {
   const sample::Sizes sizes = sample::smallSizes();
   program::TempDir directory;
@@ -270,8 +268,10 @@ TEST(Check, FolderThatRefusesNewFiles) {
   const program::Outcome outcome = program::run(directory.path(), withArguments({Check, "archiv"}, true));
   chmod(archive.c_str(), 0755);
   EXPECT_EQ(outcome.status, 13);
-  // No space line: the conversion would not write a byte.
-  const std::vector<std::string> lines = linesOf(outcome.out);
+  std::vector<std::string> lines = linesOf(outcome.out);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2].rfind("Speicherplatz: nichts n\xC3\xB6tig, ", 0), 0u) << lines[lines.size() - 2];
+  lines.erase(lines.end() - 2);
   const std::map<std::string, std::string> changed = {{"VELTINX.DAT", "  VELTINX.DAT: Ordner nicht beschreibbar"}};
   EXPECT_EQ(lines, checkReport(sizes, changed, "", endsWith(13), 13));
   EXPECT_EQ(listing(archive), before);
@@ -668,11 +668,16 @@ TEST(Modes, BothTogetherAreRefused) {
   program::TempDir directory;
   sample::writeOldFiles(directory.path(), sample::smallSizes());
   const auto before = listing(directory.path());
-  for (const auto& arguments : std::vector<std::vector<std::string>>{{Check, Verify}, {Verify, ".", Check}}) {
+  // The later of the two is named first.
+  const std::pair<std::vector<std::string>, std::string> rows[] = {
+      {{Check, Verify}, "  --verify: nicht zusammen mit --check\n"},
+      {{Verify, ".", Check, Verify}, "  --check: nicht zusammen mit --verify\n"},
+  };
+  for (const auto& [arguments, second] : rows) {
     const program::Outcome outcome = program::run(directory.path(), withArguments(arguments));
     EXPECT_EQ(outcome.status, 22);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, "Runtime error 022 at 0001:0404.\n  --verify: nicht zusammen mit --check\n");
+    EXPECT_EQ(outcome.err, "Runtime error 022 at 0001:0404.\n" + second);
   }
   EXPECT_EQ(listing(directory.path()), before);
 }
@@ -785,8 +790,7 @@ TEST(Verify, AfterARunThatFailedOnAPartRecord) {
   EXPECT_EQ(outcome.status, 104);
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.out, verifyReport(sizes, {
-      {"VELTFAST.DAT", "VELTFAST.DAT stimmt nicht: D-VELT.FSD endet mit einem unvollst\xC3\xA4ndigen Datensatz (63 Bytes), "
-                       "die Konversion ist nicht vollst\xC3\xA4ndig"},
+      {"VELTFAST.DAT", "VELTFAST.DAT stimmt nicht: D-VELT.FSD endet mitten in einem Datensatz"},
       {"VELTQUEL.DAT", "VELTQUEL.DAT fehlt"}, {"VELTGEO.DAT", "VELTGEO.DAT fehlt"},
       {"VELTINH.DAT", "VELTINH.DAT fehlt"}, {"VELTREGS.DAT", "VELTREGS.DAT fehlt"}}));
 }

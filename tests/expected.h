@@ -95,11 +95,12 @@ inline constexpr const char* RestoreMissingFile =
     "  Die fehlende Datei aus der Sicherung zur\xC3\xBC" "ckholen oder in den Ordner kopieren.";
 inline constexpr const char* CheckTheFolderName =
     "  Den Namen pr\xC3\xBC" "fen; einen Namen mit Leerzeichen in Anf\xC3\xBChrungszeichen setzen.";
-inline constexpr const char* OptionLikeFolderName = "  Die Option so schreiben, wie veltconv --help sie zeigt.";
+inline constexpr const char* HelpAndOptionLikeFolder = "  Hilfe: veltconv --help; einen Ordner namens -alt als ./-alt angeben.";
 inline constexpr const char* MoveTheDirectory =
     "  Den Ordner dieses Namens umbenennen oder an einen anderen Ort verschieben.";
 inline constexpr const char* WaitForTheOtherRun = "  Warten, bis die andere Konversion fertig ist, und dann neu starten.";
-// After the early abort's lines, on standard error: the folder, the file and the check.
+// After the early abort's lines, on standard error: the folder and the file, then the check on a
+// line of its own.
 inline std::string abortAdvice(const std::string& folder) {
   return "  Im Ordner " + folder + " fehlt D-VELT.INX oder ist nicht lesbar.\n  veltconv --check zeigt jede Datei.";
 }

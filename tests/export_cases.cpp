@@ -349,7 +349,7 @@ const ExportCase Cases[] = {
      .prepare = convert,
      .arguments = {"--export", "--verify", "--check"},
      .status = 22,
-     .err = "Runtime error 022 at 0001:0404.\n  --verify: nicht zusammen mit --check\n"},
+     .err = "Runtime error 022 at 0001:0404.\n  --check: nicht zusammen mit --verify\n"},
     {.name = "VerifyAfterExportAloneRefused",
      .prepare = convert,
      .arguments = {"--export", "--verify"},
@@ -459,7 +459,7 @@ Bytes freeRecords(const std::vector<std::int32_t>& numbers) {
 
 std::string fileLine(const char* name, std::uint64_t records, std::uint64_t cut) {
   std::string line = "  " + std::string(name) + ": " + std::to_string(records) + (records == 1 ? " Datensatz" : " Datens\xC3\xA4tze");
-  if (cut > 0) line += ", " + std::to_string(cut) + (cut == 1 ? " zu langer Text gek\xC3\xBCrzt" : " zu lange Texte gek\xC3\xBCrzt");
+  if (cut > 0) line += ", " + std::to_string(cut) + (cut == 1 ? " Text" : " Texte") + " auf die Feldl\xC3\xA4nge gek\xC3\xBCrzt";
   return line + "\n";
 }
 

@@ -66,7 +66,8 @@ Bytes freeRecords(const std::vector<std::int32_t>& numbers);
 // The report's line for one spreadsheet file.
 std::string fileLine(const char* name, std::uint64_t records, std::uint64_t cutTexts = 0);
 inline constexpr const char* NotExportedLine =
-    "  Nicht exportiert (Aufbau unbekannt):\n    VELTFAST.DAT, VELTQUEL.DAT, VELTGEO.DAT, VELTINH.DAT, VELTREGS.DAT\n";
+    "  Nicht exportiert (Aufbau unbekannt):\n"
+    "    VELTFAST.DAT, VELTQUEL.DAT, VELTGEO.DAT, VELTINH.DAT, VELTREGS.DAT\n";
 inline constexpr const char* EndLine = "Export abgeschlossen: Export\n";
 inline constexpr const char* HoldsOtherData = "enth\xC3\xA4lt andere Daten (--overwrite verschiebt sie)";
 

@@ -2,8 +2,10 @@
 // the cause.
 #include "files/io_failure.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/texts.h"
 #include "files/causes.h"
@@ -95,32 +97,90 @@ TEST(FailureReportText, ASituationWithoutWordsOfItsOwnForANumberUsesTheFilesWord
   }
 }
 
+std::size_t columns(const std::string& line) {
+  std::size_t count = 0;
+  for (const char c : line) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+const CauseSituation Situations[] = {CauseSituation::File,
+                                     CauseSituation::Folder,
+                                     CauseSituation::SeveralLetterCases,
+                                     CauseSituation::FolderNotWritable,
+                                     CauseSituation::SameAsOldFile,
+                                     CauseSituation::SameAsConsoleOutput,
+                                     CauseSituation::SameAsSymbolicLink,
+                                     CauseSituation::UnknownOption,
+                                     CauseSituation::SecondMode};
+
 // Every line that tells a person what to do after a report fits a console of 80 columns
 // (characters, not bytes): the advice of each number in each situation, as the cause table has
 // it, and the line after a new file that the run keeps (106).
 TEST(AdviceLines, FitEightyColumns) {
-  const CauseSituation situations[] = {CauseSituation::File,
-                                       CauseSituation::Folder,
-                                       CauseSituation::SeveralLetterCases,
-                                       CauseSituation::FolderNotWritable,
-                                       CauseSituation::SameAsOldFile,
-                                       CauseSituation::SameAsConsoleOutput,
-                                       CauseSituation::SameAsSymbolicLink,
-                                       CauseSituation::UnknownOption,
-                                       CauseSituation::SecondMode};
-  const auto columns = [](const std::string& line) {
-    std::size_t count = 0;
-    for (const char c : line) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return count;
-  };
   EXPECT_LE(columns(texts::ConvertAnewQuestion), 80u) << texts::ConvertAnewQuestion;
-  for (const CauseSituation situation : situations) {
+  for (const CauseSituation situation : Situations) {
     for (int number = 0; number < 1000; ++number) {
       if (const char* advice = adviceFor(os::Error{number, 0}, situation)) {
         EXPECT_LE(columns(advice), 80u) << number << ": " << advice;
       }
     }
   }
+}
+
+// Every console line whose words are fixed fits 80 columns too, put together as the program
+// does, with the longest names of the archive's files (D-VELT-G.KZL, VELTDATA.DAT) and the
+// numbers of a large archive: a million records, 141 million bytes. Only a folder's name or a
+// link's target, which the user chose, can make a line longer.
+TEST(ConsoleLines, FixedTextsFitEightyColumns) {
+  using namespace texts;
+  const std::string old = "D-VELT-G.KZL", oldRecords = "D-VELT.DAT", name = "VELTDATA.DAT";
+  const std::string records = "1000000", bytes = "141000000";
+  const std::string newLine = Indent + name + NameEnd;
+  std::vector<std::string> lines = {
+      // The conversion's report and the early abort.
+      BannerLine, MakerLine, IndexHeaderLine, EntryHeaderLine, NoteHeaderLine, FreeHeaderLine, KeywordHeaderLine,
+      NamesBoundLine, OpenedLine, ConvertedLine, ClosedLine, CopyLineStart + bytes + CopyLineEnd, SourcesCopiedLine,
+      GeographicCopiedLine, TopicCopiedLine, RegisterCopiedLine, AbortLines[0], AbortLines[1], AbortLines[2], EndLine,
+      std::string(AbortAdviceStart) + "." + AbortAdviceEnd, AbortAdviceNextLine, WaitPrompt,
+      // The check.
+      OldFilesLine, NewFilesLine,
+      Indent + oldRecords + NameEnd + bytes + ManyBytesAndMore + records + ManyRecords + PartRecordStart + "140" +
+          ManyBytes + PartRecordEnd,
+      OverlongTextsStart + records + OverlongTextsEnd, OverlongTextsLookLine,
+      OverlongNumbersStart + records + ", " + records + ", " + records + ", " + records + ", " + records +
+          OverlongNumbersMoreStart + records + OverlongNumbersMoreEnd,
+      Indent + old + OldFileNotReadEnd,
+      newLine + NewFileCreated, newLine + NewFileWrittenAsItIs, newLine + NewFileOverwritten,
+      newLine + NewFileIsOwnOutput, newLine + NewFileUnreadable, newLine + NewFileNotReached,
+      newLine + OtherDataFromStart + OtherDataFromRecord + records + ListSeparator + OtherDataFromByte + bytes +
+          OtherDataFromEnd,
+      Indent + std::string("VELTGEO.DAT") + NameEnd + MaybeOtherDataStart + old + MaybeOtherDataEnd,
+      SpaceLineStart + std::string("1023 KiB") + SpaceTooLittle + "1023 MiB" + SpaceLineEnd,
+      SpaceLineStart + std::string(NothingNeeded) + SpaceEnough + "1023 GiB" + SpaceLineEnd,
+      ConversionPossibleLine, ConversionWouldAbortLine, ConversionWouldFailStart + std::string("106") + ConversionWouldFailEnd,
+      // The verification.
+      name + DiffersStart + DiffersRecord + records + ListSeparator + DiffersByte + bytes,
+      name + TooShortBy + records + ManyRecords, name + TooLongBy + bytes + ManyBytes,
+      name + IncompleteStart + oldRecords + IncompleteOldFile, name + AgreesStart + records + ManyRecordsEnd,
+      name + NewFileNotRegular, name + NewFileMissing, old + VerifiedOldFileNotRead, AllAgreeLine,
+      "9" + std::string(ManyNewFiles) + ManyMissing + ListSeparator + "9 " + ManyDiffer,
+      // The export.
+      Indent + std::string("Speicherindex.csv") + NameEnd + records + ManyRecords + ListSeparator + records + ManyTextsCut,
+      NotExportedLine, ExportEndLineStart + std::string("Export"),
+      // Refusals of the command line.
+      Indent + std::string("--unbekannt") + NameEnd + UnknownOptionCause,
+  };
+  char line[ReportLineRoom];
+  std::snprintf(line, sizeof line, NotTogetherLine, "--overwrite", "--export");
+  lines.push_back(line);
+  // The failure report's second line for every number in every situation.
+  for (const CauseSituation situation : Situations) {
+    for (int number = 0; number < 1000; ++number) {
+      formatCause(line, name.c_str(), os::Error{number, 0}, situation, old.c_str());
+      lines.push_back(line);
+    }
+  }
+  for (const std::string& text : lines) EXPECT_LE(columns(text), 80u) << text;
 }
 
 }  // namespace

@@ -218,7 +218,7 @@ void expectCheckTellsTheTruth(Console console) {
   const std::string notWritten = ": wird nicht geschrieben (die Konversion endet vorher mit 106)\n";
   for (const auto& file : expected::NewFiles) {
     const std::string name = file.name;
-    const std::string line = name == "VELTGEO.DAT" ? "  VELTGEO.DAT: enth\xC3\xA4lt andere Daten ab Byte 0 (wird nicht \xC3\xBC" "berschrieben)\n"
+    const std::string line = name == "VELTGEO.DAT" ? "  VELTGEO.DAT: bleibt erhalten, weicht ab Byte 0 ab\n"
                                                   : "  " + name + notWritten;
     EXPECT_NE(checked.out.find(console(line)), std::string::npos) << name << "\n" << checked.out;
   }
@@ -231,7 +231,7 @@ void expectCheckTellsTheTruth(Console console) {
   options.arguments = {"--check", "--overwrite"};
   const auto moving = program::run(archive.path(), options);
   EXPECT_EQ(moving.status, 0);
-  EXPECT_NE(moving.out.find(console("  VELTGEO.DAT: enth\xC3\xA4lt andere Daten ab Byte 0 (wird verschoben)\n")), std::string::npos)
+  EXPECT_NE(moving.out.find(console("  VELTGEO.DAT: wird verschoben, weicht ab Byte 0 ab\n")), std::string::npos)
       << moving.out;
   EXPECT_NE(moving.out.find("Speicherplatz"), std::string::npos) << moving.out;
   EXPECT_NE(moving.out.find(console("Konversion m\xC3\xB6glich\n")), std::string::npos) << moving.out;

@@ -76,7 +76,7 @@ const CheckCase CheckCases[] = {
     {.name = "StorageIndexEndsInPartRecord",
      .prepare = [](const fs::path& d, sample::Sizes&) { appendBytes(d / "D-VELT.FRE", {1}); },
      .changed = {{"D-VELT.FRE",
-                  "  D-VELT.FRE: 91 Bytes, 45 Datens\xC3\xA4tze, dahinter 1 Byte eines unvollst\xC3\xA4ndigen Datensatzes"}},
+                  "  D-VELT.FRE: 91 Bytes, 45 Datens\xC3\xA4tze und 1 Byte eines weiteren"}},
      .verdict = endsWith(100),
      .status = 100},
     // A second run over new files worked with since: kept where a byte that carries meaning
@@ -124,15 +124,14 @@ const CheckCase CheckCases[] = {
            appendBytes(d / "VELTREGS.DAT", {1});
          },
      .converted = true,
-     .changed = {{"VELTDATA.DAT", "  VELTDATA.DAT: enth\xC3\xA4lt andere Daten ab Datensatz 5, Byte 803 (wird verschoben)"},
-                 {"VELTREGS.DAT", "  VELTREGS.DAT: enth\xC3\xA4lt andere Daten ab Byte 777 (wird verschoben)"}},
+     .changed = {{"VELTDATA.DAT", "  VELTDATA.DAT: wird verschoben, weicht ab Datensatz 5, Byte 803 ab"},
+                 {"VELTREGS.DAT", "  VELTREGS.DAT: wird verschoben, weicht ab Byte 777 ab"}},
      .overwrite = true},
     {.name = "NewNameHardLinkedToALaterStepsOldFile",
      .prepare = [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT.RGS", d / "VELTINX.DAT"); },
      .changed = {{"VELTINX.DAT", "  VELTINX.DAT: " + expected::sameFileAs("D-VELT.RGS")}},
      .verdict = endsWith(102),
-     .status = 102,
-     .writesNothing = true},
+     .status = 102},
 };
 
 const VerifyCase VerifyCases[] = {
@@ -182,7 +181,7 @@ const VerifyCase VerifyCases[] = {
 }  // namespace
 
 std::string keptBecauseOtherFrom(const std::string& place) {
-  return "enth\xC3\xA4lt andere Daten ab " + place + " (wird nicht \xC3\xBC" "berschrieben)";
+  return "bleibt erhalten, weicht ab " + place + " ab";
 }
 
 std::string count(std::uint64_t n, const char* one, const char* many) { return std::to_string(n) + (n == 1 ? one : many); }
@@ -259,7 +258,7 @@ std::vector<std::uint64_t> overlongNotes(const sample::Sizes& sizes) {
 std::string mendedPart(const std::vector<std::uint64_t>& numbers) {
   if (numbers.empty()) return "";
   std::string text = "\n    " + std::to_string(numbers.size()) +
-                     " davon mit zu langem Text: die Konversion schneidet das Ende ab.\n"
+                     " davon mit zu langem Text: die Konversion k\xC3\xBCrzt ihn auf die Feldl\xC3\xA4nge\n"
                      "    Diese Datens\xC3\xA4tze nach der Konversion in Velt ansehen:\n"
                      "    Nr. ";
   for (std::size_t i = 0; i < numbers.size() && i < 5; ++i) text += (i > 0 ? ", " : "") + std::to_string(numbers[i]);
@@ -345,8 +344,8 @@ void runCheckCase(const CheckCase& c, std::string (*console)(const std::string&)
   std::vector<std::string> lines = endedLinesOf(outcome.out);
   ASSERT_GE(lines.size(), 2u) << outcome.out;
   // The early abort creates nothing: it needs no space, and the check shows none; nor where the
-  // conversion stops before it writes a byte, or ends with 106 before its first step.
-  if (c.status != 1 && c.status != 106 && !c.writesNothing) {
+  // conversion ends with 106 before its first step.
+  if (c.status != 1 && c.status != 106) {
     const std::string space = lines[lines.size() - 2];
     lines.erase(lines.end() - 2);
     EXPECT_EQ(space.rfind(console("Speicherplatz: "), 0), 0u) << space;

@@ -91,8 +91,6 @@ struct CheckCase {
   bool asAdministrator = false;
   // The check and the conversion after it with --overwrite.
   bool overwrite = false;
-  // The conversion stops before it writes a byte (at the first step): no space line.
-  bool writesNothing = false;
 };
 
 struct VerifyCase {

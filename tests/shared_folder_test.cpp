@@ -347,7 +347,7 @@ TEST(SharedFolders, ANewFileBesideAnOldFifoOrDeviceIsLeftToTheStepsRefusal) {
     check.arguments = {"--check"};
     const auto checked = program::run(archive, check);
     EXPECT_EQ(checked.status, name.status) << checked.out;
-    EXPECT_EQ(checked.out.find("(wird nicht \xC3\xBC" "berschrieben)"), std::string::npos) << checked.out;
+    EXPECT_EQ(checked.out.find("bleibt erhalten"), std::string::npos) << checked.out;
     const auto outcome = program::run(archive);
     EXPECT_EQ(outcome.status, name.status);
     EXPECT_EQ(outcome.out, name.out);

@@ -63,15 +63,21 @@ TEST(Resources, OneGermanBlockWithGermanStringsAndTheCopyright) {
   }
 }
 
-// The resource itself is filed under German (0407), not under the compiler's default language.
+// The resource itself is filed under German (0407), the language its strings are in: Explorer
+// looks for the block under the resource's own language.
 TEST(Resources, VersionResourceIsFiledUnderGerman) {
   const HMODULE program = LoadLibraryExW(Program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(program, nullptr);
-  EXPECT_NE(FindResourceExW(program, MAKEINTRESOURCEW(16), MAKEINTRESOURCEW(1), MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN)),
-            nullptr);
-  EXPECT_EQ(FindResourceExW(program, MAKEINTRESOURCEW(16), MAKEINTRESOURCEW(1), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)),
-            nullptr);
+  std::vector<WORD> languages;
+  EnumResourceLanguagesW(
+      program, MAKEINTRESOURCEW(16), MAKEINTRESOURCEW(1),
+      [](HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR found) -> BOOL {
+        reinterpret_cast<std::vector<WORD>*>(found)->push_back(language);
+        return TRUE;
+      },
+      reinterpret_cast<LONG_PTR>(&languages));
   FreeLibrary(program);
+  EXPECT_EQ(languages, std::vector<WORD>{MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN)});
 }
 
 TEST(Resources, ManifestAsksForTheCallersRightsLongPathsAndUtf8) {

@@ -48,13 +48,16 @@ const AnswerCase AnswerCases[] = {
     {"HelpAfterAFolder", {"a", "--help"}, "Usage: veltconv [--] [FOLDER...]\r\n", "", 0},
     {"VersionWinsOverAnUnknownOption", {"--version", "-x"}, "veltconv " VELTCONV_VERSION "\r\nCopyright 2026", "", 0},
     {"UnknownOption", {"a", "-x"}, "",
-     "Runtime error 022 at 0001:0404.\n  -x: unbekannte Option (veltconv.exe /? nennt die g\xC3\xBCltigen)\n", 22},
+     "Runtime error 022 at 0001:0404.\n  -x: unbekannte Option\n", 22},
     // Every option in its slash form, in any letter case; any other slash argument is a folder.
     {"SlashHelpInAnyCase", {"a", "/H"}, "Usage: veltconv [--] [FOLDER...]\r\n", "", 0},
     {"SlashHelpWord", {"/Help"}, "Usage: veltconv [--] [FOLDER...]\r\n", "", 0},
     {"SlashVersion", {"/VERSION"}, "veltconv " VELTCONV_VERSION "\r\nCopyright 2026", "", 0},
+    // Named as typed, the later first.
     {"SlashModesTogether", {"/check", "/Verify"}, "",
      "Runtime error 022 at 0001:0404.\n  /Verify: nicht zusammen mit /check\n", 22},
+    {"SlashAndDashModesTogether", {"--verify", "a", "/CHECK"}, "",
+     "Runtime error 022 at 0001:0404.\n  /CHECK: nicht zusammen mit --verify\n", 22},
     {"SlashCheck", {"/CHECK", "nicht-da"}, "",
      "Runtime error 002 at 0001:0403.\n  nicht-da: Ordner nicht gefunden\n", 2},
     // Wine reads a slash folder from the root of the drive the test folder is on, which is the
