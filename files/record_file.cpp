@@ -5,6 +5,7 @@
 
 #include "files/io_failure.h"
 #include "files/protected_files.h"
+#include "os/kept_files.h"
 
 namespace velt {
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "files/record_file.h"
+#include "os/kept_files.h"
 #include "os/os.h"
 
 namespace velt {

@@ -11,6 +11,7 @@
 #include <cstddef>
 
 #include "files/record_file.h"
+#include "os/kept_files.h"
 #include "os/os.h"
 #include "run/options.h"
 #include "run/steps.h"

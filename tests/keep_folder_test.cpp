@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "os/kept_files.h"
 #include "os/os.h"
 #include "os/posix/answer.h"
 

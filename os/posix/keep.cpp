@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "os/kept_files.h"
 #include "os/os.h"
 #include "os/posix/errors.h"
 #include "os/posix/sharing.h"

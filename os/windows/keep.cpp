@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "os/kept_files.h"
 #include "os/os.h"
 #include "os/windows/host.h"
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "os/kept_files.h"
 #include "os/os.h"
 #include "os/windows/question.h"
 
