@@ -1,7 +1,6 @@
 #include "kept_files_cases.h"
 
 #include <functional>
-#include <regex>
 #include <vector>
 
 #include <sys/stat.h>
@@ -43,13 +42,29 @@ Bytes prefixOf(const char* name, std::size_t bytes) {
 
 }  // namespace
 
+namespace {
+
+// Sicherung-JJJJ-MM-TT-hhmmss, then -2, -3, ... where that name exists.
+bool isKeepFolderName(const std::string& name) {
+  const std::string pattern = "Sicherung-dddd-dd-dd-dddddd";
+  if (name.size() < pattern.size()) return false;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const bool digit = name[i] >= '0' && name[i] <= '9';
+    if (pattern[i] == 'd' ? !digit : name[i] != pattern[i]) return false;
+  }
+  if (name.size() == pattern.size()) return true;
+  if (name[pattern.size()] != '-' || name.size() == pattern.size() + 1) return false;
+  return name.find_first_not_of("0123456789", pattern.size() + 1) == std::string::npos;
+}
+
+}  // namespace
+
 std::string keepFolderIn(const fs::path& directory) {
-  static const std::regex Name("Sicherung-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}(-[0-9]+)?");
   std::vector<std::string> found;
   for (const auto& entry : fs::directory_iterator(directory)) {
     const std::string name = entry.path().filename().string();
     if (name.rfind("Sicherung", 0) == 0) {
-      EXPECT_TRUE(std::regex_match(name, Name)) << name;
+      EXPECT_TRUE(isKeepFolderName(name)) << name;
       EXPECT_TRUE(entry.is_directory() && !entry.is_symlink()) << name;
       found.push_back(name);
     }
