@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "expected.h"
+#ifdef FAULT_SHIM_PATH
+#include "fault_library.h"
+#endif
 #include "held_run.h"
 #include "program.h"
 
@@ -154,9 +157,7 @@ void expectOverwriteMoves(Console console, bool withFailingMove) {
   program::TempDir failing;
   sample::writeOldFiles(failing.path(), sample::smallSizes());
   program::writeFile(failing / "VELTGEO.DAT", OtherData);
-  program::Options faulty = options;
-  faulty.environment = {std::string("LD_PRELOAD=") + FAULT_SHIM_PATH, "FAULT_RENAME_ERRNO=13"};
-  const auto failed = program::run(failing.path(), faulty);
+  const auto failed = program::run(failing.path(), fault_library::preloaded(options, {"FAULT_RENAME_ERRNO=13"}));
   EXPECT_EQ(failed.status, 13);
   EXPECT_EQ(failed.err, console(expected::failureReport(13, "030A", "VELTGEO.DAT", expected::NoAccess)));
   EXPECT_EQ(program::readFile(failing / "VELTGEO.DAT"), OtherData);
