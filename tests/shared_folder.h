@@ -1,5 +1,5 @@
 // What the tests of the real program in folders that others may reach share: the archive they
-// convert, the folder's entries as they stand, and the ACLs laid on it.
+// convert, the folder's entries as they stand, the ACLs laid on it, and the reports compared.
 #pragma once
 
 #include <array>
@@ -25,6 +25,9 @@ std::filesystem::path archiveIn(const program::TempDir& parent, const sample::Si
 
 // The folder's entries and the content of its regular files; a FIFO is never opened.
 std::map<std::string, std::string> entriesOf(const std::filesystem::path& folder);
+
+// A check's report but its space line, which follows what the disk holds at the moment.
+std::string withoutSpaceLine(const std::string& report);
 
 // An ACL in the kernel's form of its extended attribute: version 2, then tag, rights and id.
 bool setAcl(const std::filesystem::path& path, const char* attribute,
