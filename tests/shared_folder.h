@@ -33,7 +33,10 @@ std::string withoutSpaceLine(const std::string& report);
 bool setAcl(const std::filesystem::path& path, const char* attribute,
             const std::vector<std::array<std::uint32_t, 3>>& entries);
 
+// The tags of an ACL's entries, and the id of an entry that names no one.
+namespace acl {
 inline constexpr std::uint32_t NoId = 0xFFFFFFFF;
 inline constexpr std::uint32_t UserObj = 0x01, NamedUser = 0x02, GroupObj = 0x04, Mask = 0x10, Other = 0x20;
+}  // namespace acl
 
 }  // namespace shared_folder
