@@ -238,21 +238,27 @@ TEST(RunLock, AtItsEndARunRemovesOnlyItsOwnLockFile) {
   EXPECT_EQ(program::readFile(archive / LockFile), Bytes{5});
 }
 
-// The number of the call at which a run looks at the lock file it opened, before its lock: where
-// the fault library holds a run for the races with another; -1 where no run got there.
-long lookAtTheOpenedLockFile(const sample::Sizes& sizes) {
-  program::TempDir counting;
-  const fs::path archive = archiveIn(counting, sizes);
-  const fs::path log = counting / "calls.log";
-  const auto counted = program::run(archive, fault_library::preloaded({}, {"FAULT_LOG=" + log.string()}));
-  EXPECT_EQ(counted.status, 0) << counted.err;
-  if (counted.status != 0) return -1;
-  int handle = -1;
-  for (const auto& call : fault_log::readLog(log)) {
-    if (call.name == "open" && call.file == LockFile && call.handle >= 0) handle = call.handle;
-    if (handle >= 0 && call.name == "fstat" && call.handle == handle) return call.number;
+// Starts a run in the archive that the fault library holds where the run looks at the lock file
+// it opened, before its lock: where a race with another run is decided. A first run, logged,
+// tells which call that is.
+void startHeldBeforeItsLock(const sample::Sizes& sizes, const fs::path& archive, const fs::path& marker,
+                            fault_library::Held& child) {
+  long holdAt = -1;
+  {
+    program::TempDir counting;
+    const fs::path log = counting / "calls.log";
+    ASSERT_EQ(program::run(archiveIn(counting, sizes), fault_library::preloaded({}, {"FAULT_LOG=" + log.string()})).status, 0);
+    int handle = -1;
+    for (const auto& call : fault_log::readLog(log)) {
+      if (call.name == "open" && call.file == LockFile && call.handle >= 0) handle = call.handle;
+      if (handle >= 0 && call.name == "fstat" && call.handle == handle) {
+        holdAt = call.number;
+        break;
+      }
+    }
   }
-  return -1;
+  ASSERT_GT(holdAt, 0);
+  ASSERT_TRUE(fault_library::startHeld(archive, {}, holdAt, marker, child));
 }
 
 // A run that made the lock file but lost it to another run before its lock leaves the file as
@@ -261,12 +267,10 @@ long lookAtTheOpenedLockFile(const sample::Sizes& sizes) {
 TEST(RunLock, ARunThatLosesTheRaceLeavesTheFileToTheWinner) {
   if (program::emulated()) GTEST_SKIP() << "the fault library cannot be preloaded into an emulator";
   const sample::Sizes sizes = sample::smallSizes();
-  const long holdAt = lookAtTheOpenedLockFile(sizes);
-  ASSERT_GT(holdAt, 0);
   program::TempDir parent;
   const fs::path archive = archiveIn(parent, sizes);
   fault_library::Held child;
-  ASSERT_TRUE(fault_library::startHeld(archive, {}, holdAt, parent / "held", child));
+  ASSERT_NO_FATAL_FAILURE(startHeldBeforeItsLock(sizes, archive, parent / "held", child));
   const int winner = open((archive / LockFile).c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(winner, 0);
   ASSERT_EQ(flock(winner, LOCK_EX | LOCK_NB), 0);
@@ -287,12 +291,10 @@ TEST(RunLock, ARunThatLosesTheRaceLeavesTheFileToTheWinner) {
 TEST(RunLock, AFileThatLostItsNameMeanwhileIsNoLock) {
   if (program::emulated()) GTEST_SKIP() << "the fault library cannot be preloaded into an emulator";
   const sample::Sizes sizes = sample::smallSizes();
-  const long holdAt = lookAtTheOpenedLockFile(sizes);
-  ASSERT_GT(holdAt, 0);
   program::TempDir parent;
   const fs::path archive = archiveIn(parent, sizes);
   fault_library::Held child;
-  ASSERT_TRUE(fault_library::startHeld(archive, {}, holdAt, parent / "held", child));
+  ASSERT_NO_FATAL_FAILURE(startHeldBeforeItsLock(sizes, archive, parent / "held", child));
   // The earlier run ends and removes its file; a third one makes a new file there and locks it.
   fs::remove(archive / LockFile);
   const int third = open((archive / LockFile).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
