@@ -1,9 +1,7 @@
 // The administrator's run in a folder of another user: it is done as the folder's owner, in a
 // process that gave up root for good, one owner per folder, and only for owners the user
 // database knows.
-#include <cstdint>
-#include <cstdio>
-#include <fstream>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +19,7 @@
 #include "fault_log.h"
 #include "held_run.h"
 #include "local_users.h"
+#include "owner_run.h"
 #include "program.h"
 #include "shared_folder.h"
 
@@ -28,35 +27,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using sample::Bytes;
+using owner_run::endsWithin;
+using owner_run::hasEnded;
+using owner_run::OwnersFolder;
+using owner_run::statusLine;
+using owner_run::workingChildOf;
 using shared_folder::archiveIn;
 using shared_folder::entriesOf;
 using shared_folder::LockFile;
-
-// A folder of its owner's, whose archive a keeper lets her read through a group: her run and
-// the administrator's run for her.
-struct OwnersFolder {
-  local_users::Users users;
-  gid_t ownGroup = users.addGroup("own");
-  gid_t archivists = users.addGroup("arch");
-  uid_t owner = users.addUser("owner", ownGroup, {archivists});
-  uid_t keeper = users.addUser("keeper", archivists);
-  program::TempDir parent;
-  fs::path archive = parent / "archive";
-
-  explicit OwnersFolder(const sample::Sizes& sizes) {
-    fs::create_directory(archive);
-    sample::writeOldFiles(archive, sizes);
-    for (const auto& entry : fs::directory_iterator(archive)) {
-      EXPECT_EQ(chown(entry.path().c_str(), keeper, archivists), 0);
-      EXPECT_EQ(chmod(entry.path().c_str(), 0640), 0);
-    }
-    EXPECT_EQ(chown(archive.c_str(), owner, ownGroup), 0);
-    EXPECT_EQ(chmod(archive.c_str(), 0700), 0);
-  }
-  void removeNewFiles() const {
-    for (const auto& file : expected::NewFiles) fs::remove(archive / file.name);
-  }
-};
+using shared_folder::withoutSpaceLine;
 
 // The new files of a run: content, mode and owner.
 std::map<std::string, std::string> newFilesOf(const fs::path& archive) {
@@ -69,13 +48,6 @@ std::map<std::string, std::string> newFilesOf(const fs::path& archive) {
                        std::to_string(status.st_gid) + " " + std::string(bytes.begin(), bytes.end());
   }
   return files;
-}
-
-// A check's report but its space line, which follows what the disk holds at the moment.
-std::string withoutSpaceLine(const std::string& report) {
-  const auto start = report.find("Speicherplatz:");
-  if (start == std::string::npos) return report;
-  return report.substr(0, start) + report.substr(report.find('\n', start) + 1);
 }
 
 TEST(AdministratorForTheOwner, GivesTheOwnersOwnLinesStatusesAndFiles) {
@@ -99,42 +71,6 @@ TEST(AdministratorForTheOwner, GivesTheOwnersOwnLinesStatusesAndFiles) {
     EXPECT_EQ(administrators.err, own.err);
     EXPECT_EQ(newFilesOf(folder.archive), ownFiles);
   }
-}
-
-// The process that does the owner's work: the process the program was started as, as it waits
-// for it.
-pid_t workingChildOf(pid_t parent) {
-  for (int tries = 0; tries < 200; ++tries) {
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-      std::ifstream stat(entry.path() / "stat");
-      std::string line;
-      if (!std::getline(stat, line)) continue;
-      const auto end = line.rfind(')');
-      if (end == std::string::npos) continue;
-      char state = 0;
-      int ppid = 0;
-      if (std::sscanf(line.c_str() + end + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
-        return static_cast<pid_t>(std::stoi(entry.path().filename().string()));
-    }
-    usleep(10000);
-  }
-  return -1;
-}
-
-std::string statusLine(pid_t pid, const std::string& key) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(key + ":", 0) == 0) return line.substr(key.size() + 1);
-  return "";
-}
-
-// Whether a process has ended: no longer there, or dead and waiting to be reaped.
-bool hasEnded(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  const auto end = line.rfind(')');
-  return end == std::string::npos || line.size() < end + 3 || line[end + 2] == 'Z' || line[end + 2] == 'X';
 }
 
 // The administrator's rights are given up for good in the process that reads what the owner
@@ -177,8 +113,7 @@ TEST(AdministratorForTheOwner, WorksInAProcessThatGaveUpRootForGood) {
     held_run::Held ended = held_run::holdAt(folder.archive, expected::firstLines(report, expected::linesUpTo(expected::Step::Entries, expected::RecordLine::Bound)).size());
     kill(ended.child.pid, signalNumber);
     // A run that goes on waits for its output to be read.
-    for (int i = 0; i < 30000 && !hasEnded(ended.child.pid); ++i) usleep(1000);
-    EXPECT_TRUE(hasEnded(ended.child.pid)) << "the run went on for 30 s";
+    EXPECT_TRUE(endsWithin(ended.child.pid, std::chrono::seconds(30))) << "the run went on for 30 s";
     EXPECT_EQ(held_run::release(ended).outcome.status, 255);
     EXPECT_FALSE(fs::exists(folder.archive / LockFile));
   }
@@ -226,8 +161,7 @@ TEST(AdministratorForTheOwner, TheWorkingChildEndsWithTheProcessThatWaitsForIt) 
     EXPECT_EQ(statusLine(child, "Uid"), "\t" + owner + "\t" + owner + "\t" + owner + "\t" + owner);
     kill(killed.parent ? started.child.pid : child, SIGKILL);
     if (killed.parent) {
-      for (int i = 0; i < 30000 && !hasEnded(child); ++i) usleep(1000);
-      EXPECT_TRUE(hasEnded(child)) << "the working child outlived its parent by 30 s";
+      EXPECT_TRUE(endsWithin(child, std::chrono::seconds(30))) << "the working child outlived its parent by 30 s";
       // Else it would hold the run's output open for ever.
       if (!hasEnded(child)) kill(child, SIGKILL);
     }

@@ -1,16 +1,13 @@
 // The run lock's file as the users around a folder meet it: no one but the user who runs can
 // open it, a run that cannot create it locks the user's own file through a handle for reading,
-// a run that loses the race leaves the file to the winner, and another user's file is named
-// with its owner.
+// and another user's file is named with its owner.
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <pwd.h>
 #include <sched.h>
-#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,39 +15,26 @@
 #include <gtest/gtest.h>
 
 #include "expected.h"
-#include "fault_library.h"
-#include "fault_log.h"
 #include "held_run.h"
 #include "program.h"
+#include "shared_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* LockFile = "VELTCONV.LCK";
-
-fs::path archiveIn(const program::TempDir& parent, const sample::Sizes& sizes) {
-  const fs::path archive = parent / "archive";
-  fs::create_directory(archive);
-  sample::writeOldFiles(archive, sizes);
-  return archive;
-}
+using shared_folder::archiveIn;
+using shared_folder::LockFile;
+using shared_folder::withoutSpaceLine;
 
 mode_t modeOf(const fs::path& path) {
   struct stat status {};
   return lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
-// A check's report but its space line, which follows what the disk holds at the moment.
-std::string withoutSpaceLine(const std::string& report) {
-  const auto start = report.find("Speicherplatz:");
-  if (start == std::string::npos) return report;
-  return report.substr(0, start) + report.substr(report.find('\n', start) + 1);
-}
-
-// While a run holds it, the lock file is the user's alone, whatever the umask lets through: in
-// a setgid folder too (a member of its group who could read it could hold every run off), and
-// an earlier run's file that the run takes over, whatever its mode.
+// While a run holds it, the lock file is a regular file of the user's alone, whatever the umask
+// lets through, and it is never written: in a setgid folder too, whose files are its group's (a
+// member of that group who could read it could hold every run off), and an earlier run's file
+// that the run takes over, whatever its mode.
 TEST(RunLock, NoOneButTheUserMayOpenTheLockFileWhileARunHoldsIt) {
   const sample::Sizes sizes = sample::smallSizes();
   const std::string report = expected::completeReport(sizes);
@@ -60,7 +44,9 @@ TEST(RunLock, NoOneButTheUserMayOpenTheLockFileWhileARunHoldsIt) {
     int leftoverMode;  // -1: none
   };
   const Case cases[] = {
-      {"a setgid folder", 02775, -1},
+      {"a folder of the user's", 0755, -1},
+      {"a setgid folder", 02755, -1},
+      {"a setgid folder its group may write", 02775, -1},
       {"an earlier run's file readable by the group", 0755, 0640},
       {"an earlier run's file in a setgid folder", 02775, 0660},
       {"an earlier run's file that the owner may only read", 0755, 0400},
@@ -76,8 +62,15 @@ TEST(RunLock, NoOneButTheUserMayOpenTheLockFileWhileARunHoldsIt) {
     }
     program::Options options;
     options.inChild = [] { umask(0); };
-    held_run::Held held = held_run::holdAt(archive, expected::firstLines(report, 10).size(), options);
-    EXPECT_EQ(modeOf(archive / LockFile), 0600u);
+    held_run::Held held = held_run::holdAt(
+        archive, expected::firstLines(report, expected::linesUpTo(expected::Step::Entries, expected::RecordLine::Bound)).size(),
+        options);
+    struct stat lock {};
+    ASSERT_EQ(lstat((archive / LockFile).c_str(), &lock), 0);
+    EXPECT_TRUE(S_ISREG(lock.st_mode));
+    EXPECT_EQ(lock.st_mode & 07777, 0600u);
+    EXPECT_EQ(lock.st_uid, geteuid());
+    EXPECT_EQ(lock.st_size, 0);
     const auto released = held_run::release(held);
     EXPECT_EQ(released.outcome.status, 0) << released.outcome.err;
     EXPECT_EQ(released.out, report);
@@ -160,45 +153,6 @@ TEST(RunLock, AReadOnlyFileSystemIsLockedThroughTheUsersOwnFile) {
   EXPECT_EQ(modeOf(archive / LockFile), 0400u);
 }
 
-// A run that made the lock file but lost it to another run before its lock leaves the file as
-// it is: removing it would let a third run in beside the winner. The fault library holds the
-// run between its open of the file and its lock; the test's own handle is the winner.
-TEST(RunLock, ARunThatLosesTheRaceLeavesTheFileToTheWinner) {
-  if (program::emulated()) GTEST_SKIP() << "the fault library cannot be preloaded into an emulator";
-  const sample::Sizes sizes = sample::smallSizes();
-  long holdAt = -1;
-  {
-    program::TempDir counting;
-    const fs::path archive = archiveIn(counting, sizes);
-    const fs::path log = counting / "calls.log";
-    ASSERT_EQ(program::run(archive, fault_library::preloaded({}, {"FAULT_LOG=" + log.string()})).status, 0);
-    int handle = -1;
-    for (const auto& call : fault_log::readLog(log)) {
-      if (call.name == "open" && call.file == LockFile && call.handle >= 0) handle = call.handle;
-      if (handle >= 0 && call.name == "fstat" && call.handle == handle) {
-        holdAt = call.number;
-        break;
-      }
-    }
-  }
-  ASSERT_GT(holdAt, 0);
-  program::TempDir parent;
-  const fs::path archive = archiveIn(parent, sizes);
-  fault_library::Held child;
-  ASSERT_TRUE(fault_library::startHeld(archive, {}, holdAt, parent / "held", child));
-  const int winner = open((archive / LockFile).c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(winner, 0);
-  ASSERT_EQ(flock(winner, LOCK_EX | LOCK_NB), 0);
-  const auto outcome = fault_library::letGo(child);
-  EXPECT_EQ(outcome.status, 103);
-  struct stat held {};
-  struct stat named {};
-  ASSERT_EQ(fstat(winner, &held), 0);
-  ASSERT_EQ(lstat((archive / LockFile).c_str(), &named), 0) << "the loser removed the winner's file";
-  EXPECT_EQ(named.st_ino, held.st_ino);
-  close(winner);
-}
-
 // Another user's file at the lock's name: the report names that user, and what a person reads
 // next asks that user to remove it, never the reader, who may have no right to.
 TEST(RunLock, AnotherUsersFileNamesThatUserAndWhoMayRemoveIt) {
@@ -212,7 +166,7 @@ TEST(RunLock, AnotherUsersFileNamesThatUserAndWhoMayRemoveIt) {
   const passwd* entry = getpwuid(other);
   ASSERT_NE(entry, nullptr);
   const std::string name = entry->pw_name;
-  const std::string cause = "geh\xC3\xB6rt einem anderen Benutzer (" + name + ")";
+  const std::string cause = std::string(shared_folder::OtherUsersFile) + " (" + name + ")";
   const auto outcome = program::run(archive);
   EXPECT_EQ(outcome.status, 103);
   EXPECT_EQ(outcome.err, expected::failureReport(103, "0402", LockFile, cause.c_str()));

@@ -21,12 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using shared_folder::archiveIn;
 using shared_folder::setAcl;
-using shared_folder::NoId;
-using shared_folder::UserObj;
-using shared_folder::NamedUser;
-using shared_folder::GroupObj;
-using shared_folder::Mask;
-using shared_folder::Other;
+using namespace shared_folder::acl;
 
 // A default ACL on the folder makes the system create files without the umask: the run applies
 // it itself, so that a user named in that ACL reads no new file that the umask keeps from him.

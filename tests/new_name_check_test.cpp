@@ -42,6 +42,19 @@ std::string contentOf(const char* name) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Opens the name by the plan, which the open must judge a replacement, and writes "new" into the
+// file that replaces it.
+void writeNewThroughAReplacement(const NewFilePlan& plan) {
+  os::File file;
+  os::NewNamePlan opened;
+  ASSERT_FALSE(os::openNewName("VELTNEW.DAT", {}, plan.host, file, opened));
+  EXPECT_EQ(opened.action, Action::Replace);
+  ASSERT_FALSE(os::prepareNewFile("VELTNEW.DAT", {}, opened, file));
+  std::size_t stored = 0;
+  EXPECT_FALSE(os::writeSome(file, "new", 3, stored));
+  EXPECT_FALSE(os::close(file));
+}
+
 // Each case in a fresh working directory of its own.
 class NewNamePlan : public ::testing::Test {
  protected:
@@ -165,14 +178,7 @@ TEST_F(NewNamePlan, PrivateFileOfAnotherUserIsReplaced) {
   ASSERT_GE(held, 0);
   const NewFilePlan plan = planNewFile("VELTNEW.DAT");
   EXPECT_EQ(plan.host.action, Action::Replace);
-  os::File file;
-  os::NewNamePlan opened;
-  ASSERT_FALSE(os::openNewName("VELTNEW.DAT", {}, plan.host, file, opened));
-  EXPECT_EQ(opened.action, Action::Replace);
-  ASSERT_FALSE(os::prepareNewFile("VELTNEW.DAT", {}, opened, file));
-  std::size_t stored = 0;
-  EXPECT_FALSE(os::writeSome(file, "new", 3, stored));
-  EXPECT_FALSE(os::close(file));
+  ASSERT_NO_FATAL_FAILURE(writeNewThroughAReplacement(plan));
   struct stat status {};
   ASSERT_EQ(::stat("VELTNEW.DAT", &status), 0);
   EXPECT_EQ(status.st_uid, geteuid());
@@ -190,14 +196,7 @@ TEST_F(NewNamePlan, NameThatAppearsAfterThePlanIsJudgedFromTheHandle) {
   ASSERT_EQ(plan.host.action, Action::Create);
   std::ofstream("snapshot") << "keep me";
   fs::create_hard_link("snapshot", "VELTNEW.DAT");
-  os::File file;
-  os::NewNamePlan opened;
-  ASSERT_FALSE(os::openNewName("VELTNEW.DAT", {}, plan.host, file, opened));
-  EXPECT_EQ(opened.action, Action::Replace);
-  ASSERT_FALSE(os::prepareNewFile("VELTNEW.DAT", {}, opened, file));
-  std::size_t stored = 0;
-  EXPECT_FALSE(os::writeSome(file, "new", 3, stored));
-  EXPECT_FALSE(os::close(file));
+  ASSERT_NO_FATAL_FAILURE(writeNewThroughAReplacement(plan));
   EXPECT_EQ(contentOf("snapshot"), "keep me");
   EXPECT_EQ(contentOf("VELTNEW.DAT"), "new");
 }

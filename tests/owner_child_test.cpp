@@ -22,6 +22,7 @@
 #include "expected.h"
 #include "held_run.h"
 #include "local_users.h"
+#include "owner_run.h"
 #include "program.h"
 
 namespace {
@@ -29,56 +30,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+using owner_run::endsWithin;
+using owner_run::hasEnded;
+using owner_run::OwnersFolder;
+using owner_run::workingChildOf;
+
 constexpr const char* Unreachable = "Benutzerdatenbank nicht erreichbar";
-
-// A folder of its owner's, whose archive a keeper lets her read through a group.
-struct OwnersFolder {
-  local_users::Users users;
-  gid_t ownGroup = users.addGroup("own");
-  gid_t archivists = users.addGroup("arch");
-  uid_t owner = users.addUser("owner", ownGroup, {archivists});
-  uid_t keeper = users.addUser("keeper", archivists);
-  program::TempDir parent;
-  fs::path archive = parent / "archive";
-
-  explicit OwnersFolder(const sample::Sizes& sizes) {
-    fs::create_directory(archive);
-    sample::writeOldFiles(archive, sizes);
-    for (const auto& entry : fs::directory_iterator(archive)) {
-      EXPECT_EQ(chown(entry.path().c_str(), keeper, archivists), 0);
-      EXPECT_EQ(chmod(entry.path().c_str(), 0640), 0);
-    }
-    EXPECT_EQ(chown(archive.c_str(), owner, ownGroup), 0);
-    EXPECT_EQ(chmod(archive.c_str(), 0700), 0);
-  }
-};
-
-// The process that does the owner's work, as the process the program was started as waits for it.
-pid_t workingChildOf(pid_t parent) {
-  for (int tries = 0; tries < 200; ++tries) {
-    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
-    pid_t child = 0;
-    if (children >> child) return child;
-    std::this_thread::sleep_for(10ms);
-  }
-  return -1;
-}
-
-// Whether a process has ended: no longer there, or dead and waiting to be reaped.
-bool hasEnded(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  const auto end = line.rfind(')');
-  return end == std::string::npos || line.size() < end + 3 || line[end + 2] == 'Z' || line[end + 2] == 'X';
-}
-
-// Waits up to `limit` for the process's end; true where it ended.
-bool endsWithin(pid_t pid, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!hasEnded(pid) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
-  return hasEnded(pid);
-}
 
 // The owner may stop the child or leave it waiting; the administrator's break or termination
 // request is passed on and ends the run with 255 within a few seconds (2 s for the child to end,
@@ -104,7 +61,7 @@ TEST(AdministratorForTheOwner, TheOwnerCannotHoldTheAdministratorsRun) {
   OwnersFolder folder(sizes);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const auto& file : expected::NewFiles) fs::remove(folder.archive / file.name);
+    folder.removeNewFiles();
     program::Options ownJob;
     ownJob.inChild = [] { setpgid(0, 0); };
     held_run::Held held = held_run::holdAt(folder.archive, expected::firstLines(report, 10).size(), ownJob);

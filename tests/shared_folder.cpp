@@ -29,6 +29,12 @@ std::map<std::string, std::string> entriesOf(const fs::path& folder) {
   return entries;
 }
 
+std::string withoutSpaceLine(const std::string& report) {
+  const auto start = report.find("Speicherplatz:");
+  if (start == std::string::npos) return report;
+  return report.substr(0, start) + report.substr(report.find('\n', start) + 1);
+}
+
 bool setAcl(const fs::path& path, const char* attribute, const std::vector<std::array<std::uint32_t, 3>>& entries) {
   std::vector<unsigned char> bytes = {2, 0, 0, 0};
   for (const auto& [tag, rights, id] : entries) {

@@ -1,5 +1,5 @@
 // What the tests of the real program in folders that others may reach share: the archive they
-// convert, the folder's entries as they stand, and the ACLs laid on it.
+// convert, the folder's entries as they stand, the ACLs laid on it, and the reports compared.
 #pragma once
 
 #include <array>
@@ -26,11 +26,17 @@ std::filesystem::path archiveIn(const program::TempDir& parent, const sample::Si
 // The folder's entries and the content of its regular files; a FIFO is never opened.
 std::map<std::string, std::string> entriesOf(const std::filesystem::path& folder);
 
+// A check's report but its space line, which follows what the disk holds at the moment.
+std::string withoutSpaceLine(const std::string& report);
+
 // An ACL in the kernel's form of its extended attribute: version 2, then tag, rights and id.
 bool setAcl(const std::filesystem::path& path, const char* attribute,
             const std::vector<std::array<std::uint32_t, 3>>& entries);
 
+// The tags of an ACL's entries, and the id of an entry that names no one.
+namespace acl {
 inline constexpr std::uint32_t NoId = 0xFFFFFFFF;
 inline constexpr std::uint32_t UserObj = 0x01, NamedUser = 0x02, GroupObj = 0x04, Mask = 0x10, Other = 0x20;
+}  // namespace acl
 
 }  // namespace shared_folder

@@ -31,12 +31,7 @@ using shared_folder::LockFile;
 using shared_folder::NotRegularFile;
 using shared_folder::OtherUsersFile;
 using shared_folder::setAcl;
-using shared_folder::NoId;
-using shared_folder::UserObj;
-using shared_folder::NamedUser;
-using shared_folder::GroupObj;
-using shared_folder::Mask;
-using shared_folder::Other;
+using namespace shared_folder::acl;
 
 const std::string LinkRefused = expected::failureReport(102, "0301", "D-VELT.QEL", expected::SymbolicLink);
 
