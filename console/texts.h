@@ -97,7 +97,7 @@ inline constexpr char SameAsConsoleOutputCause[] = "ist die Datei der Konsolenau
 inline constexpr char SameAsSymbolicLinkCause[] = "ist eine symbolische Verknüpfung";
 inline constexpr char HeldByAnotherRunCause[] = "wird schon von einer anderen Konversion bearbeitet";
 inline constexpr char ChangedDuringStepCause[] = "wurde während der Konversion verändert";
-inline constexpr char HoldsOtherDataCause[] = "enthält andere Daten (--overwrite überschreibt sie)";
+inline constexpr char HoldsOtherDataCause[] = "enthält andere Daten (--overwrite verschiebt sie)";
 inline constexpr char QuotaExceededCause[] = "Speicherkontingent überschritten";
 inline constexpr char LinkLoopCause[] = "Verknüpfungen bilden eine Schleife";
 // The check's old file that is a link: "  D-VELT.QEL (Verknüpfung zu ../Archiv/D-VELT.QEL): ..."
@@ -115,8 +115,57 @@ inline constexpr char UserDatabaseUnreachableCause[] = "Benutzerdatenbank nicht 
 inline constexpr char HoldsOtherDataStart[] = "enthält Daten, die ";
 inline constexpr char HoldsOtherDataEnd[] = " nicht ergibt";
 inline constexpr char UnreadableNewFileCause[] = "kann nicht gelesen werden";
-// After that report, for a person who reads it (a terminal, the Windows box): what to do.
-inline constexpr char HowToOverwriteLine[] = "  Vielleicht mit Velt 5.1 geändert. Überschreiben: veltconv --overwrite ORDNER";
+// A new file changed, replaced or made between the comparison and its step, which the step keeps:
+// "  VELTDATA.DAT: änderte sich nach dem Vergleich (wird nicht überschrieben)".
+inline constexpr char ChangedSinceComparisonCause[] = "änderte sich nach dem Vergleich (wird nicht überschrieben)";
+
+// Files kept aside. The folder that keeps them: this, then the local time as JJJJ-MM-TT-hhmmss
+// ("Sicherung-2027-01-04-051607", then "-2", "-3" where the name exists).
+inline constexpr char KeepFolderPrefix[] = "Sicherung-";
+// After the banner, for each existing new file that --overwrite moves aside at its step:
+// "  VELTDATA.DAT wird verschoben nach Sicherung-2027-01-04-051607"
+inline constexpr char MovedAsideLine[] = "  %s wird verschoben nach %s";
+// Where a person at the terminal reads the 106 report, in place of the wait for Enter; the answer
+// follows on the same line.
+inline constexpr char ConvertAnewQuestion[] =
+    "  Neu konvertieren? Geänderte Dateien kommen in einen Sicherungsordner. [j/N]";
+// Windows: the question box, below the report, naming the file and the folder:
+// "Neu konvertieren?\n\nJa: VELTDATA.DAT kommt in einen Sicherungsordner Sicherung-... in
+// C:\Archiv, dann wird neu konvertiert.\nNein: Es wird nichts geändert."
+inline constexpr char ConvertAnewBox[] =
+    "Neu konvertieren?\n\nJa: %s kommt in einen Sicherungsordner Sicherung-... in %s, dann wird neu konvertiert.\n"
+    "Nein: Es wird nichts geändert.";
+inline constexpr char ConvertAnewBoxTitle[] = "veltconv";
+// Where a person reads standard error but cannot be asked: nothing was changed, and the command
+// that converts anew, keeping what it would write over:
+// "  Nichts wurde geändert. Neu konvertieren, geänderte Dateien bleiben in einem"
+// "  Sicherungsordner erhalten:"
+// "  veltconv --overwrite 'Mein Archiv'"
+inline constexpr char ConvertAnewHint[] =
+    "  Nichts wurde geändert. Neu konvertieren, geänderte Dateien bleiben in einem\n"
+    "  Sicherungsordner erhalten:\n";
+// After the check's verdict 106, at a terminal, before the same command:
+// "  Mit --overwrite kommen geänderte Dateien in einen Sicherungsordner:"
+inline constexpr char CheckWayOnHint[] = "  Mit --overwrite kommen geänderte Dateien in einen Sicherungsordner:\n";
+#ifdef _WIN32
+// The program is started in the archive folder, in a command prompt opened there.
+inline constexpr char ConvertAnewCommandLine[] = "  In einer Eingabeaufforderung in diesem Ordner: veltconv.exe --overwrite";
+#else
+// "  veltconv --overwrite 'Mein Archiv'", the folder as it was given, quoted for the shell.
+inline constexpr char ConvertAnewCommandStart[] = "  veltconv --overwrite";
+// Where the folder's name holds characters the console does not show.
+inline constexpr char ConvertAnewInTheFolder[] = "  veltconv --overwrite (im Archivordner aufrufen)";
+#endif
+
+// --export where the new files it reads are missing (the folder was never converted): the
+// command that converts it first, the folder as it was given, quoted for the shell.
+#ifdef _WIN32
+inline constexpr char ConvertFirstLine[] = "  Zuerst konvertieren: den Ordner auf veltconv.exe ziehen, dann exportieren.";
+#else
+// "  Zuerst konvertieren: veltconv 'Mein Archiv'"
+inline constexpr char ConvertFirstStart[] = "  Zuerst konvertieren: veltconv";
+inline constexpr char ConvertFirstInTheFolder[] = "  Zuerst konvertieren: veltconv (im Archivordner aufrufen)";
+#endif
 
 // What a person can do about a failure: a line after the report where a person reads it, by
 // error number and situation (files/causes.cpp). Each fits 80 columns.
@@ -192,6 +241,10 @@ inline constexpr char NewFileOverwritten[] = "wird überschrieben";
 // An existing new file that the conversion compares before it writes: its own output, or kept.
 inline constexpr char NewFileIsOwnOutput[] = "wird überschrieben (stammt aus dieser Konversion)";
 inline constexpr char NewFileUnreadable[] = "kann nicht gelesen werden, bleibt erhalten";
+// --check --overwrite: such files are moved into the Sicherung- folder at their steps.
+inline constexpr char NewFileUnreadableMoved[] = "kann nicht gelesen werden, wird verschoben";
+inline constexpr char OtherDataMovedFromStart[] = "wird verschoben, weicht ab ";
+inline constexpr char MaybeOtherDataMovedStart[] = "wird verschoben, da ";
 // "  VELTDATA.DAT: bleibt erhalten, weicht ab Datensatz 5, Byte 803 ab"; a copied file:
 // "... weicht ab Byte 100 ab".
 inline constexpr char OtherDataFromStart[] = "bleibt erhalten, weicht ab ";
@@ -204,6 +257,8 @@ inline constexpr char MaybeOtherDataStart[] = "bleibt erhalten, da ";
 inline constexpr char MaybeOtherDataEnd[] = " nicht gelesen wird";
 // A new name after the step at which the conversion would stop.
 inline constexpr char NewFileNotReached[] = "wird nicht geschrieben (die Konversion endet vorher)";
+// Every new name but the kept ones of a conversion that keeps a file before its first step.
+inline constexpr char NewFileNotWrittenBefore106[] = "wird nicht geschrieben (die Konversion endet vorher mit 106)";
 // "Speicherplatz: 40 KiB nötig, 72 GiB frei"; too little: "Speicherplatz: 40 KiB nötig, nur 12 KiB frei";
 // where no block is needed (a conversion that stops at its first create): "Speicherplatz: nichts
 // nötig, 72 GiB frei".

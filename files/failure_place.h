@@ -16,6 +16,9 @@ enum class FailurePlace : std::uint16_t {
   CloseNewRecords = 0x0107,
   FlushNewRecords = 0x0108,
   OldRecordsChanged = 0x0109,
+  // --overwrite: the move of an existing new file that holds other data into the Sicherung-
+  // folder, at its step, just before the new file is made.
+  MoveNewRecordsAside = 0x010A,
   WriteLeadingZeroRecord = 0x0201,
   WriteTrailingZeroRecord = 0x0202,
   OpenCopySource = 0x0301,
@@ -27,6 +30,7 @@ enum class FailurePlace : std::uint16_t {
   CloseCopyTarget = 0x0307,
   FlushCopyTarget = 0x0308,
   CopySourceChanged = 0x0309,
+  MoveCopyTargetAside = 0x030A,
   FlushDirectory = 0x0401,
   LockDirectory = 0x0402,
   EnterDirectory = 0x0403,
@@ -37,6 +41,8 @@ enum class FailurePlace : std::uint16_t {
   ConsoleIsOldFile = 0x0406,
   // Comparing the existing new files with what their old files give, before step 1.
   CompareNewFiles = 0x0407,
+  // Making the Sicherung- folder that keeps the files --overwrite moves aside.
+  CreateKeepFolder = 0x0408,
   // The export: the new files it reads, the folder Export and the files in it.
   OpenExportSource = 0x0601,
   ReadExportSource = 0x0602,
@@ -46,6 +52,7 @@ enum class FailurePlace : std::uint16_t {
   FlushExportFile = 0x0606,
   FlushExportFolder = 0x0607,
   ExportFileHoldsOtherData = 0x0608,
+  MoveExportFileAside = 0x0609,
 };
 
 }  // namespace velt

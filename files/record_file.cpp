@@ -5,6 +5,7 @@
 
 #include "files/io_failure.h"
 #include "files/protected_files.h"
+#include "os/kept_files.h"
 
 namespace velt {
 
@@ -51,10 +52,15 @@ PendingFailure refusalFailure(const char* name, os::Error refusal) {
 // A new name that is missing but exists in one other letter case (an earlier run on an archive
 // of lower-case names) is written under that name: two names that differ in case only would
 // collide on a copy back to a system that ignores case.
+// An existing name keeps the case it is held in (on Windows, where VELTDATA.DAT finds veltdata.dat).
 void adoptCaseVariant(char (&name)[MaxNameLength + 1]) {
   os::FileIdentity identity;
-  if (os::identifyEntry(name, identity).number != NoSuchFile) return;
   char found[MaxNameLength + 1];
+  if (os::identifyEntry(name, identity).number != NoSuchFile) {
+    os::nameAsFound(name, found, sizeof found);
+    copyName(name, found);
+    return;
+  }
   if (os::findIgnoringCase(name, found, sizeof found) == os::NameMatch::One) copyName(name, found);
 }
 

@@ -355,6 +355,21 @@ void nameFolderOfRun(const char* line);
 // (a terminal; on Windows a console or the message box), nowhere else.
 [[noreturn]] void endWithReport(const char* firstLine, const char* secondLine, int status,
                                 const char* advice = nullptr);
+// A question after a failure report that a person can answer with yes or no.
+struct Question {
+  // POSIX: the line at the terminal, which ends in "[j/N]"; the answer follows on it.
+  const char* consoleLine = "";
+  // Windows: what the box asks, below the report, and its title.
+  const char* boxText = "";
+  const char* boxTitle = "";
+};
+// As endWithReport(), but where that would wait for its reader (a terminal in the foreground;
+// on Windows the box), the question takes the wait's place: the answer yes (POSIX: "j" or "ja"
+// in any letter case; Windows: Ja, where Nein is the default) returns true, the directory's lock
+// released; any other answer, the end of input, a break or a box that cannot be shown end the
+// run with the status, as the report would. Where nobody can be asked, this is endWithReport().
+bool askAfterReport(const char* firstLine, const char* secondLine, int status, const Question& question,
+                    const char* advice = nullptr);
 // The end by a refused command line: the report's two lines on standard error, then the end with
 // the status at once. Only a console window of the program's own (a folder dropped on it)
 // shows the report until the user dismisses it.

@@ -1,6 +1,7 @@
 #include "run/check.h"
 
 #include "console/console.h"
+#include "console/overwrite_hint.h"
 #include "console/texts.h"
 #include "files/io_failure.h"
 #include "files/record_file.h"
@@ -27,9 +28,6 @@ struct NewFinding {
   std::uint64_t reusableBytes = 0;
   // The create would find that the file system takes no more files (28).
   bool noFileLeft = false;
-  // An existing file that holds data its old file does not give, or cannot be read: the
-  // conversion would touch nothing (106).
-  bool keptFromOverwriting = false;
 };
 
 void writeCause(const char* name, os::Error error) {
@@ -55,9 +53,14 @@ std::uint64_t newBytes(const ConversionStep& step, const OldFinding& old) {
 // its zero records; an old file that is not read (a FIFO) is taken to deliver data.
 bool writesAnything(const ConversionStep& step, const OldFinding& old) { return !old.read || newBytes(step, old) > 0; }
 
+bool isKept(const NewFileJudgement& judgement) {
+  return judgement.judgement == Judgement::OtherData || judgement.judgement == Judgement::Unreadable;
+}
+
 // The line of an existing new file that the conversion compares with its old file's output
-// before it writes anything. Returns whether the conversion would keep the file, ending with 106.
-bool writeJudgement(const ConversionStep& step, const NewFileJudgement& judgement) {
+// before it writes anything. Returns whether the conversion would keep the file, ending with 106
+// (with --overwrite, `moves`: moving it aside).
+bool writeJudgement(const ConversionStep& step, const NewFileJudgement& judgement, bool moves = false) {
   console::writeText(texts::Indent);
   console::writeText(judgement.newName);
   console::writeText(texts::NameEnd);
@@ -69,7 +72,7 @@ bool writeJudgement(const ConversionStep& step, const NewFileJudgement& judgemen
       console::writeLine(texts::NewFileIsOwnOutput);
       return false;
     case Judgement::Unreadable:
-      console::writeLine(texts::NewFileUnreadable);
+      console::writeLine(moves ? texts::NewFileUnreadableMoved : texts::NewFileUnreadable);
       return true;
     case Judgement::OtherData:
       break;
@@ -78,12 +81,12 @@ bool writeJudgement(const ConversionStep& step, const NewFileJudgement& judgemen
   }
   if (!judgement.placeKnown) {
     // A FIFO or a device as the old file is not read: its data would be gone for the conversion.
-    console::writeText(texts::MaybeOtherDataStart);
+    console::writeText(moves ? texts::MaybeOtherDataMovedStart : texts::MaybeOtherDataStart);
     console::writeText(judgement.oldName);
     console::writeLine(texts::MaybeOtherDataEnd);
     return true;
   }
-  console::writeText(texts::OtherDataFromStart);
+  console::writeText(moves ? texts::OtherDataMovedFromStart : texts::OtherDataFromStart);
   if (step.kind->countedInRecords) {
     console::writeText(texts::OtherDataFromRecord);
     console::writeNumber(static_cast<std::int64_t>(judgement.otherFrom / step.kind->newSize + 1));
@@ -143,24 +146,26 @@ NewFinding checkNameWrittenAsItIs(const ConversionStep& step, const OldFinding& 
 NewFinding checkFileToEmpty(const ConversionStep& step, const NewFileJudgement& judgement, const char* name,
                             bool replaced, Room& room, const RunOptions& options) {
   NewFinding finding;
+  // A file moved aside keeps its blocks and its file, and the fresh one takes new ones.
+  const bool moves = options.overwrite && isKept(judgement);
   os::Stored stored;
-  const bool sole = !os::storedSize(name, stored) && stored.soleName;
+  const bool sole = !moves && !os::storedSize(name, stored) && stored.soleName;
   if (sole) finding.reusableBytes = stored.bytes;
-  if (replaced) {
+  if (replaced || moves) {
     // The fresh file is created while the old one is still open; a file of this name alone is
     // gone once it is closed.
     finding.noFileLeft = !takeFile(room);
     if (sole && room.space.filesCounted && !finding.noFileLeft) ++room.space.freeFiles;
   }
-  if (options.overwrite) {
-    writeNewLine(name, texts::NewFileOverwritten);
+  if (moves) {
+    (void)writeJudgement(step, judgement, true);
     return finding;
   }
   if (finding.noFileLeft && (judgement.judgement == Judgement::NotCompared || judgement.judgement == Judgement::OwnOutput)) {
     writeCause(name, os::Error{DiskFull, 0});
     return finding;
   }
-  finding.keptFromOverwriting = writeJudgement(step, judgement);
+  (void)writeJudgement(step, judgement);
   return finding;
 }
 
@@ -189,15 +194,10 @@ NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const
   return checkFileToEmpty(step, judgement, name, plan.host.action == os::NewNameAction::Replace, room, options);
 }
 
-bool isKept(const NewFileJudgement& judgement) {
-  return judgement.judgement == Judgement::OtherData || judgement.judgement == Judgement::Unreadable;
-}
-
-// The comparison of the new files before the first step (not with --overwrite): each name's
+// The comparison of the new files before the first step, with --overwrite too: each name's
 // judgement. A call of it that failed ends the program with its failure report, as the
 // conversion's does, unless a file is kept (106) in a folder that holds an archive.
 void judgeNewFiles(NewFileJudgement (&judgements)[StepCount], bool aborts, const RunOptions& options) {
-  if (options.overwrite) return;
   const auto steps = conversionSteps();
   bool kept = false;
   const NewFileJudgement* failed = nullptr;
@@ -206,20 +206,13 @@ void judgeNewFiles(NewFileJudgement (&judgements)[StepCount], bool aborts, const
     kept = kept || isKept(judgements[i]);
     if (judgements[i].judgement == Judgement::Failed && failed == nullptr) failed = &judgements[i];
   }
-  if (failed != nullptr && (aborts || !kept)) reportIoFailure(failed->failure, failed->site);
+  if (failed != nullptr && (aborts || !kept || options.overwrite)) reportIoFailure(failed->failure, failed->site);
 }
 
-// A new name after the step at which the conversion would stop. The comparison before the first
-// step still looks at it (but after the early abort): a file that it keeps is shown as kept, any
-// other name is not reached.
-NewFinding checkUnreachedName(const ConversionStep& step, const NewFileJudgement& judgement, bool aborts) {
-  NewFinding finding;
-  if (!aborts && isKept(judgement)) {
-    finding.keptFromOverwriting = writeJudgement(step, judgement);
-    return finding;
-  }
+// A new name after the step at which the conversion would stop: never written.
+NewFinding checkUnreachedName(const ConversionStep& step) {
   writeNewLine(step.newName, texts::NewFileNotReached);
-  return finding;
+  return NewFinding{};
 }
 
 // What the look at the new names found, step by step in the conversion's order.
@@ -277,7 +270,7 @@ int checkWrites(NewNamesLook& look, std::size_t i, const ConversionStep& step, c
 // end the look: the later names are shown, and their space counted, so that one check tells all
 // the room the conversion needs.
 NewNamesLook checkNewNames(const OldFinding (&old)[StepCount], const RecordFile (&oldFiles)[StepCount],
-                           const NewFileJudgement (&judgements)[StepCount], bool aborts, const RunOptions& options) {
+                           const NewFileJudgement (&judgements)[StepCount], const RunOptions& options) {
   const auto steps = conversionSteps();
   std::uint64_t limit = 0;
   const bool limited = os::fileSizeLimit(limit);
@@ -290,7 +283,7 @@ NewNamesLook checkNewNames(const OldFinding (&old)[StepCount], const RecordFile 
       look.stoppedAt = i;
     }
     if (status != CompleteStatus) {
-      look.created[i] = checkUnreachedName(steps[i], judgements[i], aborts);
+      look.created[i] = checkUnreachedName(steps[i]);
       continue;
     }
     const NewFinding& created = look.created[i] = checkNewName(steps[i], old[i], oldFiles[i], judgements[i], look.room, options);
@@ -322,6 +315,24 @@ void writeVerdict(int status, int alsoStatus, const char* unmeasuredName) {
   console::endLine();
 }
 
+// A conversion that keeps a file before its first step writes nothing: each new name says so,
+// the kept ones why, no space is needed, and a person at the terminal reads the way on.
+int checkRunThatEndsWith106(const NewFileJudgement (&judgements)[StepCount]) {
+  const auto steps = conversionSteps();
+  for (std::size_t i = 0; i < StepCount; ++i) {
+    if (isKept(judgements[i])) {
+      (void)writeJudgement(steps[i], judgements[i]);
+    } else {
+      writeNewLine(judgements[i].newName, texts::NewFileNotWrittenBefore106);
+    }
+  }
+  writeVerdict(HoldsOtherData, CompleteStatus, nullptr);
+  static char hint[FolderLineRoom];
+  console::formatConvertAnewHint(hint, sizeof hint, currentFolderName(), true);
+  os::writeForPerson(hint);
+  return HoldsOtherData;
+}
+
 }  // namespace
 
 int checkFolder(const RunOptions& options) {
@@ -338,11 +349,19 @@ int checkFolder(const RunOptions& options) {
   NewFileJudgement judgements[StepCount];
   judgeNewFiles(judgements, aborts, options);
   console::writeLine(texts::NewFilesLine);
-  const NewNamesLook look = checkNewNames(old, oldFiles, judgements, aborts, options);
-  for (std::size_t i = 0; i < StepCount; ++i) {
-    if (!old[i].read) continue;
-    oldFiles[i].close(steps[i].places.closeOld);
+  const auto closeOldFiles = [&] {
+    for (std::size_t i = 0; i < StepCount; ++i)
+      if (old[i].read) oldFiles[i].close(steps[i].places.closeOld);
+  };
+  // The comparison of the new files comes before every step, after the early abort.
+  bool keeps = false;
+  for (const NewFileJudgement& judgement : judgements) keeps = keeps || isKept(judgement);
+  if (keeps && !aborts && !options.overwrite) {
+    closeOldFiles();
+    return checkRunThatEndsWith106(judgements);
   }
+  const NewNamesLook look = checkNewNames(old, oldFiles, judgements, options);
+  closeOldFiles();
   int status = look.status;
   // The early abort creates nothing: no space is needed.
   if (!aborts) {
@@ -354,9 +373,6 @@ int checkFolder(const RunOptions& options) {
     if (look.fullAt < StepCount &&
         (look.fullAt < look.stoppedAt || look.fullAtCreate || status == ShortRead || look.diskBeforeLimit))
       status = DiskFull;
-    // The comparison of the new files comes before every step, after the early abort.
-    for (const NewFinding& finding : look.created)
-      if (finding.keptFromOverwriting) status = HoldsOtherData;
   }
   const bool bothInOneBlock = !aborts && status != HoldsOtherData && look.fullAt == look.stoppedAt;
   const bool unmeasured = !aborts && look.unmeasuredAt < StepCount;

@@ -10,6 +10,7 @@
 #include "files/record_file.h"
 #include "os/os.h"
 #include "run/folders.h"
+#include "run/kept_files.h"
 #include "run/own_output.h"
 #include "run/refusal.h"
 #include "run/step_frame.h"
@@ -55,15 +56,25 @@ void writeCopySize(RecordFile& old, const ConversionStep& step) {
   console::endLine();
 }
 
-bool runStep(const ConversionStep& step) {
+enum class StepEnd { Done, EarlyAbort, ConvertAnew };
+
+StepEnd runStep(const ConversionStep& step, std::size_t index, Comparison& comparison) {
   RecordFile old;
   RecordFile out;
   old.bind(step.oldName);
   out.bind(step.newName);
   writeLineIfAny(step.lines.header);
   writeLineIfAny(step.lines.bound);
-  if (!openOldFile(step, old)) return false;
+  if (!openOldFile(step, old)) return StepEnd::EarlyAbort;
+  // The name must hold what the comparison saw; a file to move goes aside first.
+  const char* newName = step.newName;
+  if (!prepareNewName(step, index, comparison, newName)) {
+    (void)os::close(old.file);
+    return StepEnd::ConvertAnew;
+  }
+  out.bind(newName);
   out.create(step.kind->newSize, step.places.createNew, old.file);
+  seeOtherNamesAnew(step, index, comparison);
   if (step.lines.showsSize) writeCopySize(old, step);
   writeLineIfAny(step.lines.opened);
   moveStepData(step, old, out);
@@ -73,7 +84,30 @@ bool runStep(const ConversionStep& step) {
   old.close(step.places.closeOld);
   out.close(step.places.closeNew);
   writeLineIfAny(step.lines.closed);
-  return true;
+  return StepEnd::Done;
+}
+
+// Not a status: the folder is to be converted anew, from the comparison, with --overwrite.
+constexpr int ConvertAnew = -1;
+
+// The run from the comparison on: the steps, the flush of the directory and the end lines.
+int convertFromComparison(const RunOptions& options) {
+  const auto steps = conversionSteps();
+  Comparison comparison;
+  if (!compareNewFiles(options, comparison)) return ConvertAnew;
+  int status = CompleteStatus;
+  for (std::size_t i = 0; i < StepCount && status == CompleteStatus; ++i) {
+    const StepEnd end = runStep(steps[i], i, comparison);
+    if (end == StepEnd::EarlyAbort) status = AbortStatus;
+    if (end == StepEnd::ConvertAnew) status = ConvertAnew;
+  }
+  os::closeKeepFolder(comparison.folder);
+  if (status != CompleteStatus) return status;
+  // The new files' names reach the disk too.
+  endOnFailure(WorkingDirectory, os::flushDirectory(steps[StepCount - 1].newName), FailurePlace::FlushDirectory);
+  console::writeLine("");
+  console::writeLine(texts::EndLine);
+  return CompleteStatus;
 }
 
 }  // namespace
@@ -81,21 +115,20 @@ bool runStep(const ConversionStep& step) {
 int convertWorkingDirectory(const RunOptions& options) {
   // One run per directory: a second one would overwrite the files this one is writing.
   lockWorkingDirectory();
-  const auto steps = conversionSteps();
   protectOldFiles();
 
   console::writeLine(texts::BannerLine);
   console::writeLine(texts::MakerLine);
   console::writeLine("");
-  // Work done with the new files since an earlier run is kept.
-  refuseToOverwriteOtherData(options);
-  for (const ConversionStep& step : steps)
-    if (!runStep(step)) return AbortStatus;
-  // The new files' names reach the disk too.
-  endOnFailure(WorkingDirectory, os::flushDirectory(steps[StepCount - 1].newName), FailurePlace::FlushDirectory);
-  console::writeLine("");
-  console::writeLine(texts::EndLine);
-  return CompleteStatus;
+  // Work done with the new files since an earlier run is kept; a person who says yes to
+  // converting anew gets the folder converted again from the comparison, the banner not again.
+  RunOptions current = options;
+  for (;;) {
+    const int status = convertFromComparison(current);
+    if (status != ConvertAnew) return status;
+    lockWorkingDirectory();
+    current.overwrite = true;
+  }
 }
 
 }  // namespace velt

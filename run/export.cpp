@@ -13,6 +13,7 @@
 #include "files/record_file.h"
 #include "os/os.h"
 #include "run/export_held.h"
+#include "run/export_kept.h"
 #include "run/export_tables.h"
 #include "run/folders.h"
 #include "run/refusal.h"
@@ -196,15 +197,19 @@ void writeFileLines(const ExportTable& table, const Counts& counts) {
   console::writeLine(texts::MoreRowsThanShownEnd);
 }
 
+// --overwrite: the Sicherung- folder inside Export, made at the first file it keeps.
+os::KeepFolder keepFolder;
+
 void exportTable(const ExportTable& table, RecordFile& source, const os::FileIdentity& folder,
                  const RunOptions& options) {
   char path[MaxNameLength + 1];
   copyPath(path, ExportFolder, table.exportName);
   endIfFolderReplaced(folder, FailurePlace::CreateExportFolder);
-  if (!options.overwrite) {
-    if (holdsOtherData(table, source, path)) endOnFailure(path, os::Error{HoldsOtherData, 0}, FailurePlace::ExportFileHoldsOtherData);
-    endOnFailure(source.name, os::rewind(source.file), FailurePlace::ReadExportSource);
-  }
+  const bool differs = holdsOtherData(table, source, path);
+  if (differs && !options.overwrite) endOnFailure(path, os::Error{HoldsOtherData, 0}, FailurePlace::ExportFileHoldsOtherData);
+  endOnFailure(source.name, os::rewind(source.file), FailurePlace::ReadExportSource);
+  // --overwrite: the file is kept in the Sicherung- folder inside Export.
+  if (differs) moveExportFileAside(path, source.file, ExportFolder, keepFolder);
   RecordFile out;
   out.bind(path);
   out.create(1, FailurePlace::CreateExportFile, source.file);
@@ -281,14 +286,13 @@ int exportWorkingDirectory(const RunOptions& options) {
   protectOldAndNewFiles();
   // All four first: the folder is made no more open than the most readable of them needs.
   RecordFile sources[ExportTableCount];
-  for (std::size_t i = 0; i < ExportTableCount; ++i) {
-    sources[i].bind(newNameOf(exportTables()[i]));
-    sources[i].open(exportTables()[i].kind->newSize, FailurePlace::OpenExportSource);
-  }
+  for (std::size_t i = 0; i < ExportTableCount; ++i)
+    openExportSource(sources[i], newNameOf(exportTables()[i]), exportTables()[i].kind->newSize);
   os::FileIdentity folder;
   bool created = false;
   openExportFolder(sources, folder, created);
   for (std::size_t i = 0; i < ExportTableCount; ++i) exportTable(exportTables()[i], sources[i], folder, options);
+  os::closeKeepFolder(keepFolder);
   writeNotExportedLine();
   // The files' names reach the disk, and the folder's own where it was made. The flush goes by the
   // folder's name: a swap meanwhile is reported as the change it is, not as what the flush met.

@@ -151,8 +151,9 @@ NewFileJudgement judgeAgainstOldFile(const ConversionStep& step, NewFileJudgemen
   return result;
 }
 
-// Whether the early abort leaves the run to step 1. A FIFO is not opened: its writer would lose
-// its reader.
+}  // namespace
+
+// A FIFO is not opened: its writer would lose its reader.
 bool firstOldFileOpens(const ConversionStep& step) {
   os::OldNameLook look;
   if (const os::Error error = os::lookAtOldName(step.oldName, look)) endOnFailure(step.oldName, error, step.places.openOld);
@@ -167,8 +168,6 @@ bool firstOldFileOpens(const ConversionStep& step) {
   first.close(step.places.closeOld);
   return true;
 }
-
-}  // namespace
 
 NewFileJudgement judgeNewFile(const ConversionStep& step) {
   NewFileJudgement judgement;
@@ -205,38 +204,6 @@ NewFileJudgement judgeNewFile(const ConversionStep& step) {
   const os::Error closing = os::close(old.file);
   if (closing && result.judgement != Judgement::Failed) return failed(result, old.name, closing, step.places.closeOld);
   return result;
-}
-
-void refuseToOverwriteOtherData(const RunOptions& options) {
-  if (options.overwrite) return;
-  const auto steps = conversionSteps();
-  NewFileJudgement firstFailure;
-  for (const ConversionStep& step : steps) {
-    const NewFileJudgement judgement = judgeNewFile(step);
-    const bool failedFirst = judgement.judgement == Judgement::Failed && firstFailure.judgement != Judgement::Failed;
-    if (failedFirst) firstFailure = judgement;
-    if (judgement.judgement != Judgement::OtherData && judgement.judgement != Judgement::Unreadable) continue;
-    // The early abort comes first: a folder whose first old file cannot be opened holds no
-    // archive, and step 1 ends the run before anything is written. A failed call is no such folder.
-    if (!firstOldFileOpens(steps[0])) return;
-
-    char newName[MaxNameLength + 1];
-    char oldName[MaxNameLength + 1];
-    console::copyShownName(newName, sizeof newName, judgement.newName);
-    console::copyShownName(oldName, sizeof oldName, judgement.oldName);
-    char cause[128];
-    if (judgement.judgement == Judgement::Unreadable) {
-      std::snprintf(cause, sizeof cause, "%s", texts::UnreadableNewFileCause);
-    } else {
-      std::snprintf(cause, sizeof cause, "%s%s%s", texts::HoldsOtherDataStart, oldName, texts::HoldsOtherDataEnd);
-    }
-    char firstLine[ReportLineRoom];
-    char secondLine[ReportLineRoom];
-    formatFailureReport(firstLine, HoldsOtherData, FailurePlace::CompareNewFiles);
-    std::snprintf(secondLine, sizeof secondLine, texts::CauseLine, newName, cause);
-    os::endWithReport(firstLine, secondLine, HoldsOtherData, texts::HowToOverwriteLine);
-  }
-  if (firstFailure.judgement == Judgement::Failed) reportIoFailure(firstFailure.failure, firstFailure.site);
 }
 
 }  // namespace velt

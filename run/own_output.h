@@ -51,11 +51,8 @@ struct NewFileJudgement {
 // old files protected (protectOldFiles()).
 NewFileJudgement judgeNewFile(const ConversionStep& step);
 
-// The rule of a conversion, before its first step: unless --overwrite was given, where a new file
-// holds other data (or cannot be read), the run ends with the failure report, 106, for the first
-// such file in step order, and touches nothing; a person watching is told what to do. The early
-// abort (the first old file cannot be opened) comes first and is left to step 1. Where no file
-// holds other data but a call failed, its failure report ends the run. Else returns.
-void refuseToOverwriteOtherData(const RunOptions& options);
+// Whether the early abort leaves the run to step 1: the first old file opens. A folder whose first
+// old file cannot be opened holds no archive, and step 1 ends the run before anything is written.
+bool firstOldFileOpens(const ConversionStep& step);
 
 }  // namespace velt

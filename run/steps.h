@@ -28,6 +28,8 @@ struct StepPlaces {
   FailurePlace flush;
   FailurePlace closeOld;
   FailurePlace closeNew;
+  // --overwrite: the move of the existing new file into the Sicherung- folder.
+  FailurePlace moveAside;
 };
 
 inline constexpr StepPlaces RecordPlaces{
@@ -35,13 +37,15 @@ inline constexpr StepPlaces RecordPlaces{
     .write = FailurePlace::WriteRecord, .writeZeroBefore = FailurePlace::WriteLeadingZeroRecord,
     .writeZeroAfter = FailurePlace::WriteTrailingZeroRecord, .querySize = FailurePlace::QueryCopySize,
     .changed = FailurePlace::OldRecordsChanged, .flush = FailurePlace::FlushNewRecords,
-    .closeOld = FailurePlace::CloseOldRecords, .closeNew = FailurePlace::CloseNewRecords};
+    .closeOld = FailurePlace::CloseOldRecords, .closeNew = FailurePlace::CloseNewRecords,
+    .moveAside = FailurePlace::MoveNewRecordsAside};
 inline constexpr StepPlaces CopyPlaces{
     .openOld = FailurePlace::OpenCopySource, .createNew = FailurePlace::CreateCopyTarget, .read = FailurePlace::ReadCopyBlock,
     .write = FailurePlace::WriteCopyBlock, .writeZeroBefore = FailurePlace::WriteCopyBlock,
     .writeZeroAfter = FailurePlace::WriteCopyBlock, .querySize = FailurePlace::QueryCopySize,
     .changed = FailurePlace::CopySourceChanged, .flush = FailurePlace::FlushCopyTarget,
-    .closeOld = FailurePlace::CloseCopySource, .closeNew = FailurePlace::CloseCopyTarget};
+    .closeOld = FailurePlace::CloseCopySource, .closeNew = FailurePlace::CloseCopyTarget,
+    .moveAside = FailurePlace::MoveCopyTargetAside};
 
 // The console lines that frame a step; a line that is null is not written. A record step opens
 // with its header and the bound line, shows that its files are open, converted and closed; a

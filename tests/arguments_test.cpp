@@ -523,18 +523,6 @@ TEST_P(WaitTest, OnlyEnterEndsTheFailureReportsWait) {
 INSTANTIATE_TEST_SUITE_P(Terminal, WaitTest, ::testing::ValuesIn(WaitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A run that keeps new files worked with since says, at a terminal, how to write over them.
-TEST(Terminal, KeptNewFileSaysHowToOverwriteThem) {
-  Start start;
-  program::writeFile(start.directory / "a" / "VELTGEO.DAT", sample::Bytes(10, 'x'));
-  AtTerminal terminal(start.directory.path(), {"a"});
-  const std::string shown = terminal.readUntil(std::string(Prompt) + "\r\n");
-  EXPECT_EQ(shown, "Runtime error 106 at 0001:0407.\r\n  VELTGEO.DAT: " + expected::holdsDataNotFrom("D-VELT-G.KZL") +
-                       "\r\n" + expected::HowToOverwrite + "\r\n" + Prompt + "\r\n");
-  ASSERT_EQ(write(terminal.master, "\n", 1), 1);
-  EXPECT_EQ(program::finish(terminal.child).status, 106);
-}
-
 // A refused command line ends at once at a terminal: no prompt, no wait.
 TEST(Terminal, RefusedArgumentsEndAtOnce) {
   Start start;

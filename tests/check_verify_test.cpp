@@ -44,7 +44,6 @@ using mode_cases::linesOf;
 using mode_cases::listing;
 using mode_cases::mendedPart;
 using mode_cases::overlongEntries;
-using mode_cases::Overwritten;
 using mode_cases::keptBecauseOtherFrom;
 using mode_cases::OwnOutput;
 using mode_cases::Possible;
@@ -181,13 +180,15 @@ const CheckCase CheckCases[] = {
     {"NewNameInAnotherLetterCaseLinkedToAnOldFile",
      [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT.FRE", d / "veltfree.dat"); }, false, false,
      {{"VELTFREE.DAT", "  veltfree.dat: " + expected::sameFileAs("D-VELT.FRE")}}, endsWith(102), 102},
-    // A new file with another name is replaced, not emptied: no refusal.
+    // A new file with another name is replaced, not emptied: no refusal. (The first bytes of its
+    // own output, which --overwrite writes over as any run does.)
     {"NewFileWithAnotherNameIsReplaced",
      [](const fs::path& d, sample::Sizes&) {
-       program::writeFile(d / "VELTGEO.DAT", Bytes(300, 'P'));
+       const Bytes old = program::readFile(d / "D-VELT-G.KZL");
+       program::writeFile(d / "VELTGEO.DAT", Bytes(old.begin(), old.begin() + 300));
        fs::create_hard_link(d / "VELTGEO.DAT", d / "snapshot");
      },
-     false, false, {{"VELTGEO.DAT", "  VELTGEO.DAT: " + std::string(Overwritten)}}, Possible, 0, false, false, true},
+     false, false, {{"VELTGEO.DAT", "  VELTGEO.DAT: " + std::string(mode_cases::OwnOutput)}}, Possible, 0, false, false, true},
     // An existing new file that may be written but not read cannot be shown to be the
     // conversion's own.
     {"UnreadableNewFile",

@@ -84,10 +84,9 @@ inline std::string holdsDataNotFrom(const std::string& oldName) {
   return "enth\xC3\xA4lt Daten, die " + oldName + " nicht ergibt";
 }
 inline constexpr const char* Unreadable = "kann nicht gelesen werden";
-// The line for a person at the terminal after such a report, before the prompt.
-inline constexpr const char* HowToOverwrite =
-    "  Vielleicht mit Velt 5.1 ge\xC3\xA4ndert. \xC3\x9C" "berschreiben: veltconv --overwrite ORDNER";
-
+// A new file changed, replaced or appearing between the comparison and its step.
+inline constexpr const char* ChangedSinceComparison =
+    "\xC3\xA4nderte sich nach dem Vergleich (wird nicht \xC3\xBC" "berschrieben)";
 // What follows the index step's lines when its old file is missing: the early abort, status 1.
 inline constexpr const char* AbortLines = "  FEHLER!\n  Datei nicht gefunden\nKonversion wird abgebrochen\n";
 

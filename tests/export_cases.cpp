@@ -313,7 +313,8 @@ const ExportCase Cases[] = {
            convertAndExport(d);
            program::writeFile(d / "Export" / "Eintr\xC3\xA4ge.csv", bytesOf("\xEF\xBB\xBFNr;Kurztext\r\n1;edited\r\n"));
          },
-     .arguments = {"--export", "--overwrite"}},
+     .arguments = {"--export", "--overwrite"},
+     .moved = "Eintr\xC3\xA4ge.csv"},
     // The earlier form only in the later rows: the export's own; with a cell changed there, not.
     {.name = "EarlierFormInTheLaterRowsIsWrittenAnew", .prepare = [](const fs::path& d) { exportedInBothForms(d, nullptr); }},
     {.name = "ChangedCellInTheLaterRowsIsKept",
@@ -491,6 +492,18 @@ void runExportCase(const ExportCase& c, std::string (*console)(const std::string
       out += fileLine(file.name, newFile.size() / file.recordSize, cutTexts(file, newFile));
     }
     out += std::string(NotExportedLine) + EndLine;
+  }
+  if (c.moved != nullptr) {
+    std::string folder;
+    for (const auto& entry : fs::directory_iterator(d / "Export"))
+      if (entry.path().filename().string().rfind("Sicherung-", 0) == 0) folder = entry.path().filename().string();
+    ASSERT_NE(folder, "") << "no Sicherung- folder in Export";
+    EXPECT_EQ(program::snapshot(d / "Export" / folder),
+              (std::map<std::string, std::string>{{c.moved, "file:" + std::string(heldBefore.at(c.moved).begin(), heldBefore.at(c.moved).end())}}));
+    const std::size_t at = out.find("  " + std::string(c.moved) + ":");
+    ASSERT_NE(at, std::string::npos);
+    out.insert(at, withSeparator("  Export/" + std::string(c.moved) + " wird verschoben nach Export/" + folder + "\n", separator));
+    fs::remove_all(d / "Export" / folder);
   }
   EXPECT_EQ(outcome.out, console(out));
   // No old or new file changed, nothing else appeared beside them (only names, not contents,

@@ -69,7 +69,7 @@ inline constexpr const char* NotExportedLine =
     "  Nicht exportiert (Aufbau unbekannt):\n"
     "    VELTFAST.DAT, VELTQUEL.DAT, VELTGEO.DAT, VELTINH.DAT, VELTREGS.DAT\n";
 inline constexpr const char* EndLine = "Export abgeschlossen: Export\n";
-inline constexpr const char* HoldsOtherData = "enth\xC3\xA4lt andere Daten (--overwrite \xC3\xBC" "berschreibt sie)";
+inline constexpr const char* HoldsOtherData = "enth\xC3\xA4lt andere Daten (--overwrite verschiebt sie)";
 
 struct ExportCase {
   const char* name;
@@ -85,6 +85,9 @@ struct ExportCase {
   // its whole records; by default all four for status 0, none otherwise. Every other one must
   // be as it was before the run, or missing.
   std::vector<std::string> written = {};
+  // --overwrite: the export file that holds other data, moved into the Sicherung- folder inside
+  // Export with a line that says so before its own; the folder keeps it as it was.
+  const char* moved = nullptr;
 };
 
 void PrintTo(const ExportCase& c, std::ostream* out);

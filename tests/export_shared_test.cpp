@@ -188,7 +188,15 @@ TEST(SharedExportFolder, AnExistingExportFileIsReplacedByAFreshOne) {
 // removed and before the fresh one is created.
 TEST(SharedExportFolder, WhatAMemberDoesBetweenTwoCallsIsNeverWrittenOver) {
   if (program::emulated()) GTEST_SKIP() << "the fault library cannot be preloaded into an emulator";
-  const Bytes snapshot(300, 'S');
+  // The start of the notes' rows: the export's own, which --overwrite writes over without moving
+  // it aside (its first two opens read it to tell).
+  Bytes snapshot;
+  {
+    Archive first;
+    ASSERT_EQ(program::run(first.folder, exporting()).status, 0);
+    const Bytes whole = program::readFile(first.exportFolder / Notes);
+    snapshot.assign(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+  }
   const Bytes members(200, 'M');
   struct Race {
     const char* what;
@@ -202,9 +210,9 @@ TEST(SharedExportFolder, WhatAMemberDoesBetweenTwoCallsIsNeverWrittenOver) {
     std::string err;
   };
   const Race races[] = {
-      {"the snapshot's name in Export goes", 2, "fstat", [](const Archive& a) { fs::remove(a.exportFolder / Notes); }, 0,
+      {"the snapshot's name in Export goes", 4, "fstat", [](const Archive& a) { fs::remove(a.exportFolder / Notes); }, 0,
        completeOut(), ""},
-      {"a member's file appears at the name", 3, "open",
+      {"a member's file appears at the name", 5, "open",
        [&](const Archive& a) { program::writeFile(a.exportFolder / Notes, members); }, 13, outBeforeNotes(),
        expected::failureReport(13, "0604", "Export/Notizen.csv", OtherUsersFile)},
   };

@@ -117,7 +117,7 @@ const CauseSituation Situations[] = {CauseSituation::File,
 // (characters, not bytes): the advice of each number in each situation, as the cause table has
 // it, and the line after a new file that the run keeps (106).
 TEST(AdviceLines, FitEightyColumns) {
-  EXPECT_LE(columns(texts::HowToOverwriteLine), 80u) << texts::HowToOverwriteLine;
+  EXPECT_LE(columns(texts::ConvertAnewQuestion), 80u) << texts::ConvertAnewQuestion;
   for (const CauseSituation situation : Situations) {
     for (int number = 0; number < 1000; ++number) {
       if (const char* advice = adviceFor(os::Error{number, 0}, situation)) {

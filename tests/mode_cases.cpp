@@ -116,13 +116,16 @@ const CheckCase CheckCases[] = {
            changeBehindText(d / "VELTTEXT.DAT");
          },
      .converted = true},
-    {.name = "OverwriteWritesOverOtherData",
+    // Told to overwrite, the check names the files that would be moved into the Sicherung- folder.
+    {.name = "OverwriteMovesOtherDataAside",
      .prepare =
          [](const fs::path& d, sample::Sizes&) {
            changeByte(d / "VELTDATA.DAT", entryNumberByte(5, 10, 2));
            appendBytes(d / "VELTREGS.DAT", {1});
          },
      .converted = true,
+     .changed = {{"VELTDATA.DAT", "  VELTDATA.DAT: wird verschoben, weicht ab Datensatz 5, Byte 803 ab"},
+                 {"VELTREGS.DAT", "  VELTREGS.DAT: wird verschoben, weicht ab Byte 777 ab"}},
      .overwrite = true},
     {.name = "NewNameHardLinkedToALaterStepsOldFile",
      .prepare = [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT.RGS", d / "VELTINX.DAT"); },
@@ -280,8 +283,14 @@ std::vector<std::string> checkReport(const sample::Sizes& sizes, const std::map<
   report.push_back("Neue Dateien:");
   // Where the status is a failure, the conversion stops at the first step the row changes: its
   // new name is not reached where its old file fails (not for a part-record, which is written).
-  // 106 comes before every step, from the comparison of all new names: each is shown.
-  if (status == 106) status = 0;
+  // 106 comes before every step, from the comparison of all new names: each is shown, the kept
+  // ones with why, every other one as not written.
+  if (status == 106) {
+    for (const auto& file : expected::NewFiles)
+      report.push_back(changed.count(file.name) ? changed.at(file.name) : "  " + std::string(file.name) + ": " + NotWrittenBefore106);
+    report.push_back(verdict);
+    return report;
+  }
   bool stopped = false;
   for (const auto& file : expected::NewFiles) {
     const bool oldChanged = changed.count(file.oldName) != 0;
@@ -334,14 +343,15 @@ void runCheckCase(const CheckCase& c, std::string (*console)(const std::string&)
   EXPECT_EQ(outcome.err, "");
   std::vector<std::string> lines = endedLinesOf(outcome.out);
   ASSERT_GE(lines.size(), 2u) << outcome.out;
-  // The early abort creates nothing: it needs no space, and the check shows none.
-  if (c.status != 1) {
+  // The early abort creates nothing: it needs no space, and the check shows none; nor where the
+  // conversion ends with 106 before its first step.
+  if (c.status != 1 && c.status != 106) {
     const std::string space = lines[lines.size() - 2];
     lines.erase(lines.end() - 2);
     EXPECT_EQ(space.rfind(console("Speicherplatz: "), 0), 0u) << space;
   }
   std::vector<std::string> wanted;
-  const char* newState = !c.converted ? Created : c.overwrite ? Overwritten : OwnOutput;
+  const char* newState = !c.converted ? Created : OwnOutput;
   for (const std::string& line : checkReport(sizes, c.changed, newState, c.verdict, c.status))
     wanted.push_back(console(line + "\n"));
   EXPECT_EQ(lines, wanted);

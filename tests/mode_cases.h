@@ -31,6 +31,8 @@ inline constexpr const char* Datasets = " Datens\xC3\xA4tze";
 inline constexpr const char* Created = "wird angelegt";
 inline constexpr const char* Overwritten = "wird \xC3\xBC" "berschrieben";
 inline constexpr const char* NotReached = "wird nicht geschrieben (die Konversion endet vorher)";
+// Every new name but the kept ones of a conversion that ends with 106 before its first step.
+inline constexpr const char* NotWrittenBefore106 = "wird nicht geschrieben (die Konversion endet vorher mit 106)";
 // An existing new file that the conversion's own output is: complete, or a prefix of it.
 inline constexpr const char* OwnOutput = "wird \xC3\xBC" "berschrieben (stammt aus dieser Konversion)";
 inline constexpr const char* Possible = "Konversion m\xC3\xB6glich";

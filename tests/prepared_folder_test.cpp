@@ -89,6 +89,9 @@ struct Case {
   int reportLines;    // how many lines of the complete report come out on standard output
   int completeFiles;  // the first this many new files are complete under their names
   std::function<void(const Folders&, const sample::Sizes&)> check = nullptr;
+  // --overwrite: the new files moved into the Sicherung- folder, in step order, each announced
+  // after the banner; the folder holds them with the bytes they had.
+  std::vector<std::pair<std::string, Bytes>> moved = {};
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -98,6 +101,13 @@ std::string refused(const char* place, const char* file, const std::string& caus
 }
 
 const Bytes Profile(300, 'P');
+
+// What an earlier run that stopped part-way left: the first bytes of the conversion's own
+// output, which a new run writes over (with --overwrite too, moving nothing).
+Bytes ownPrefix(const char* name) {
+  const Bytes whole = expected::newFileBytes(name, sample::smallSizes());
+  return Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(40, whole.size())));
+}
 
 const Case Cases[] = {
     // The administrator converts a folder whose owner linked an old name to a private file and a
@@ -152,13 +162,14 @@ const Case Cases[] = {
        fs::create_hard_link(f.archive / "VELTGEO.DAT", f.elsewhere / "snapshot");
      },
      overwriting(), 0, "", 38, 9,
-     [](const Folders& f, const sample::Sizes&) { EXPECT_EQ(program::readFile(f.elsewhere / "snapshot"), Profile); }},
+     [](const Folders& f, const sample::Sizes&) { EXPECT_EQ(program::readFile(f.elsewhere / "snapshot"), Profile); },
+     {{"VELTGEO.DAT", Profile}, {"VELTINH.DAT", Profile}}},
     // A pre-made new file that others may read (and, as root, that another user owns) beside a
     // private old file: replaced by a private one of the runner's, the pre-made one untouched.
     {"ReadableNewFileOfAnotherUserBesideAPrivateOldFile",
      [](const Folders& f) {
        chmodPath(f.archive / "D-VELT.QEL", 0600);
-       program::writeFile(f.archive / "VELTQUEL.DAT", Profile);
+       program::writeFile(f.archive / "VELTQUEL.DAT", ownPrefix("VELTQUEL.DAT"));
        chmodPath(f.archive / "VELTQUEL.DAT", 0666);
        giveToAnotherUser(f.archive / "VELTQUEL.DAT");
        fs::create_hard_link(f.archive / "VELTQUEL.DAT", f.elsewhere / "pre-made");
@@ -167,14 +178,14 @@ const Case Cases[] = {
      [](const Folders& f, const sample::Sizes&) {
        EXPECT_EQ(modeOf(f.archive / "VELTQUEL.DAT"), 0600u);
        EXPECT_EQ(statusOf(f.archive / "VELTQUEL.DAT").st_uid, geteuid());
-       EXPECT_EQ(program::readFile(f.elsewhere / "pre-made"), Profile);
+       EXPECT_EQ(program::readFile(f.elsewhere / "pre-made"), ownPrefix("VELTQUEL.DAT"));
      }},
     // As root, a private new file of another user, with no other name, beside a private old file:
     // replaced by one of the runner's all the same, never left to the other user by a cut.
     {"PrivateNewFileOfAnotherUser",
      [](const Folders& f) {
        chmodPath(f.archive / "D-VELT.TEX", 0600);
-       program::writeFile(f.archive / "VELTTEXT.DAT", Profile);
+       program::writeFile(f.archive / "VELTTEXT.DAT", ownPrefix("VELTTEXT.DAT"));
        chmodPath(f.archive / "VELTTEXT.DAT", 0600);
        giveToAnotherUser(f.archive / "VELTTEXT.DAT");
      },
@@ -188,7 +199,7 @@ const Case Cases[] = {
     {"OwnPrivateNewFileIsCutInPlace",
      [](const Folders& f) {
        chmodPath(f.archive / "D-VELT.TEX", 0600);
-       program::writeFile(f.archive / "VELTTEXT.DAT", Profile);
+       program::writeFile(f.archive / "VELTTEXT.DAT", ownPrefix("VELTTEXT.DAT"));
        chmodPath(f.archive / "VELTTEXT.DAT", 0600);
        fs::create_symlink(f.archive / "VELTTEXT.DAT", f.elsewhere / "inode");
      },
@@ -226,7 +237,7 @@ const Case Cases[] = {
     // A new file of an earlier try under a lower-case name is written under that name, not left
     // stale beside a new upper-case one; of two such variants neither is chosen.
     {"NewNameOnlyInLowerCase",
-     [](const Folders& f) { program::writeFile(f.archive / "veltinx.dat", Profile); }, overwriting(), 0, "", 38, 0,
+     [](const Folders& f) { program::writeFile(f.archive / "veltinx.dat", ownPrefix("VELTINX.DAT")); }, overwriting(), 0, "", 38, 0,
      [](const Folders& f, const sample::Sizes& sizes) {
        EXPECT_EQ(program::readFile(f.archive / "veltinx.dat"), expected::newFileBytes("VELTINX.DAT", sizes));
        EXPECT_FALSE(fs::exists(f.archive / "VELTINX.DAT"));
@@ -273,7 +284,21 @@ TEST_P(PreparedFolderTest, EndsAsExpected) {
 
   EXPECT_EQ(outcome.status, c.status);
   EXPECT_EQ(outcome.err, c.err);
-  EXPECT_EQ(outcome.out, expected::firstLines(expected::completeReport(sizes), c.reportLines));
+  std::string out = expected::firstLines(expected::completeReport(sizes), c.reportLines);
+  if (!c.moved.empty()) {
+    std::string folder;
+    for (const auto& entry : fs::directory_iterator(archive.path()))
+      if (entry.path().filename().string().rfind("Sicherung-", 0) == 0) folder = entry.path().filename().string();
+    std::map<std::string, std::string> kept;
+    std::string lines;
+    for (const auto& [name, bytes] : c.moved) {
+      kept[name] = "file:" + std::string(bytes.begin(), bytes.end());
+      lines += "  " + name + " wird verschoben nach " + folder + "\n";
+    }
+    EXPECT_EQ(program::snapshot(archive / folder), kept);
+    out.insert(expected::firstLines(out, 3).size(), lines);
+  }
+  EXPECT_EQ(outcome.out, out);
   int index = 0;
   for (const auto& file : expected::NewFiles) {
     if (index++ >= c.completeFiles) break;

@@ -158,22 +158,26 @@ const Case Cases[] = {
      .reportLines = BannerLines,
      .err = keeps("VELTINX.DAT", "D-VELT.INX"),
      .status = 106},
-    {.name = "OverwriteTruncatesLongerNewFiles",
+    // Told to overwrite, each of them is moved into the Sicherung- folder at its step.
+    {.name = "OverwriteMovesLongerNewFilesAside",
      .prepare =
          [](const fs::path& d, sample::Sizes&) {
            for (const auto& file : expected::NewFiles) program::writeFile(d / file.name, Bytes(20000, 0xEE));
          },
      .options = Overwriting,
      .reportLines = AllLines,
-     .completeFiles = 9},
-    {.name = "OverwriteWritesOverChangedFiles",
+     .completeFiles = 9,
+     .moved = {"VELTINX.DAT", "VELTDATA.DAT", "VELTTEXT.DAT", "VELTFREE.DAT", "VELTFAST.DAT", "VELTQUEL.DAT", "VELTGEO.DAT",
+               "VELTINH.DAT", "VELTREGS.DAT"}},
+    {.name = "OverwriteMovesChangedFilesAside",
      .prepare = afterARun([](const fs::path& d) {
        changeByte(d / "VELTDATA.DAT", entryNumberByte(5, 10, 2));
        appendBytes(d / "VELTREGS.DAT", {1});
      }),
      .options = Overwriting,
      .reportLines = AllLines,
-     .completeFiles = 9},
+     .completeFiles = 9,
+     .moved = {"VELTDATA.DAT", "VELTREGS.DAT"}},
     // Both names as found, in their letter case.
     {.name = "NewNameInAnotherLetterCaseIsKept",
      .prepare = afterARun([](const fs::path& d) {
@@ -329,9 +333,9 @@ const Case Cases[] = {
      .errUnderWine = failureReport(102, "0302", "VELTREGS.DAT", sameFileUnderWine("D-VELT.DAT").c_str()),
      .status = 102,
      .completeFiles = 8},
-    // Told to overwrite, an existing new file that its owner may write but not read is
-    // replaced, as a copy would.
-    {.name = "WriteOnlyNewFileIsReplacedWhenOverwriting",
+    // Told to overwrite, an existing new file that its owner may write but not read cannot be
+    // shown to be the conversion's own: it is moved aside, as one that holds other data.
+    {.name = "WriteOnlyNewFileIsMovedWhenOverwriting",
      .prepare =
          [](const fs::path& d, sample::Sizes&) {
            program::writeFile(d / "VELTTEXT.DAT", Bytes(5000, 0xEE));
@@ -341,6 +345,7 @@ const Case Cases[] = {
      .options = withArguments({"--overwrite"}, AsUnprivileged),
      .reportLines = AllLines,
      .completeFiles = 9,
+     .moved = {"VELTTEXT.DAT"},
      .notUnderWine = NoSecondUserUnderWine},
     // A folder that takes no new file: the report blames the folder, not a file that is not there.
     {.name = "FolderTakesNoNewFile",
@@ -558,6 +563,27 @@ program::Options withArguments(std::vector<std::string> arguments, program::Opti
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
+// The one Sicherung- folder a run made, checked to hold exactly the moved files as they were
+// before the run, then removed, so that the rest of the folder is checked as after any run.
+std::string movedFilesKept(const fs::path& directory, const std::vector<std::string>& moved,
+                           const std::map<std::string, std::string>& before) {
+  std::string folder;
+  for (const auto& entry : fs::directory_iterator(directory))
+    if (entry.path().filename().string().rfind("Sicherung-", 0) == 0) folder = entry.path().filename().string();
+  EXPECT_NE(folder, "") << "no Sicherung- folder";
+  if (folder.empty()) return folder;
+  std::map<std::string, std::string> kept;
+  for (const std::string& name : moved) {
+    kept[name] = before.at(name);
+    // A file its owner may not read (the row's modes) is read all the same.
+    std::error_code ignored;
+    fs::permissions(directory / folder / name, fs::perms::owner_read, fs::perm_options::add, ignored);
+  }
+  EXPECT_EQ(program::snapshot(directory / folder), kept);
+  fs::remove_all(directory / folder);
+  return folder;
+}
+
 void runCase(const Case& c, Runner runner, std::string (*console)(const std::string&)) {
   program::TempDir directory;
   sample::Sizes sizes = sample::smallSizes();
@@ -570,7 +596,14 @@ void runCase(const Case& c, Runner runner, std::string (*console)(const std::str
   modes.takeBack();
 
   const std::string report = expected::completeReport(sizes);
-  EXPECT_EQ(outcome.out, console(expected::firstLines(report, c.reportLines) + c.moreOut));
+  std::string out = expected::firstLines(report, c.reportLines) + c.moreOut;
+  if (!c.moved.empty()) {
+    const std::string folder = movedFilesKept(directory.path(), c.moved, before);
+    std::string lines;
+    for (const std::string& name : c.moved) lines += "  " + name + " wird verschoben nach " + folder + "\n";
+    out.insert(expected::firstLines(report, 3).size(), lines);
+  }
+  EXPECT_EQ(outcome.out, console(out));
   const bool otherUnderWine = runner == Runner::Wine && c.errUnderWine.has_value();
   EXPECT_EQ(outcome.err, console(otherUnderWine ? *c.errUnderWine : c.err));
   EXPECT_EQ(outcome.status, c.status);

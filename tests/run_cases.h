@@ -45,6 +45,9 @@ struct Case {
   int completeFiles = 0;  // the first this many new files are complete
   // New files that end part-way: the expected content from the complete content.
   std::map<std::string, std::function<Bytes(const Bytes&)>> partial = {};
+  // --overwrite: the new files moved into the Sicherung- folder, in step order, each announced on
+  // a line after the banner; the folder holds them as they were, and nothing else.
+  std::vector<std::string> moved = {};
   // Why the row does not hold for the Linux program, or for the Windows program under wine.
   const char* notOnLinux = nullptr;
   const char* notUnderWine = nullptr;

@@ -19,10 +19,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "os/os.h"
+#include "os/posix/answer.h"
 #include "os/posix/errors.h"
 
 namespace velt::os {
@@ -260,6 +262,24 @@ void endWithReport(const char* firstLine, const char* secondLine, int status, co
     }
   }
   std::exit(status);
+}
+
+bool askAfterReport(const char* firstLine, const char* secondLine, int status, const Question& question,
+                    const char* advice) {
+  if (muted[1] || !personAtTerminal() || breakPending()) endWithReport(firstLine, secondLine, status, advice);
+  writeLine(Stream::Error, firstLine, std::strlen(firstLine));
+  writeLine(Stream::Error, secondLine, std::strlen(secondLine));
+  unlockDirectory();
+  reportStatus = status;
+  reportWaiting = 1;
+  // Keys typed while the run went on answer no question.
+  ::tcflush(STDIN_FILENO, TCIFLUSH);
+  writeAll(STDERR_FILENO, question.consoleLine, std::strlen(question.consoleLine));
+  writeAll(STDERR_FILENO, " ", 1);
+  const bool yes = posix::readAnswer(STDIN_FILENO);
+  reportWaiting = 0;
+  if (!yes) std::exit(status);
+  return true;
 }
 
 void endWithRefusal(const char* firstLine, const char* secondLine, int status, const char* advice) {

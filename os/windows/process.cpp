@@ -23,6 +23,7 @@
 #include "os/windows/command_line.h"
 #include "os/windows/control.h"
 #include "os/windows/host.h"
+#include "os/windows/question.h"
 
 namespace velt::os {
 
@@ -78,13 +79,6 @@ std::string narrow(const wchar_t* text) {
 // Standard error is a console, which a person reads; a file or a pipe is a script's.
 bool personReadsErrors() {
   return !windows::streamMuted(Stream::Error) && isConsole(GetStdHandle(STD_ERROR_HANDLE));
-}
-
-// The report's lines in the box, the advice after an empty line.
-std::wstring boxText(const char* firstLine, const char* secondLine, const char* advice) {
-  std::wstring text = windows::wide(firstLine) + L"\n" + windows::wide(secondLine);
-  if (advice != nullptr) text += L"\n\n" + windows::wide(advice);
-  return text;
 }
 
 // Enter alone ends the wait, as the prompt says: other keys and scrolling leave the window open.
@@ -192,11 +186,29 @@ void endWithReport(const char* firstLine, const char* secondLine, int status, co
     lastWaitStatus = status;
     if (!breakPending()) {
       const std::wstring folder = folderLine.empty() ? std::wstring() : folderLine + L"\n";
-      MessageBoxW(nullptr, (folder + boxText(firstLine, secondLine, advice)).c_str(), nullptr,
-                  MB_SYSTEMMODAL | MB_ICONSTOP | MB_OK);
+      windows::showFailureBox(folder + windows::boxText(firstLine, secondLine, advice));
     }
     if (ownsWindow && !folderLine.empty() && !breakPending()) waitInOwnWindow(status);
   }
+  std::exit(status);
+}
+
+bool askAfterReport(const char* firstLine, const char* secondLine, int status, const Question& question,
+                    const char* advice) {
+  const bool watched = isConsole(GetStdHandle(STD_INPUT_HANDLE)) && isConsole(GetStdHandle(STD_ERROR_HANDLE));
+  if (!watched || breakPending()) endWithReport(firstLine, secondLine, status, advice);
+  const Stream stream = windows::streamMuted(Stream::Error) ? Stream::Output : Stream::Error;
+  writeLine(stream, firstLine, std::strlen(firstLine));
+  writeLine(stream, secondLine, std::strlen(secondLine));
+  unlockDirectory();
+  lastWaitStatus = status;
+  const std::wstring folder = folderLine.empty() ? std::wstring() : folderLine + L"\n";
+  if (windows::askInBox(folder + windows::boxText(firstLine, secondLine, question.boxText), question.boxTitle) &&
+      !breakPending()) {
+    lastWaitStatus = -1;
+    return true;
+  }
+  if (ownsWindow && !folderLine.empty() && !breakPending()) waitInOwnWindow(status);
   std::exit(status);
 }
 
@@ -208,7 +220,7 @@ void endWithRefusal(const char* firstLine, const char* secondLine, int status, c
   if (ownsWindow) {
     lastWaitStatus = status;
     if (!breakPending()) {
-      MessageBoxW(nullptr, boxText(firstLine, secondLine, advice).c_str(), nullptr, MB_SYSTEMMODAL | MB_ICONSTOP | MB_OK);
+      windows::showFailureBox(windows::boxText(firstLine, secondLine, advice));
     }
   }
   std::exit(status);

@@ -16,6 +16,8 @@
  *   FAULT_HOLD=path    the file path and goes on once the test has removed it
  *
  * Apart from those, and not numbered:
+ *   FAULT_RENAME_ERRNO=e   every rename (renameat2, renameat, rename) fails with errno e, as on a
+ *                      file system that refuses the move of a file
  *   FAULT_SIGNAL_AT_START=s       the library's own start sends the process signal s: after the
  *                      program's .preinit_array, before the C++ runtime's start and the
  *                      program's constructors
@@ -48,6 +50,7 @@ static int shortWrite;
 static long holdAt = -1;
 static const char* holdPath;
 static int userDatabaseErrno = -1;
+static int renameErrno = -1;
 static int forkedChild;
 static char logText[1 << 20];
 static size_t logLength;
@@ -64,6 +67,8 @@ __attribute__((constructor)) static void setUp(void) {
   if (hold && holdPath) holdAt = atol(hold);
   const char* userDatabase = getenv("FAULT_USER_DATABASE_ERRNO");
   if (userDatabase) userDatabaseErrno = atoi(userDatabase);
+  const char* rename = getenv("FAULT_RENAME_ERRNO");
+  if (rename) renameErrno = atoi(rename);
   const char* signalAtStart = getenv("FAULT_SIGNAL_AT_START");
   if (signalAtStart) raise(atoi(signalAtStart));
 }
@@ -289,4 +294,31 @@ int initgroups(const char* user, gid_t group) {
     return -1;
   }
   return real_initgroups(user, group);
+}
+
+int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) {
+  REAL(renameat2);
+  if (renameErrno >= 0) {
+    errno = renameErrno;
+    return -1;
+  }
+  return real_renameat2(fromFolder, from, toFolder, to, flags);
+}
+
+int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+  REAL(renameat);
+  if (renameErrno >= 0) {
+    errno = renameErrno;
+    return -1;
+  }
+  return real_renameat(fromFolder, from, toFolder, to);
+}
+
+int rename(const char* from, const char* to) {
+  REAL(rename);
+  if (renameErrno >= 0) {
+    errno = renameErrno;
+    return -1;
+  }
+  return real_rename(from, to);
 }

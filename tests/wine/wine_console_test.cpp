@@ -255,11 +255,13 @@ TEST_P(WineConsoleTest, BoxTitleAndWaitAsUsersExpect) {
     EXPECT_EQ(run.outcome.out, fromLinux(lines));
   }
   // The box holds the report, then after an empty line what to do, as wine's trace of the call
-  // shows (line ends as "\n").
+  // shows (line ends as "\n"), without the console's indent.
   if (c.box) {
     std::string boxText = failure.substr(0, failure.size() - 1);
-    boxText.replace(boxText.find('\n'), 1, "\\n");
-    EXPECT_NE(run.traces.find("L\"" + boxText + "\\n\\n  "), std::string::npos) << run.traces;
+    boxText.replace(boxText.find("\n  "), 3, "\\n");
+    const std::size_t at = run.traces.find("L\"" + boxText + "\\n\\n");
+    ASSERT_NE(at, std::string::npos) << run.traces;
+    EXPECT_NE(run.traces[at + 2 + boxText.size() + 4], ' ') << run.traces;
   }
   if (c.standard.error) {
     EXPECT_NE(visible(run.shown).find(failure), std::string::npos) << run.shown;
@@ -271,23 +273,28 @@ TEST_P(WineConsoleTest, BoxTitleAndWaitAsUsersExpect) {
 INSTANTIATE_TEST_SUITE_P(Console, WineConsoleTest, ::testing::ValuesIn(ConsoleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Started by a double-click in a folder whose new files were worked with: the box, and in the
-// window the line that says how to write over them.
-TEST(WineConsole, KeptNewFilesSayHowToOverwriteThem) {
+// Started by a double-click in a folder whose new files were worked with: the report, then the
+// question box in the place of the failure box, naming the file and the folder, Ja and Nein with
+// Nein the default. A box that cannot be shown (no desktop) is no: nothing is changed.
+TEST(WineConsole, KeptNewFilesAskWhetherToConvertAnew) {
   program::TempDir directory;
   sample::writeOldFiles(directory.path(), sample::smallSizes());
   program::writeFile(directory / "VELTGEO.DAT", sample::Bytes(10, 'x'));
+  const auto before = program::snapshot(directory.path());
   const AtConsole run = runAtConsole(directory.path(), {true, true, true});
   EXPECT_EQ(run.outcome.status, 106);
-  EXPECT_NE((run.shown + run.outcome.err).find(BoxTrace), std::string::npos) << run.shown;
   const std::string report = expected::failureReport(106, "0407", "VELTGEO.DAT", expected::holdsDataNotFrom("D-VELT-G.KZL").c_str());
-  // Compared without line ends: the window wraps a line longer than its 80 columns.
-  std::string shown = visible(run.shown);
-  std::erase(shown, '\n');
-  std::string wanted = report + expected::HowToOverwrite;
-  std::erase(wanted, '\n');
-  EXPECT_NE(shown.find(wanted), std::string::npos) << run.shown;
-  EXPECT_EQ(program::readFile(directory / "VELTGEO.DAT"), sample::Bytes(10, 'x'));
+  EXPECT_NE(visible(run.shown).find(report), std::string::npos) << run.shown;
+  // The call as wine's relay trace shows it: the text, the title, MB_SYSTEMMODAL, MB_ICONQUESTION,
+  // MB_YESNO and MB_DEFBUTTON2.
+  const std::size_t call = run.traces.find("Call user32.MessageBoxW(");
+  ASSERT_NE(call, std::string::npos) << run.traces;
+  const std::string line = run.traces.substr(call, run.traces.find('\n', call) - call);
+  EXPECT_NE(line.find("L\"Runtime error 106 at 0001:0407.\\nVELTGEO.DAT: enth\\00e4lt Daten"), std::string::npos) << line;
+  EXPECT_NE(line.find("Neu konvertieren?\\n\\nJa: VELTGEO.DAT kommt in einen Sicherungsordner Sicherung-... in "), std::string::npos)
+      << line;
+  EXPECT_NE(line.find("L\"veltconv\",00001124)"), std::string::npos) << line;
+  EXPECT_EQ(program::snapshot(directory.path()), before);
 }
 
 // Ctrl+C typed in the program's own window: the run ends at a line end with 255, and the
@@ -355,8 +362,8 @@ TEST(WineConsole, FailureAmongSeveralFoldersNamesTheFolderAndTheWindowStays) {
   const std::string& all = run.traces;
   EXPECT_NE(all.find(BoxTrace), std::string::npos) << all;
   // The folder's line, the report, and after an empty line what to do (wine's trace writes ü as \00fc).
-  EXPECT_NE(all.find("L\"Ordner: b\\nRuntime error 002 at 0001:0101.\\n  D-VELT.DAT: Datei nicht gefunden\\n\\n"
-                     "  Die fehlende Datei aus der Sicherung zur\\00fcckholen oder in den Ordner kopieren.\","),
+  EXPECT_NE(all.find("L\"Ordner: b\\nRuntime error 002 at 0001:0101.\\nD-VELT.DAT: Datei nicht gefunden\\n\\n"
+                     "Die fehlende Datei aus der Sicherung zur\\00fcckholen oder in den Ordner kopieren.\","),
             std::string::npos)
       << all;
   const std::string shown = visible(run.shown);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "expected.h"
+#include "kept_files_cases.h"
 #include "old_file_changes.h"
 #include "program.h"
 #include "windows_bytes.h"
@@ -27,13 +28,20 @@ TEST(WinePrepared, NewNamesHardLinkedToEachOtherAndASnapshot) {
   program::writeFile(archive / "VELTGEO.DAT", premade);
   fs::create_hard_link(archive / "VELTGEO.DAT", archive / "VELTINH.DAT");
   fs::create_hard_link(archive / "VELTGEO.DAT", elsewhere / "snapshot");
-  // The pre-made file holds other data: written over only when the run is told to.
+  // The pre-made file holds other data: told to, the run moves both its names into the
+  // Sicherung- folder, the second after the first move changed its stamp.
   program::Options options;
   options.arguments = {"--overwrite"};
   const auto outcome = program::run(archive.path(), options);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "");
-  EXPECT_EQ(outcome.out, fromLinux(expected::completeReport(sizes)));
+  const std::string folder = kept_files::keepFolderIn(archive.path());
+  const std::string report = expected::completeReport(sizes);
+  const std::string banner = expected::firstLines(report, 3);
+  EXPECT_EQ(outcome.out, fromLinux(banner + "  VELTGEO.DAT wird verschoben nach " + folder + "\n  VELTINH.DAT wird verschoben nach " +
+                                   folder + "\n" + report.substr(banner.size())));
+  EXPECT_EQ(program::readFile(archive / folder / "VELTGEO.DAT"), premade);
+  EXPECT_EQ(program::readFile(archive / folder / "VELTINH.DAT"), premade);
   for (const auto& file : expected::NewFiles)
     EXPECT_EQ(program::readFile(archive / file.name), expected::newFileBytes(file.name, sizes)) << file.name;
   EXPECT_EQ(program::readFile(elsewhere / "snapshot"), premade);
