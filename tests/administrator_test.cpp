@@ -212,6 +212,7 @@ TEST(AdministratorForTheOwner, EachFolderIsDoneAsItsOwnOwner) {
 // lookup fail with the row's number).
 TEST(AdministratorForTheOwner, AnOwnerTheUserDatabaseDoesNotKnowOrCannotTellIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "a folder of another user needs root to make";
+  if (const std::string why = program::whyOwnersCannotBeLookedUp(); !why.empty()) GTEST_SKIP() << why;
   constexpr uid_t Unknown = 3999999;
   ASSERT_EQ(getpwuid(Unknown), nullptr);
   struct Owner {
@@ -247,6 +248,5 @@ TEST(AdministratorForTheOwner, AnOwnerTheUserDatabaseDoesNotKnowOrCannotTellIsRe
     EXPECT_EQ(entriesOf(archive), before);
   }
 }
-
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "local_users.h"
 
+#include "program.h"
+
 #include <cstdlib>
 #include <stdexcept>
 
@@ -19,7 +21,7 @@ std::string whyUnavailable() {
   if (geteuid() != 0) return "making users and groups needs root";
   if (access("/usr/sbin/useradd", X_OK) != 0 || access("/usr/sbin/groupadd", X_OK) != 0)
     return "useradd and groupadd are missing";
-  return "";
+  return program::whyOwnersCannotBeLookedUp();
 }
 
 Users::~Users() {

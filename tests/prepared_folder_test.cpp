@@ -513,6 +513,7 @@ TEST(RunLock, AnotherProgramsLockOnTheFolderDoesNotStopTheRun) {
 // no access.
 TEST(AdministratorInAUsersFolder, WorksAsTheFoldersOwner) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as the administrator";
+  if (const std::string why = program::whyOwnersCannotBeLookedUp(); !why.empty()) GTEST_SKIP() << why;
   program::TempDir archive;
   program::TempDir elsewhere;
   const sample::Sizes sizes = sample::smallSizes();
@@ -541,6 +542,7 @@ TEST(AdministratorInAUsersFolder, WorksAsTheFoldersOwner) {
 // that only the administrator may write, whose new files are the administrator's.
 TEST(AdministratorInAUsersFolder, IsTheAdministratorAgainInTheNextFolder) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as the administrator";
+  if (const std::string why = program::whyOwnersCannotBeLookedUp(); !why.empty()) GTEST_SKIP() << why;
   program::TempDir start;
   const sample::Sizes sizes = sample::smallSizes();
   for (const char* name : {"benutzer", "verwaltung"}) {
