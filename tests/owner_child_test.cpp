@@ -126,28 +126,35 @@ TEST(AdministratorForTheOwner, AChildThatCannotBecomeTheOwnerEndsWithItsReportAt
 // read; or a switch file that names a lookup module that is missing. Each is mounted over the
 // real file in a mount namespace of the run's own.
 struct Replaced {
-  const char* file;
+  const char* file;  // in /etc
   std::string content;  // empty: the real file's, unreadable
 };
 
+// The child sees a copy of /etc with the files replaced. The copy is mounted over the folder, not
+// over each file: a test beside it that adds a user renames a new /etc/passwd into place, which
+// would take a mount on the file away again.
 std::function<void()> withReplaced(const program::TempDir& scratch, const std::vector<Replaced>& files) {
-  std::vector<std::pair<std::string, std::string>> mounts;
+  const fs::path etc = scratch / "etc";
+  fs::create_directory(etc);
+  fs::permissions(etc, fs::status("/etc").permissions());
+  // Entry by entry: what a user tool beside this test writes and removes meanwhile is left out.
+  std::error_code gone;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/etc"))
+    fs::copy(entry.path(), etc / entry.path().filename(), fs::copy_options::recursive | fs::copy_options::copy_symlinks, gone);
   bool dropReading = false;
   for (const Replaced& replaced : files) {
-    const fs::path copy = scratch / fs::path(replaced.file).filename().string();
+    const fs::path copy = etc / fs::path(replaced.file).filename();
     if (replaced.content.empty()) {
-      fs::copy_file(replaced.file, copy, fs::copy_options::overwrite_existing);
       fs::permissions(copy, fs::perms::none);
       dropReading = true;
     } else {
+      fs::remove(copy);
       std::ofstream(copy) << replaced.content;
     }
-    mounts.emplace_back(copy.string(), replaced.file);
   }
-  return [mounts, dropReading] {
+  return [etc = etc.string(), dropReading] {
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(125);
-    for (const auto& [copy, file] : mounts)
-      if (mount(copy.c_str(), file.c_str(), nullptr, MS_BIND, nullptr) != 0) _exit(125);
+    if (mount(etc.c_str(), "/etc", nullptr, MS_BIND, nullptr) != 0) _exit(125);
     if (dropReading && (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
                         prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0))
       _exit(125);
