@@ -21,8 +21,10 @@ inline constexpr std::size_t OldNoteSize = NoteRecords.oldSize;
 inline constexpr std::size_t NewNoteSize = NoteRecords.newSize;
 inline constexpr std::size_t KeywordSize = KeywordRecords.oldSize;
 
+// The top value's step as a sum, not a choice of two results: GCC at -O3 makes a choice a branch
+// in the index loop, which the marks in the data make mispredict.
 constexpr std::int32_t widenMarked(std::uint16_t value) {
-  return value == OldTop ? NewTop : static_cast<std::int32_t>(value);
+  return static_cast<std::int32_t>(value) + (value == OldTop) * (NewTop - OldTop);
 }
 
 constexpr std::int32_t widenPlain(std::uint16_t value) { return static_cast<std::int32_t>(value); }
