@@ -12,15 +12,25 @@ namespace {
 
 // Stores the kind's text number I of the old record into the new one: at most `limit`
 // characters and never more than the old room holds; the new room's bytes behind the text become
-// zero. Every field is a constant here, so the copy has a fixed length.
+// zero. Every field is a constant here, so both loops have a fixed length: the first keeps each
+// byte of the room below the length and clears the others, the second clears the new room's part
+// that the old record lacks. A copy and a clearing of lengths that vary per record would cost two
+// calls of the library (or a string instruction) for every text.
 template <const RecordKind& Kind, std::size_t I>
 void storeText(const Byte* old, Byte* out) {
   constexpr TextField text = Kind.texts[I];
   constexpr std::size_t commonRoom = std::min(text.oldRoom, text.newRoom);
-  const std::size_t length = std::min({static_cast<std::size_t>(old[text.offset]), text.limit, commonRoom});
-  out[text.offset] = static_cast<Byte>(length);
-  std::memcpy(out + text.offset + 1, old + text.offset + 1, commonRoom);
-  std::memset(out + text.offset + 1 + length, 0, text.newRoom - length);
+  static_assert(text.newRoom <= 255, "a room's positions are counted in bytes");
+  const auto length = static_cast<Byte>(std::min({static_cast<std::size_t>(old[text.offset]), text.limit, commonRoom}));
+  out[text.offset] = length;
+  const Byte* characters = old + text.offset + 1;
+  Byte* stored = out + text.offset + 1;
+  // Positions and length in bytes, so that the comparison takes as many lanes as the bytes do.
+  for (Byte i = 0; i < commonRoom; ++i) {
+    const Byte character = characters[i];
+    stored[i] = i < length ? character : Byte{0};
+  }
+  for (std::size_t i = commonRoom; i < text.newRoom; ++i) stored[i] = 0;
 }
 
 template <const RecordKind& Kind, std::size_t I>
