@@ -113,8 +113,8 @@ void memory(const Options& options, Shape shape, const std::string& set) {
 void scaling(const Options& options, Shape shape, const std::string& set) {
   const fs::path small = writeArchive(options.tmpfs, "scaling-64", 64, shape);
   const fs::path large = writeArchive(options.tmpfs, "scaling-1024", 1024, shape);
-  showPairs(set + ": conversion time per MiB at 1 GiB against at 64 MiB", "at 1 GiB (s per MiB)",
-            "at 64 MiB (s per MiB)",
+  showPairs(set + ": conversion time per MiB at 1 GiB against at 64 MiB", "per MiB at 1 GiB",
+            "per MiB at 64 MiB",
             pairwise(options.runs, perMebibyte(firstRun(options.converter, large), large),
                      perMebibyte(firstRun(options.converter, small), small)),
             1.10);

@@ -40,8 +40,8 @@ void showPairs(const std::string& figure, const std::string& measuredName, const
                const Pairs& pairs, double limit) {
   std::printf("  %s: median of %zu pairwise rounds, load average %.2f\n", figure.c_str(), pairs.ratios.size(),
               loadAverage());
-  std::printf("    %s %.3f s, %s %.3f s; processor time ratio %.2f\n", measuredName.c_str(), pairs.measuredSeconds(),
-              referenceName.c_str(), pairs.referenceSeconds(), pairs.cpuRatio());
+  std::printf("    %s %.2f ms, %s %.2f ms; processor time ratio %.2f\n", measuredName.c_str(),
+              1000 * pairs.measuredSeconds(), referenceName.c_str(), 1000 * pairs.referenceSeconds(), pairs.cpuRatio());
   atMost(figure + ", ratio", pairs.ratio(), limit);
 }
 
