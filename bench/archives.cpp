@@ -52,24 +52,21 @@ void randomRecord(const velt::RecordKind& kind, std::mt19937_64& random, std::ui
   }
 }
 
-// Replaces each file of a project archive by random records (random bytes for a copy) of its
-// size, so that both shapes hold the same proportions.
+// Replaces each file of a project archive by random records of its kind (random bytes for a
+// copied file) and of its size, so that both shapes hold the same proportions.
 void randomize(const fs::path& directory) {
   std::mt19937_64 random(20270104);
   std::vector<std::uint8_t> block;
   for (const auto& step : velt::conversionSteps()) {
     const fs::path file = directory / step.oldName;
     const std::uintmax_t bytes = fs::file_size(file);
-    const std::size_t recordSize = step.kind ? step.kind->oldSize : 1;
+    const std::size_t recordSize = step.kind->oldSize;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     const std::size_t perBlock = (1 << 18) / recordSize;
     for (std::uintmax_t done = 0; done < bytes;) {
       const std::uintmax_t records = std::min<std::uintmax_t>(perBlock, (bytes - done) / recordSize);
       block.resize(records * recordSize);
-      for (std::size_t r = 0; r < records; ++r) {
-        if (step.kind) randomRecord(*step.kind, random, block.data() + r * recordSize);
-        else block[r] = static_cast<std::uint8_t>(random());
-      }
+      for (std::size_t r = 0; r < records; ++r) randomRecord(*step.kind, random, block.data() + r * recordSize);
       out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
       done += block.size();
       if (records == 0) break;

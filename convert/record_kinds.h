@@ -15,6 +15,7 @@
 //                  "VELTTEXT.DAT" 91 bytes: text (room 90)
 //   keyword index  "D-VELT.FSD" and "VELTFAST.DAT": 64 bytes, not interpreted; the new file holds
 //                  one all-zero record in front of the old records and one behind them
+//   copied bytes   the files that are copied: records of one byte, taken as they are
 //
 // A text of room R takes R + 1 bytes: a length byte, then R characters of which the first
 // "length" count. A stored text keeps at most the characters of its old room (a larger length
@@ -61,8 +62,9 @@ struct NumberField {
 
 constexpr std::size_t newWidth(Widening rule) { return rule == Widening::Carried ? 2 : 4; }
 
-// Converts count old records lying one after the other into count new records.
-using BlockConverter = void (*)(const Byte* old, Byte* out, std::size_t count);
+// Converts count old records lying one after the other into count new records and returns
+// where they lie: in `out`, or, for bytes taken as they are, where the old ones are.
+using BlockConverter = const Byte* (*)(const Byte* old, Byte* out, std::size_t count);
 
 struct RecordKind {
   const char* name;
@@ -75,16 +77,19 @@ struct RecordKind {
   // All-zero new records written in front of the converted records and behind them.
   std::size_t zeroRecordsBefore = 0;
   std::size_t zeroRecordsAfter = 0;
-  // A plain loop over the kind's single-record converter (records.h).
+  // Whether the lines about its data count records beside bytes; copied bytes are bytes alone.
+  bool countedInRecords = true;
+  // A plain loop over the kind's fields (records.cpp).
   BlockConverter convertRecords = nullptr;
 };
 
 // The block converters of the kinds below, defined in records.cpp.
-void convertIndexRecords(const Byte* old, Byte* out, std::size_t count);
-void convertFreeRecords(const Byte* old, Byte* out, std::size_t count);
-void convertEntryRecords(const Byte* old, Byte* out, std::size_t count);
-void convertNoteRecords(const Byte* old, Byte* out, std::size_t count);
-void convertKeywordRecords(const Byte* old, Byte* out, std::size_t count);
+const Byte* convertIndexRecords(const Byte* old, Byte* out, std::size_t count);
+const Byte* convertFreeRecords(const Byte* old, Byte* out, std::size_t count);
+const Byte* convertEntryRecords(const Byte* old, Byte* out, std::size_t count);
+const Byte* convertNoteRecords(const Byte* old, Byte* out, std::size_t count);
+const Byte* convertKeywordRecords(const Byte* old, Byte* out, std::size_t count);
+const Byte* takeBytesAsTheyAre(const Byte* old, Byte* out, std::size_t count);
 
 namespace layout {
 
@@ -121,7 +126,11 @@ inline constexpr RecordKind KeywordRecords{.name = "keyword index", .oldSize = 6
                                            .carriedBytes = 64, .zeroRecordsBefore = 1, .zeroRecordsAfter = 1,
                                            .convertRecords = convertKeywordRecords};
 
-// Every kind, for the tests.
+// A file whose bytes the conversion copies as they are: every byte carries meaning.
+inline constexpr RecordKind CopiedBytes{.name = "copied bytes", .oldSize = 1, .newSize = 1, .carriedBytes = 1,
+                                        .countedInRecords = false, .convertRecords = takeBytesAsTheyAre};
+
+// Every kind whose records are converted field by field, for the tests.
 inline constexpr const RecordKind* RecordKinds[] = {&IndexRecords, &EntryRecords, &NoteRecords, &FreeRecords,
                                                     &KeywordRecords};
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "convert/little_endian.h"
@@ -62,25 +63,44 @@ void convertOne(const Byte* old, Byte* out) {
 }
 
 template <const RecordKind& Kind>
-void convertBlock(const Byte* old, Byte* out, std::size_t count) {
+const Byte* convertBlock(const Byte* old, Byte* out, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) convertOne<Kind>(old + i * Kind.oldSize, out + i * Kind.newSize);
+  return out;
 }
+
+// The bytes of a record that its fields cover.
+constexpr std::size_t coveredBytes(const RecordKind& kind) {
+  std::size_t bytes = kind.carriedBytes;
+  for (const TextField& text : kind.texts) bytes += 1 + text.newRoom;
+  for (const NumberField& number : kind.numbers) bytes += newWidth(number.rule);
+  return bytes;
+}
+
+// A kind without texts has no byte behind a text: every byte of its records carries meaning.
+constexpr bool everyByteMeaningful(const RecordKind& kind) { return kind.texts.empty(); }
+static_assert(coveredBytes(CopiedBytes) == CopiedBytes.newSize &&
+              std::all_of(std::begin(RecordKinds), std::end(RecordKinds),
+                          [](const RecordKind* kind) { return coveredBytes(*kind) == kind->newSize; }));
 
 }  // namespace
 
-void convertIndex(OldIndexRecord old, NewIndexRecord out) { convertOne<IndexRecords>(old.data(), out.data()); }
-void convertFree(OldFreeRecord old, NewFreeRecord out) { convertOne<FreeRecords>(old.data(), out.data()); }
-void convertEntry(OldEntryRecord old, NewEntryRecord out) { convertOne<EntryRecords>(old.data(), out.data()); }
-void convertNote(OldNoteRecord old, NewNoteRecord out) { convertOne<NoteRecords>(old.data(), out.data()); }
-void convertKeyword(OldKeywordRecord old, NewKeywordRecord out) { convertOne<KeywordRecords>(old.data(), out.data()); }
-
-void convertIndexRecords(const Byte* old, Byte* out, std::size_t count) { convertBlock<IndexRecords>(old, out, count); }
-void convertFreeRecords(const Byte* old, Byte* out, std::size_t count) { convertBlock<FreeRecords>(old, out, count); }
-void convertEntryRecords(const Byte* old, Byte* out, std::size_t count) { convertBlock<EntryRecords>(old, out, count); }
-void convertNoteRecords(const Byte* old, Byte* out, std::size_t count) { convertBlock<NoteRecords>(old, out, count); }
-void convertKeywordRecords(const Byte* old, Byte* out, std::size_t count) {
-  convertBlock<KeywordRecords>(old, out, count);
+const Byte* convertIndexRecords(const Byte* old, Byte* out, std::size_t count) {
+  return convertBlock<IndexRecords>(old, out, count);
 }
+const Byte* convertFreeRecords(const Byte* old, Byte* out, std::size_t count) {
+  return convertBlock<FreeRecords>(old, out, count);
+}
+const Byte* convertEntryRecords(const Byte* old, Byte* out, std::size_t count) {
+  return convertBlock<EntryRecords>(old, out, count);
+}
+const Byte* convertNoteRecords(const Byte* old, Byte* out, std::size_t count) {
+  return convertBlock<NoteRecords>(old, out, count);
+}
+const Byte* convertKeywordRecords(const Byte* old, Byte* out, std::size_t count) {
+  return convertBlock<KeywordRecords>(old, out, count);
+}
+
+const Byte* takeBytesAsTheyAre(const Byte* old, Byte*, std::size_t) { return old; }
 
 bool hasOverlongText(const RecordKind& kind, const Byte* old) {
   return std::any_of(kind.texts.begin(), kind.texts.end(),
@@ -95,13 +115,14 @@ std::size_t meaningfulSpans(const RecordKind& kind, const Byte* converted, ByteS
   return count;
 }
 
-std::size_t firstMeaningfulDifference(const RecordKind* kind, const Byte* converted, const Byte* found,
+std::size_t firstMeaningfulDifference(const RecordKind& kind, const Byte* converted, const Byte* found,
                                       std::size_t count) {
   if (std::memcmp(converted, found, count) == 0) return NoMeaningfulDifference;
-  if (kind == nullptr) return static_cast<std::size_t>(std::mismatch(converted, converted + count, found).first - converted);
-  for (std::size_t start = 0; start < count; start += kind->newSize) {
+  if (everyByteMeaningful(kind))
+    return static_cast<std::size_t>(std::mismatch(converted, converted + count, found).first - converted);
+  for (std::size_t start = 0; start < count; start += kind.newSize) {
     ByteSpan spans[MaxMeaningfulSpans];
-    const std::size_t spanCount = meaningfulSpans(*kind, converted + start, spans);
+    const std::size_t spanCount = meaningfulSpans(kind, converted + start, spans);
     for (std::size_t k = 0; k < spanCount; ++k) {
       const std::size_t from = start + spans[k].offset;
       const std::size_t to = std::min(from + spans[k].length, count);

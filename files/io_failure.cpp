@@ -35,6 +35,13 @@ CauseSituation situationOf(const PendingFailure& failure) {
 
 }  // namespace
 
+PendingFailure failureOf(const char* name, os::Error error) {
+  PendingFailure failure;
+  failure.error = error;
+  copyName(failure.name, name);
+  return failure;
+}
+
 void formatFailureReport(char* text, int number, FailurePlace place) {
   std::snprintf(text, ReportLineRoom, texts::FailureReportLine, number, static_cast<unsigned>(place));
 }

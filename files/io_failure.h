@@ -10,6 +10,7 @@
 #include <cstddef>
 
 #include "files/causes.h"
+#include "files/file_name.h"
 #include "files/failure_place.h"
 #include "os/os.h"
 
@@ -29,6 +30,9 @@ struct PendingFailure {
   // The old file's name as the run found it, for SameFileCause::OldFile.
   char oldName[80] = {};
 };
+
+// The failure of a call on a name, with nothing more to say about it.
+PendingFailure failureOf(const char* name, os::Error error);
 
 // The report's first line for an error number and a check place.
 void formatFailureReport(char* text, int number, FailurePlace place);

@@ -13,13 +13,6 @@ namespace {
 PendingFailure pending;
 static_assert(sizeof pending.name == MaxNameLength + 1, "the report keeps every name a RecordFile keeps");
 
-PendingFailure failureOf(const char* name, os::Error error) {
-  PendingFailure failure;
-  failure.error = error;
-  copyName(failure.name, name);
-  return failure;
-}
-
 void recordFailure(const char* name, os::Error error) { pending = failureOf(name, error); }
 
 void recordFailure(const char* name, int number) { recordFailure(name, os::Error{number, 0}); }

@@ -87,9 +87,9 @@ Error openForReading(const char* name, File& file, FileStamp* stamp = nullptr);
 Error identifyName(const char* name, FileIdentity& identity);
 // The identity of the entry itself: a symbolic link is not followed.
 Error identifyEntry(const char* name, FileIdentity& identity);
-// New files. One decision per platform says what is done with a new name, from what the name
-// leads to or, after the open, from what was opened: the same rules either way, so that the
-// check of a conversion shows what the conversion does.
+// New files. One decision, the same on every platform (os/new_name_decision.h), says what is done
+// with a new name, from what the name leads to or, after the open, from what was opened: the same
+// rules either way, so that the check of a conversion shows what the conversion does.
 enum class NewNameAction {
   // Not written at all: `refusal` says why.
   Refuse,
@@ -154,6 +154,20 @@ Error rewind(File file);
 // What a name leads to (links followed): Missing is no error. Other is a FIFO or a socket.
 enum class FileKind { Missing, Regular, Directory, Device, Other };
 Error kindOfName(const char* name, FileKind& kind);
+// One look at an old name, as every mode takes it before the open: the name as found (the exact
+// name, or where that leads nowhere its one variant in other ASCII letter case), what it leads
+// to (links followed), and whether this platform's open of an old file refuses that by its kind
+// alone, before it opens anything for data (POSIX: a device, and in a shared folder anything but
+// a regular file or a directory; Windows: nothing). A failure to look is returned, with the name
+// as found so far.
+struct OldNameLook {
+  char name[80] = {};
+  FileKind kind = FileKind::Missing;
+  bool refusedByOpen = false;
+};
+Error lookAtOldName(const char* name, OldNameLook& look);
+// The platform's part of that look: whether its open of an old file refuses a name of this kind.
+bool openRefusesOldFile(FileKind kind);
 // Where a name is a symbolic link, what it says (room bytes, NUL-terminated, cut where longer);
 // else an empty text. Windows: always empty.
 void linkTarget(const char* name, char* target, std::size_t room);
@@ -194,12 +208,6 @@ Error lockDirectory();
 // The working directory's path as the user knows it (UTF-8), cut to fit text's room; "." where
 // the system cannot tell it.
 void currentFolderPath(char* text, std::size_t room);
-// Run by the administrator in a directory that belongs to another user, the program works there
-// as that user and the directory's group, without supplementary groups, so that it creates and
-// reaches only what the owner could; anywhere else, nothing changes. Called right after the
-// directory is entered; returnToOwnIdentity() undoes it before the next directory.
-Error takeOnDirectoryOwner();
-void returnToOwnIdentity();
 void unlockDirectory();
 // Run by the administrator in a directory that belongs to another user, the directory's work is
 // done in a child process that has given up the administrator's rights for good: every descriptor
@@ -208,8 +216,8 @@ void unlockDirectory();
 // true and status the child's (255 where it died by a signal); while it runs, a break is
 // ignored and a termination request or a hang-up passed on to it. Anywhere else ran is false and
 // nothing happens. 13 with the detail UnknownOwner where the user database knows no such
-// owner, 5 with UserDatabaseUnreachable where it cannot be asked.
-Error runAsDirectoryOwner(int (*run)(), int& status, bool& ran);
+// owner, 5 with UserDatabaseUnreachable where it cannot be asked. The child calls run(job).
+Error runAsDirectoryOwner(int (*run)(const void* job), const void* job, int& status, bool& ran);
 // Judges, for the identity the work is done as, whether the working directory is shared: its
 // owner is another user (not the administrator), others or its group may write it (but a group
 // that is the user's own primary group and has no other user known in it), an ACL grants others

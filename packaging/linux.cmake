@@ -21,6 +21,9 @@ foreach(text LIESMICH.txt README.txt)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/linux/${text} ${CMAKE_CURRENT_BINARY_DIR}/keeper/${text} @ONLY)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/keeper/${text} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endforeach()
+# The reference, where every detail the keeper's texts and the manual pages leave out is looked
+# up, beside them in every package.
+install(FILES ${PROJECT_SOURCE_DIR}/doc/reference.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The licence and the manual page as they are; the .deb has its own forms (debian.cmake).
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT plain-docs)
 install(FILES ${VELT_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT plain-docs)

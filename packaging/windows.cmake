@@ -1,12 +1,14 @@
 # The .zip that Windows users download: one folder veltconv-VERSION-windows-x86_64/ holding the
-# program, LIESMICH.txt (German) and README.txt (English) for its users, and LICENSE.txt. The
-# texts get CR LF line ends and UTF-8 with a byte order mark, so that Notepad shows them right on
+# program, LIESMICH.txt (German) and README.txt (English) for its users, the reference
+# (doc/reference.md, as reference.txt so that Notepad opens it) and LICENSE.txt. The texts get CR LF line ends and UTF-8 with a byte order mark, so that Notepad shows them right on
 # every Windows.
 set(VELT_WINDOWS_TEXTS ${CMAKE_CURRENT_BINARY_DIR}/windows-texts)
 string(ASCII 239 187 191 byte_order_mark)
-foreach(text LIESMICH.txt README.txt LICENSE.txt)
+foreach(text LIESMICH.txt README.txt reference.txt LICENSE.txt)
   if(text STREQUAL "LICENSE.txt")
     set(source ${PROJECT_SOURCE_DIR}/LICENSE)
+  elseif(text STREQUAL "reference.txt")
+    set(source ${PROJECT_SOURCE_DIR}/doc/reference.md)
   else()
     set(source ${CMAKE_CURRENT_LIST_DIR}/windows/${text})
   endif()

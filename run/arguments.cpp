@@ -63,19 +63,23 @@ void writeAnswer(const char* const (&lines)[Count]) {
   os::endRun(CompleteStatus);
 }
 
-}  // namespace
-
-Arguments readArguments(int argc, const char* const argv[]) {
-  Arguments arguments;
+// The options of the command line as given, before one of them decides the action.
+struct GivenModes {
   bool help = false;
   bool version = false;
   bool check = false;
   bool verify = false;
-  const char* verifyOption = nullptr;
-  const char* overwriteOption = nullptr;
   // Where the first --export and the first --check or --verify stand.
   int exportAt = 0;
   int otherModeAt = 0;
+};
+
+// Reads every argument in turn: the folders, the first unknown option, --overwrite and the
+// pair of options refused together go into arguments, the modes asked for into the result.
+GivenModes readEachArgument(int argc, const char* const argv[], Arguments& arguments) {
+  GivenModes given;
+  const char* verifyOption = nullptr;
+  const char* overwriteOption = nullptr;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string spelled = dashedForm(argv[i]);
@@ -86,15 +90,15 @@ Arguments readArguments(int argc, const char* const argv[]) {
     } else if (argument == "--") {
       optionsEnded = true;
     } else if (isHelp(argument)) {
-      help = true;
+      given.help = true;
     } else if (argument == "--version") {
-      version = true;
+      given.version = true;
     } else if (argument == "--check") {
-      check = true;
-      if (otherModeAt == 0) otherModeAt = i;
+      given.check = true;
+      if (given.otherModeAt == 0) given.otherModeAt = i;
     } else if (argument == "--verify") {
-      if (otherModeAt == 0) otherModeAt = i;
-      verify = true;
+      if (given.otherModeAt == 0) given.otherModeAt = i;
+      given.verify = true;
       verifyOption = argv[i];
       // The later of the two is the one refused.
       if (overwriteOption != nullptr) {
@@ -102,39 +106,47 @@ Arguments readArguments(int argc, const char* const argv[]) {
         arguments.earlierOption = overwriteOption;
       }
     } else if (isOverwrite(argument)) {
-      arguments.overwrite = true;
+      arguments.options.overwrite = true;
       overwriteOption = argv[i];
       if (verifyOption != nullptr) {
         arguments.laterOption = argv[i];
         arguments.earlierOption = verifyOption;
       }
     } else if (isExport(argument)) {
-      if (exportAt == 0) exportAt = i;
+      if (given.exportAt == 0) given.exportAt = i;
     } else if (argument.starts_with('-') && !slashForm) {
       if (arguments.unknownOption == nullptr) arguments.unknownOption = argv[i];
     } else {
       arguments.folders.push_back(argv[i]);
     }
   }
-  if (help) {
+  return given;
+}
+
+}  // namespace
+
+Arguments readArguments(int argc, const char* const argv[]) {
+  Arguments arguments;
+  const GivenModes given = readEachArgument(argc, argv, arguments);
+  if (given.help) {
     arguments.action = Action::ShowHelp;
-  } else if (version) {
+  } else if (given.version) {
     arguments.action = Action::ShowVersion;
   } else if (arguments.unknownOption != nullptr) {
     arguments.action = Action::RefuseOption;
-  } else if (check && verify) {
+  } else if (given.check && given.verify) {
     arguments.action = Action::RefuseModes;
-  } else if (exportAt != 0 && otherModeAt != 0) {
+  } else if (given.exportAt != 0 && given.otherModeAt != 0) {
     arguments.action = Action::RefuseExportWithMode;
-    arguments.earlierOption = argv[std::min(exportAt, otherModeAt)];
-    arguments.laterOption = argv[std::max(exportAt, otherModeAt)];
-  } else if (exportAt != 0) {
+    arguments.earlierOption = argv[std::min(given.exportAt, given.otherModeAt)];
+    arguments.laterOption = argv[std::max(given.exportAt, given.otherModeAt)];
+  } else if (given.exportAt != 0) {
     arguments.action = Action::Export;
-  } else if (verify && arguments.overwrite) {
+  } else if (given.verify && arguments.options.overwrite) {
     arguments.action = Action::RefuseOverwrite;
-  } else if (check) {
+  } else if (given.check) {
     arguments.action = Action::Check;
-  } else if (verify) {
+  } else if (given.verify) {
     arguments.action = Action::Verify;
   }
   return arguments;

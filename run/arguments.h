@@ -21,6 +21,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "run/options.h"
+
 namespace velt {
 
 enum class Action { Convert, Check, Verify, Export, ShowHelp, ShowVersion, RefuseOption, RefuseModes, RefuseOverwrite,
@@ -32,9 +34,8 @@ struct Arguments {
   std::vector<const char*> folders;
   // The first unknown option, for RefuseOption.
   const char* unknownOption = nullptr;
-  // New files that hold other data are written over too (Convert and Check); export files that
-  // hold other data (Export).
-  bool overwrite = false;
+  // What the mode is given in each folder (--overwrite: Convert, Check and Export).
+  RunOptions options;
   // For RefuseOverwrite: --overwrite and --verify as written, the later one first; for
   // RefuseExportWithMode: --export and the first --check or --verify.
   const char* laterOption = nullptr;

@@ -1,14 +1,12 @@
 #include "run/check.h"
 
-#include <cstdio>
-
 #include "console/console.h"
-#include "console/shown_name.h"
 #include "console/texts.h"
-#include "convert/records.h"
 #include "files/io_failure.h"
 #include "files/record_file.h"
 #include "os/os.h"
+#include "run/check_old_files.h"
+#include "run/check_space.h"
 #include "run/folders.h"
 #include "run/own_output.h"
 #include "run/step_frame.h"
@@ -17,20 +15,6 @@
 namespace velt {
 
 namespace {
-
-constexpr std::size_t ShownOverlong = 5;
-
-// What reading one old file found.
-struct OldFinding {
-  char name[MaxNameLength + 1] = {};
-  bool read = false;
-  std::int64_t records = 0;  // whole records; bytes for a copied file
-  std::size_t partBytes = 0;
-  std::int64_t overlongRecords = 0;
-  std::int64_t firstOverlong[ShownOverlong] = {};
-  // The status its open gives the conversion.
-  int status = CompleteStatus;
-};
 
 // What the create of one new name would meet.
 struct NewFinding {
@@ -48,162 +32,10 @@ struct NewFinding {
   bool keptFromOverwriting = false;
 };
 
-// What the file system has left for the new files, taken step by step as the conversion takes
-// it: the space line shows the blocks, and where no file can be created any more the create of
-// the step that meets it fails with 28.
-struct Room {
-  // Where the file system could not be asked, nothing is counted and the space line says why.
-  os::Error failure;
-  os::Space space;
-  std::uint64_t neededBlocks = 0;
-  std::uint64_t availableBlocks = 0;
-};
-
-Room measureRoom() {
-  Room room;
-  room.failure = os::freeSpace(room.space);
-  if (room.space.blockBytes == 0) room.space.blockBytes = 1;
-  room.availableBlocks = room.space.freeBlocks;
-  return room;
-}
-
-// One more file on the file system; false where none can be created.
-bool takeFile(Room& room) {
-  if (room.failure || !room.space.filesCounted) return true;
-  if (room.space.freeFiles == 0) return false;
-  --room.space.freeFiles;
-  return true;
-}
-
-// A step's new file written with what emptying or replacing its old content frees; false where
-// the disk fills before it is whole.
-bool takeBlocks(Room& room, std::uint64_t bytes, std::uint64_t reusableBytes) {
-  if (room.failure) return true;
-  const std::uint64_t blockBytes = room.space.blockBytes;
-  room.neededBlocks += (bytes + blockBytes - 1) / blockBytes;
-  room.availableBlocks += reusableBytes / blockBytes;
-  return room.neededBlocks <= room.availableBlocks;
-}
-
 void writeCause(const char* name, os::Error error) {
-  PendingFailure failure;
-  failure.error = error;
-  std::snprintf(failure.name, sizeof failure.name, "%s", name);
   char text[ReportLineRoom];
-  formatFailureCause(text, failure);
+  formatFailureCause(text, failureOf(name, error));
   console::writeLine(text);
-}
-
-using console::writeCount;
-
-// The kind of what an old name leads to, by its exact name or its one case variant; a name that
-// cannot be looked at is left to the open, which reports why.
-os::FileKind oldFileKind(const char* name, char (&found)[MaxNameLength + 1]) {
-  std::snprintf(found, sizeof found, "%s", name);
-  os::FileKind kind = os::FileKind::Missing;
-  if (os::kindOfName(name, kind) || kind != os::FileKind::Missing) return kind;
-  if (os::findIgnoringCase(name, found, sizeof found) != os::NameMatch::One) return os::FileKind::Missing;
-  if (os::kindOfName(found, kind)) return os::FileKind::Missing;
-  return kind;
-}
-
-void readWhole(const ConversionStep& step, RecordFile& old, OldFinding& finding) {
-  const Byte* block = oldBlock().data();
-  // Only a kind with texts can hold an overlong one.
-  const bool scan = !isCopy(step) && !step.kind->texts.empty();
-  readOldFile(step, old, [&](std::size_t records) {
-    for (std::size_t i = 0; scan && i < records; ++i) {
-      if (!hasOverlongText(*step.kind, block + i * step.kind->oldSize)) continue;
-      if (finding.overlongRecords < static_cast<std::int64_t>(ShownOverlong))
-        finding.firstOverlong[finding.overlongRecords] = finding.records + static_cast<std::int64_t>(i) + 1;
-      ++finding.overlongRecords;
-    }
-    finding.records += static_cast<std::int64_t>(records);
-  });
-  finding.partBytes = old.partRecordBytes;
-}
-
-// Where an old name is a link, where it leads: its target's rights do not tell who may reach it.
-void writeLinkTarget(const char* name) {
-  char target[256];
-  os::linkTarget(name, target, sizeof target);
-  if (target[0] == '\0') return;
-  char shown[256];
-  console::copyShownName(shown, sizeof shown, target);
-  console::writeText(texts::LinkTargetStart);
-  console::writeText(shown);
-  console::writeText(texts::LinkTargetEnd);
-}
-
-// What the conversion does with texts longer than their room, and which records to look at in
-// Velt afterwards: lines of their own, so that each fits 80 columns whatever the numbers.
-void writeOverlongLines(const OldFinding& finding) {
-  console::writeText(texts::OverlongTextsStart);
-  console::writeNumber(finding.overlongRecords);
-  console::writeLine(texts::OverlongTextsEnd);
-  console::writeLine(texts::OverlongTextsLookLine);
-  console::writeText(texts::OverlongNumbersStart);
-  const auto shown = static_cast<std::int64_t>(ShownOverlong);
-  for (std::int64_t i = 0; i < finding.overlongRecords && i < shown; ++i) {
-    if (i > 0) console::writeText(texts::ListSeparator);
-    console::writeNumber(finding.firstOverlong[i]);
-  }
-  if (finding.overlongRecords > shown) {
-    console::writeText(texts::OverlongNumbersMoreStart);
-    console::writeNumber(finding.overlongRecords - shown);
-    console::writeText(texts::OverlongNumbersMoreEnd);
-  }
-  console::endLine();
-}
-
-void writeOldLine(const ConversionStep& step, const OldFinding& finding) {
-  console::writeText(texts::Indent);
-  console::writeText(finding.name);
-  writeLinkTarget(finding.name);
-  console::writeText(texts::NameEnd);
-  if (isCopy(step)) {
-    writeCount(finding.records, texts::OneByte, texts::ManyBytes);
-    return console::endLine();
-  }
-  writeCount(finding.records * static_cast<std::int64_t>(step.kind->oldSize) + static_cast<std::int64_t>(finding.partBytes),
-             texts::OneByteAndMore, texts::ManyBytesAndMore);
-  writeCount(finding.records, texts::OneRecord, texts::ManyRecords);
-  if (finding.partBytes != 0) {
-    console::writeText(texts::PartRecordStart);
-    writeCount(static_cast<std::int64_t>(finding.partBytes), texts::OneByte, texts::ManyBytes);
-    console::writeText(texts::PartRecordEnd);
-  }
-  console::endLine();
-  if (finding.overlongRecords != 0) writeOverlongLines(finding);
-}
-
-// Opens and reads one old file whole, as its step would, and leaves it open for the check of
-// its new name, which is made from it. An I/O error of the open or a read ends the program with
-// the failure report at the step's place.
-OldFinding checkOldFile(const ConversionStep& step, RecordFile& old) {
-  OldFinding finding;
-  // A FIFO's data would be gone for the conversion. A device, and in a shared folder anything
-  // but a regular file, is refused by the open's first look, which opens nothing for data.
-  if (oldFileKind(step.oldName, finding.name) == os::FileKind::Other && !os::workingDirectoryShared()) {
-    console::writeText(texts::Indent);
-    console::writeText(finding.name);
-    console::writeLine(texts::OldFileNotReadEnd);
-    return finding;
-  }
-  old.bind(step.oldName);
-  if (const PendingFailure failure = old.tryOpen(oldRecordSize(step)); failure.error) {
-    if (failure.error.number == InputOutputError) reportIoFailure(failure, step.places.openOld);
-    char text[ReportLineRoom];
-    formatFailureCause(text, failure);
-    console::writeLine(text);
-    finding.status = step.missingOldFileAborts ? AbortStatus : failure.error.number;
-    return finding;
-  }
-  std::snprintf(finding.name, sizeof finding.name, "%.*s", static_cast<int>(MaxNameLength), old.name);
-  readWhole(step, old, finding);
-  finding.read = true;
-  writeOldLine(step, finding);
-  return finding;
 }
 
 void writeNewLine(const char* name, const char* text) {
@@ -214,7 +46,6 @@ void writeNewLine(const char* name, const char* text) {
 }
 
 std::uint64_t newBytes(const ConversionStep& step, const OldFinding& old) {
-  if (isCopy(step)) return static_cast<std::uint64_t>(old.records);
   const RecordKind& kind = *step.kind;
   const std::uint64_t records = static_cast<std::uint64_t>(old.records) + kind.zeroRecordsBefore + kind.zeroRecordsAfter;
   return records * kind.newSize;
@@ -253,9 +84,9 @@ bool writeJudgement(const ConversionStep& step, const NewFileJudgement& judgemen
     return true;
   }
   console::writeText(texts::OtherDataFromStart);
-  if (!isCopy(step)) {
+  if (step.kind->countedInRecords) {
     console::writeText(texts::OtherDataFromRecord);
-    console::writeNumber(static_cast<std::int64_t>(judgement.otherFrom / newRecordSize(step) + 1));
+    console::writeNumber(static_cast<std::int64_t>(judgement.otherFrom / step.kind->newSize + 1));
     console::writeText(texts::ListSeparator);
   }
   console::writeText(texts::OtherDataFromByte);
@@ -264,74 +95,64 @@ bool writeJudgement(const ConversionStep& step, const NewFileJudgement& judgemen
   return true;
 }
 
-// What the create of a new name does, by the plan the conversion carries out (planNewFile()),
-// shown under the name the create writes: its refusal, with its cause as the failure report's
-// second line would give it, or what the name leads to: nothing yet, a file that is emptied or
-// replaced (with what the comparison before the first step found in it), or a device or FIFO
-// written as it is (the full device ends the step at its first write with 28). A create on a
-// file system that can take no more files is 28 too. An I/O error ends the program with the
-// failure report at the create's place.
-NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const RecordFile& oldFile,
-                        const NewFileJudgement& judgement, Room& room) {
+// The create's refusal, with its cause as the failure report's second line would give it; an
+// I/O error ends the program with the failure report at the create's place.
+NewFinding refuseName(const char* name, const PendingFailure& failure, FailurePlace createSite) {
+  endOnFailure(name, failure.error.number == InputOutputError ? failure.error : os::Error{}, createSite);
+  char text[ReportLineRoom];
+  formatFailureCause(text, failure);
+  console::writeLine(text);
   NewFinding finding;
-  const NewFilePlan plan = planNewFile(step.newName, oldFile.file);
-  const char* name = plan.name;
-  const FailurePlace createSite = step.places.createNew;
-  const auto refuse = [&](const PendingFailure& failure) {
-    endOnFailure(name, failure.error.number == InputOutputError ? failure.error : os::Error{}, createSite);
-    char text[ReportLineRoom];
-    formatFailureCause(text, failure);
-    console::writeLine(text);
-    finding.status = failure.error.number;
+  finding.status = failure.error.number;
+  return finding;
+}
+
+// A missing name: created, where the file system can take one more file.
+NewFinding checkCreatedName(const char* name, Room& room) {
+  NewFinding finding;
+  if (!takeFile(room)) {
+    finding.noFileLeft = true;
+    writeCause(name, os::Error{DiskFull, 0});
     return finding;
-  };
-  const auto refuseWith = [&](os::Error error) {
-    PendingFailure failure;
-    failure.error = error;
-    std::snprintf(failure.name, sizeof failure.name, "%s", name);
-    return refuse(failure);
-  };
-  switch (plan.host.action) {
-    case os::NewNameAction::Refuse:
-      return refuse(plan.refusal);
-    case os::NewNameAction::Create:
-      if (!takeFile(room)) {
-        finding.noFileLeft = true;
-        writeCause(name, os::Error{DiskFull, 0});
-        return finding;
-      }
-      writeNewLine(name, texts::NewFileCreated);
-      return finding;
-    case os::NewNameAction::WriteAsItIs: {
-      finding.takesNoSpace = true;
-      bool full = false;
-      if (const os::Error error = os::leadsToFullDevice(name, full)) return refuseWith(error);
-      if (full && writesAnything(step, old)) {
-        // What the report of the step's first write would say.
-        writeCause(name, os::Error{DiskFull, 0});
-        finding.status = DiskFull;
-        return finding;
-      }
-      writeNewLine(name, texts::NewFileWrittenAsItIs);
-      return finding;
-    }
-    case os::NewNameAction::CutInPlace:
-    case os::NewNameAction::Replace:
-      break;
   }
-  // Emptied in place or replaced by a fresh file: either way, a file of this name alone frees
-  // its blocks before the new one is written, and one with other names keeps them for those
-  // names.
+  writeNewLine(name, texts::NewFileCreated);
+  return finding;
+}
+
+// A device or a FIFO, written as it is: the full device ends the step at its first write.
+NewFinding checkNameWrittenAsItIs(const ConversionStep& step, const OldFinding& old, const char* name) {
+  bool full = false;
+  if (const os::Error error = os::leadsToFullDevice(name, full))
+    return refuseName(name, failureOf(name, error), step.places.createNew);
+  NewFinding finding;
+  finding.takesNoSpace = true;
+  if (full && writesAnything(step, old)) {
+    // What the report of the step's first write would say.
+    writeCause(name, os::Error{DiskFull, 0});
+    finding.status = DiskFull;
+    return finding;
+  }
+  writeNewLine(name, texts::NewFileWrittenAsItIs);
+  return finding;
+}
+
+// An existing file, emptied in place or replaced by a fresh file: either way, a file of this
+// name alone frees its blocks before the new one is written, and one with other names keeps
+// them for those names. What the comparison before the first step found in it decides whether
+// the conversion writes it.
+NewFinding checkFileToEmpty(const ConversionStep& step, const NewFileJudgement& judgement, const char* name,
+                            bool replaced, Room& room, const RunOptions& options) {
+  NewFinding finding;
   os::Stored stored;
   const bool sole = !os::storedSize(name, stored) && stored.soleName;
   if (sole) finding.reusableBytes = stored.bytes;
-  if (plan.host.action == os::NewNameAction::Replace) {
+  if (replaced) {
     // The fresh file is created while the old one is still open; a file of this name alone is
     // gone once it is closed.
     finding.noFileLeft = !takeFile(room);
     if (sole && room.space.filesCounted && !finding.noFileLeft) ++room.space.freeFiles;
   }
-  if (overwritingOtherDataAllowed()) {
+  if (options.overwrite) {
     writeNewLine(name, texts::NewFileOverwritten);
     return finding;
   }
@@ -343,6 +164,31 @@ NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const
   return finding;
 }
 
+// What the create of a new name does, by the plan the conversion carries out (planNewFile()),
+// shown under the name the create writes: its refusal, with its cause as the failure report's
+// second line would give it, or what the name leads to: nothing yet, a file that is emptied or
+// replaced (with what the comparison before the first step found in it), or a device or FIFO
+// written as it is (the full device ends the step at its first write with 28). A create on a
+// file system that can take no more files is 28 too. An I/O error ends the program with the
+// failure report at the create's place.
+NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const RecordFile& oldFile,
+                        const NewFileJudgement& judgement, Room& room, const RunOptions& options) {
+  const NewFilePlan plan = planNewFile(step.newName, oldFile.file);
+  const char* name = plan.name;
+  switch (plan.host.action) {
+    case os::NewNameAction::Refuse:
+      return refuseName(name, plan.refusal, step.places.createNew);
+    case os::NewNameAction::Create:
+      return checkCreatedName(name, room);
+    case os::NewNameAction::WriteAsItIs:
+      return checkNameWrittenAsItIs(step, old, name);
+    case os::NewNameAction::CutInPlace:
+    case os::NewNameAction::Replace:
+      break;
+  }
+  return checkFileToEmpty(step, judgement, name, plan.host.action == os::NewNameAction::Replace, room, options);
+}
+
 bool isKept(const NewFileJudgement& judgement) {
   return judgement.judgement == Judgement::OtherData || judgement.judgement == Judgement::Unreadable;
 }
@@ -350,8 +196,8 @@ bool isKept(const NewFileJudgement& judgement) {
 // The comparison of the new files before the first step (not with --overwrite): each name's
 // judgement. A call of it that failed ends the program with its failure report, as the
 // conversion's does, unless a file is kept (106) in a folder that holds an archive.
-void judgeNewFiles(NewFileJudgement (&judgements)[StepCount], bool aborts) {
-  if (overwritingOtherDataAllowed()) return;
+void judgeNewFiles(NewFileJudgement (&judgements)[StepCount], bool aborts, const RunOptions& options) {
+  if (options.overwrite) return;
   const auto steps = conversionSteps();
   bool kept = false;
   const NewFileJudgement* failed = nullptr;
@@ -376,50 +222,56 @@ NewFinding checkUnreachedName(const ConversionStep& step, const NewFileJudgement
   return finding;
 }
 
-// The blocks the new files of the steps the conversion reaches need against the blocks free to
-// this user and those that the existing new files of one name hold, which emptying or replacing
-// them frees.
-void writeSpaceLine(const Room& room) {
-  if (room.failure) return writeCause(texts::SpaceName, room.failure);
-  const std::uint64_t blockBytes = room.space.blockBytes;
-  const bool tooLittle = room.neededBlocks > room.availableBlocks;
-  char amount[32];
-  console::writeText(texts::SpaceLineStart);
-  formatStorage(amount, sizeof amount, room.neededBlocks * blockBytes, true);
-  console::writeText(amount);
-  console::writeText(tooLittle ? texts::SpaceTooLittle : texts::SpaceEnough);
-  formatStorage(amount, sizeof amount, room.availableBlocks * blockBytes, false);
-  console::writeText(amount);
-  console::writeText(texts::SpaceLineEnd);
-  console::endLine();
-}
+// What the look at the new names found, step by step in the conversion's order.
+struct NewNamesLook {
+  NewFinding created[StepCount];
+  // The status the conversion would end with, but for a full disk, and the step it stops at.
+  int status = CompleteStatus;
+  std::size_t stoppedAt = StepCount;
+  Room room;
+  // The first step at which the disk is full, and whether its create already finds no file left.
+  std::size_t fullAt = StepCount;
+  bool fullAtCreate = false;
+};
 
-// What a file-size limit does to a step's writes, as the conversion makes them: 27 where a write
-// would begin at the limit, 101 where one would cross it (it stores what fits), 0 where all fit.
-int fileSizeLimitStatus(const ConversionStep& step, const OldFinding& old, std::uint64_t limit) {
-  std::uint64_t at = 0;
-  const auto write = [&](std::uint64_t bytes) {
-    if (bytes == 0) return CompleteStatus;
-    if (at >= limit) return FileTooLarge;
-    if (at + bytes > limit) return ShortWrite;
-    at += bytes;
-    return CompleteStatus;
-  };
-  const RecordKind* kind = step.kind;
-  const std::uint64_t recordBytes = kind != nullptr ? kind->newSize : 1;
-  const std::size_t before = kind != nullptr ? kind->zeroRecordsBefore : 0;
-  const std::size_t after = kind != nullptr && old.partBytes == 0 ? kind->zeroRecordsAfter : 0;
-  for (std::size_t i = 0; i < before; ++i)
-    if (const int status = write(recordBytes)) return status;
-  const std::uint64_t perBlock = recordsPerBlock(step);
-  for (auto records = static_cast<std::uint64_t>(old.records); records > 0;) {
-    const std::uint64_t block = records < perBlock ? records : perBlock;
-    if (const int status = write(block * recordBytes)) return status;
-    records -= block;
+// The status the conversion would end with: the first in its order. The new names of the steps
+// after it, and of its own step where its old file fails, are never reached. A full disk does not
+// end the look: the later names are shown, and their space counted, so that one check tells all
+// the room the conversion needs.
+NewNamesLook checkNewNames(const OldFinding (&old)[StepCount], const RecordFile (&oldFiles)[StepCount],
+                           const NewFileJudgement (&judgements)[StepCount], bool aborts, const RunOptions& options) {
+  const auto steps = conversionSteps();
+  std::uint64_t limit = 0;
+  const bool limited = os::fileSizeLimit(limit);
+  NewNamesLook look;
+  look.room = measureRoom();
+  int& status = look.status;
+  for (std::size_t i = 0; i < StepCount; ++i) {
+    if (status == CompleteStatus && old[i].status != CompleteStatus) {
+      status = old[i].status;
+      look.stoppedAt = i;
+    }
+    if (status != CompleteStatus) {
+      look.created[i] = checkUnreachedName(steps[i], judgements[i], aborts);
+      continue;
+    }
+    const NewFinding& created = look.created[i] = checkNewName(steps[i], old[i], oldFiles[i], judgements[i], look.room, options);
+    status = created.status;
+    if (status == CompleteStatus) {
+      // Within a step the file-size limit meets its writes before the end of its old file shows
+      // a part-record.
+      if (limited && old[i].read && !created.takesNoSpace) status = fileSizeLimitStatus(steps[i], old[i], limit);
+      const std::uint64_t bytes = created.takesNoSpace ? 0 : newBytes(steps[i], old[i]);
+      const bool fits = takeBlocks(look.room, bytes, created.reusableBytes);
+      if ((!fits || created.noFileLeft) && look.fullAt == StepCount) {
+        look.fullAt = i;
+        look.fullAtCreate = created.noFileLeft;
+      }
+      if (status == CompleteStatus && old[i].partBytes != 0) status = ShortRead;
+    }
+    if (status != CompleteStatus) look.stoppedAt = i;
   }
-  for (std::size_t i = 0; i < after; ++i)
-    if (const int status = write(recordBytes)) return status;
-  return CompleteStatus;
+  return look;
 }
 
 void writeVerdict(int status) {
@@ -433,89 +285,36 @@ void writeVerdict(int status) {
 
 }  // namespace
 
-void formatStorage(char* text, std::size_t room, std::uint64_t bytes, bool roundUp) {
-  constexpr std::size_t LastUnit = sizeof texts::StorageUnits / sizeof texts::StorageUnits[0] - 1;
-  std::size_t unit = 0;
-  std::uint64_t unitBytes = 1;
-  while (unit < LastUnit && bytes / unitBytes >= 1024) {
-    unitBytes *= 1024;
-    ++unit;
-  }
-  std::uint64_t amount = bytes / unitBytes + (roundUp && bytes % unitBytes != 0 ? 1 : 0);
-  // 1023.5 KiB rounded up is 1 MiB.
-  if (amount == 1024 && unit < LastUnit) {
-    amount = 1;
-    ++unit;
-  }
-  std::snprintf(text, room, texts::StorageAmount, static_cast<unsigned long long>(amount),
-                amount == 1 && unit == 0 ? texts::OneStorageByte : texts::StorageUnits[unit]);
-}
-
-int checkFolder() {
+int checkFolder(const RunOptions& options) {
   // Under the run lock, so that no conversion writes the files while they are looked at.
   lockWorkingDirectory();
   const auto steps = conversionSteps();
   protectOldFiles();
 
   OldFinding old[StepCount];
-  NewFinding created[StepCount];
   console::writeLine(texts::OldFilesLine);
   RecordFile oldFiles[StepCount];
   for (std::size_t i = 0; i < StepCount; ++i) old[i] = checkOldFile(steps[i], oldFiles[i]);
   const bool aborts = old[0].status == AbortStatus;
   NewFileJudgement judgements[StepCount];
-  judgeNewFiles(judgements, aborts);
+  judgeNewFiles(judgements, aborts, options);
   console::writeLine(texts::NewFilesLine);
-  // The status the conversion would end with: the first in its order. The new names of the
-  // steps after it, and of its own step where its old file fails, are never reached. A full
-  // disk does not end the look: the later names are shown, and their space counted, so that one
-  // check tells all the room the conversion needs.
-  std::uint64_t limit = 0;
-  const bool limited = os::fileSizeLimit(limit);
-  int status = CompleteStatus;
-  Room room = measureRoom();
-  std::size_t fullAt = StepCount, stoppedAt = StepCount;
-  bool fullAtCreate = false;
-  for (std::size_t i = 0; i < StepCount; ++i) {
-    if (status == CompleteStatus && old[i].status != CompleteStatus) {
-      status = old[i].status;
-      stoppedAt = i;
-    }
-    if (status != CompleteStatus) {
-      created[i] = checkUnreachedName(steps[i], judgements[i], aborts);
-      continue;
-    }
-    created[i] = checkNewName(steps[i], old[i], oldFiles[i], judgements[i], room);
-    status = created[i].status;
-    if (status == CompleteStatus) {
-      // Within a step the file-size limit meets its writes before the end of its old file shows
-      // a part-record.
-      if (limited && old[i].read && !created[i].takesNoSpace) status = fileSizeLimitStatus(steps[i], old[i], limit);
-      const std::uint64_t bytes = created[i].takesNoSpace ? 0 : newBytes(steps[i], old[i]);
-      const bool fits = takeBlocks(room, bytes, created[i].reusableBytes);
-      if ((!fits || created[i].noFileLeft) && fullAt == StepCount) {
-        fullAt = i;
-        fullAtCreate = created[i].noFileLeft;
-      }
-      if (status == CompleteStatus && old[i].partBytes != 0) status = ShortRead;
-    }
-    if (status != CompleteStatus) stoppedAt = i;
-  }
+  const NewNamesLook look = checkNewNames(old, oldFiles, judgements, aborts, options);
   for (std::size_t i = 0; i < StepCount; ++i) {
     if (!old[i].read) continue;
     oldFiles[i].close(steps[i].places.closeOld);
   }
+  int status = look.status;
   // The early abort creates nothing: no space is needed.
   if (!aborts) {
-    writeSpaceLine(room);
+    writeSpaceLine(look.room);
     // The step that the full disk stops comes before a later step's failure; within its step, a
     // create that finds no file left comes before everything, a write that finds no block left
     // before the part-record at the end of its old file.
-    if (fullAt < StepCount &&
-        (fullAt < stoppedAt || fullAtCreate || status == ShortRead))
+    if (look.fullAt < StepCount && (look.fullAt < look.stoppedAt || look.fullAtCreate || status == ShortRead))
       status = DiskFull;
     // The comparison of the new files comes before every step, after the early abort.
-    for (const NewFinding& finding : created)
+    for (const NewFinding& finding : look.created)
       if (finding.keptFromOverwriting) status = HoldsOtherData;
   }
   writeVerdict(status);

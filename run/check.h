@@ -3,20 +3,14 @@
 // created, truncated or written and every file's content and times as they were.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include "run/options.h"
 
 namespace velt {
-
-// An amount of storage as the space line shows it: whole units, the largest of Bytes, KiB, MiB
-// and GiB that keeps the number at 1 or more; the need is rounded up, the free space down, so
-// that neither promises more than there is ("40 KiB", "72 GiB").
-void formatStorage(char* text, std::size_t room, std::uint64_t bytes, bool roundUp);
 
 // Checks the archive in the working directory under its run lock: one line per old file and per
 // new name, the space, and the verdict, on standard output. Returns the status the conversion
 // would end with, as far as reading can tell. An old file whose open or read fails with an I/O
 // error ends the program with the failure report at the conversion's place.
-int checkFolder();
+int checkFolder(const RunOptions& options);
 
 }  // namespace velt

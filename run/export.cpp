@@ -29,7 +29,6 @@ constexpr char PathSeparator = '\\';
 constexpr char PathSeparator = '/';
 #endif
 
-bool overwriteAllowed = false;
 
 // The files no export file may be: the old files and the new files the export reads.
 const char* protectedNames[StepCount + ExportTableCount];
@@ -174,16 +173,14 @@ void endIfFolderReplaced(const os::FileIdentity& folder) {
   if (!os::sameFile(now, folder)) endOnFailure(ExportFolder, os::Error{ChangedDuringStep, 0}, FailurePlace::CreateExportFolder);
 }
 
-void writeCount(std::int64_t n, const char* one, const char* many) {
-  console::writeNumber(n);
-  console::writeText(n == 1 ? one : many);
-}
+using console::writeCount;
 
-void exportTable(const ExportTable& table, RecordFile& source, const os::FileIdentity& folder) {
+void exportTable(const ExportTable& table, RecordFile& source, const os::FileIdentity& folder,
+                 const RunOptions& options) {
   char path[MaxNameLength + 1];
   copyPath(path, ExportFolder, table.exportName);
   endIfFolderReplaced(folder);
-  if (!overwriteAllowed) {
+  if (!options.overwrite) {
     if (holdsOtherData(table, source, path)) endOnFailure(path, os::Error{HoldsOtherData, 0}, FailurePlace::ExportFileHoldsOtherData);
     endOnFailure(source.name, os::rewind(source.file), FailurePlace::ReadExportSource);
   }
@@ -214,10 +211,8 @@ void openExportFolder(RecordFile (&sources)[ExportTableCount], os::FileIdentity&
   for (std::size_t i = 0; i < ExportTableCount; ++i) likes[i] = sources[i].file;
   const os::Error error = os::openSubfolder(ExportFolder, likes, ExportTableCount, folder, created);
   if (error.number != SymbolicLink) return endOnFailure(ExportFolder, error, FailurePlace::CreateExportFolder);
-  PendingFailure failure;
-  failure.error = os::Error{SameFile, 0};
+  PendingFailure failure = failureOf(ExportFolder, os::Error{SameFile, 0});
   failure.sameFileCause = SameFileCause::LinkAtNewName;
-  std::snprintf(failure.name, sizeof failure.name, "%s", ExportFolder);
   endOnFailure(failure, FailurePlace::CreateExportFolder);
 }
 
@@ -250,9 +245,7 @@ void writeEndLine() {
 
 }  // namespace
 
-void overwriteExportFiles(bool overwrite) { overwriteAllowed = overwrite; }
-
-int exportWorkingDirectory() {
+int exportWorkingDirectory(const RunOptions& options) {
   // Judged first, as in a conversion: in a shared folder the new files are read, and the export
   // files written, by the rules of a shared folder.
   os::judgeWorkingDirectory();
@@ -268,7 +261,7 @@ int exportWorkingDirectory() {
   os::FileIdentity folder;
   bool created = false;
   openExportFolder(sources, folder, created);
-  for (std::size_t i = 0; i < ExportTableCount; ++i) exportTable(exportTables()[i], sources[i], folder);
+  for (std::size_t i = 0; i < ExportTableCount; ++i) exportTable(exportTables()[i], sources[i], folder, options);
   console::writeText(texts::NotExportedStart);
   console::writeLine(NotExportedNames);
   // The files' names reach the disk, and the folder's own where it was made.

@@ -8,13 +8,13 @@
 // spreadsheet saved over it) is kept, with 106, unless the user allows overwriting it.
 #pragma once
 
+#include "run/options.h"
+
 namespace velt {
 
-// Set from the command line before the first folder: --overwrite.
-void overwriteExportFiles(bool overwrite);
-
-// One export in the working directory. Returns 0 when it completed; a failure or a break ends
+// One export in the working directory, with the export files that hold other data written over
+// where options.overwrite says so. Returns 0 when it completed; a failure or a break ends
 // the program where it is found, with its report and status.
-int exportWorkingDirectory();
+int exportWorkingDirectory(const RunOptions& options);
 
 }  // namespace velt

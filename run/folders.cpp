@@ -10,6 +10,7 @@
 #include "os/os.h"
 #include "files/causes.h"
 #include "run/refusal.h"
+#include "run/steps.h"
 
 namespace velt {
 
@@ -17,6 +18,17 @@ namespace {
 
 // The name given for the folder of the current run; none for the current folder.
 const char* givenFolderName = nullptr;
+
+// One folder's run as the platform starts it, in this process or in one of the owner's.
+struct FolderJob {
+  FolderRun run;
+  const RunOptions& options;
+};
+
+int runJob(const void* job) {
+  const FolderJob& folderJob = *static_cast<const FolderJob*>(job);
+  return folderJob.run(folderJob.options);
+}
 
 struct NamedFolder {
   const char* name;
@@ -60,12 +72,12 @@ void enter(const NamedFolder& named) {
 
 // The administrator's work in another user's folder is done by a process of the owner's, one
 // per folder, so that the administrator is the administrator again in the next.
-int runAsOwner(const char* name, FolderRun run) {
+int runAsOwner(const char* name, const FolderJob& job) {
   int status = CompleteStatus;
   bool ran = false;
-  if (const os::Error error = os::runAsDirectoryOwner(run, status, ran)) failOnFolder(name, error);
+  if (const os::Error error = os::runAsDirectoryOwner(runJob, &job, status, ran)) failOnFolder(name, error);
   if (ran) return status;
-  status = run();
+  status = runJob(&job);
   os::unlockDirectory();
   return status;
 }
@@ -89,10 +101,12 @@ void lockWorkingDirectory() {
   endOnFailure(os::LockFileName, error, FailurePlace::LockDirectory);
 }
 
-void runInEachFolder(const char* const* names, std::size_t count, FolderRun run, AfterNonZero after) {
+void runInEachFolder(const char* const* names, std::size_t count, FolderRun run, const RunOptions& options,
+                     AfterNonZero after) {
+  const FolderJob job{run, options};
   if (count == 0) {
     refuseConsoleOnOldFiles();
-    os::endRun(runAsOwner(".", run));
+    os::endRun(runAsOwner(".", job));
   }
   const std::vector<NamedFolder> folders = checkFolders(names, count);
   // Where the console output is an old file of any folder, no folder is touched.
@@ -109,7 +123,7 @@ void runInEachFolder(const char* const* names, std::size_t count, FolderRun run,
     }
     enter(folders[i]);
     givenFolderName = folders[i].name;
-    const int status = runAsOwner(folders[i].name, run);
+    const int status = runAsOwner(folders[i].name, job);
     if (status != CompleteStatus && after == AfterNonZero::Stop) os::endRun(status);
     if (firstNonZero == CompleteStatus) firstNonZero = status;
   }

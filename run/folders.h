@@ -4,13 +4,13 @@
 
 #include <cstddef>
 
-#include "run/steps.h"
+#include "run/options.h"
 
 namespace velt {
 
-// A run in the working directory, which the loop has made the folder's; returns its status (a
-// failure or a break ends the program from inside the run).
-using FolderRun = int (*)();
+// A run in the working directory, which the loop has made the folder's, with the options of the
+// command line; returns its status (a failure or a break ends the program from inside the run).
+using FolderRun = int (*)(const RunOptions& options);
 
 // What a run that ends with a status other than 0 means for the folders after it: a conversion
 // stops there, untouched folders stay untouched; a check or a verification goes on, since it
@@ -25,7 +25,8 @@ enum class AfterNonZero { Stop, GoOn };
 // the folder, or the lock file where that is another user's or no regular file).
 void lockWorkingDirectory();
 
-[[noreturn]] void runInEachFolder(const char* const* names, std::size_t count, FolderRun run, AfterNonZero after);
+[[noreturn]] void runInEachFolder(const char* const* names, std::size_t count, FolderRun run, const RunOptions& options,
+                                  AfterNonZero after);
 
 // The folder of the run as the user knows it: its name on the command line, or, where none was
 // given, the path of the current folder (never ".").

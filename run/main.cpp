@@ -5,22 +5,20 @@
 #include "os/os.h"
 #include "run/arguments.h"
 #include "run/check.h"
+#include "run/conversion.h"
 #include "run/export.h"
 #include "run/folders.h"
-#include "run/own_output.h"
 #include "run/refusal.h"
-#include "run/steps.h"
 #include "run/verify.h"
 
 namespace {
 
 [[noreturn]] void runInEachFolder(const velt::Arguments& arguments, velt::FolderRun run, velt::AfterNonZero after) {
-  velt::runInEachFolder(arguments.folders.data(), arguments.folders.size(), run, after);
+  velt::runInEachFolder(arguments.folders.data(), arguments.folders.size(), run, arguments.options, after);
 }
 
 [[noreturn]] void runProgram(int argc, const char* const* argv) {
   const velt::Arguments arguments = velt::readArguments(argc, argv);
-  velt::allowOverwritingOtherData(arguments.overwrite);
   switch (arguments.action) {
     case velt::Action::ShowHelp:
       velt::showHelp();
@@ -39,7 +37,6 @@ namespace {
     case velt::Action::Verify:
       runInEachFolder(arguments, velt::verifyFolder, velt::AfterNonZero::GoOn);
     case velt::Action::Export:
-      velt::overwriteExportFiles(arguments.overwrite);
       runInEachFolder(arguments, velt::exportWorkingDirectory, velt::AfterNonZero::Stop);
     case velt::Action::Convert:
       break;

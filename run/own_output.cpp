@@ -14,8 +14,6 @@ namespace velt {
 
 namespace {
 
-bool overwriteAllowed = false;
-
 // The new file's bytes, which the conversion never reads, beside the converted ones of the step
 // frame's buffers: compared piece by piece, so that the second run of a conversion needs little
 // more memory than the first. Fixed, whatever the file sizes.
@@ -35,9 +33,7 @@ os::Error readFully(os::File file, Byte* buffer, std::size_t count, std::size_t&
 
 NewFileJudgement failed(NewFileJudgement judgement, const char* name, os::Error error, FailurePlace site) {
   judgement.judgement = Judgement::Failed;
-  judgement.failure = PendingFailure{};
-  judgement.failure.error = error;
-  std::snprintf(judgement.failure.name, sizeof judgement.failure.name, "%s", name);
+  judgement.failure = failureOf(name, error);
   judgement.site = site;
   return judgement;
 }
@@ -55,25 +51,12 @@ bool holdsFile(const NewFilePlan& plan) {
   return plan.host.action == os::NewNameAction::CutInPlace || plan.host.action == os::NewNameAction::Replace;
 }
 
-// What an old name leads to, by its exact name or its one case variant, put into found; a name
-// that cannot be looked at, or is ambiguous, is Missing here and left to the step's open.
-os::Error oldFileKind(const char* name, char (&found)[MaxNameLength + 1], os::FileKind& kind) {
-  copyName(found, name);
-  kind = os::FileKind::Missing;
-  if (const os::Error error = os::kindOfName(name, kind)) return error;
-  if (kind != os::FileKind::Missing) return {};
-  char variant[MaxNameLength + 1];
-  if (os::findIgnoringCase(name, variant, sizeof variant) != os::NameMatch::One) return {};
-  copyName(found, variant);
-  return os::kindOfName(found, kind);
-}
-
 // One new file against what its open old file gives, read in step with it until the new file
 // ends or differs. The new file is at its start and not empty. A failed read of the old file
 // ends the run at the step's place, as the step's own read would.
 NewFileJudgement compareWith(const ConversionStep& step, NewFileJudgement judgement, RecordFile& old, os::File found) {
-  const RecordKind* kind = step.kind;
-  const std::size_t newSize = newRecordSize(step);
+  const RecordKind& kind = *step.kind;
+  const std::size_t newSize = kind.newSize;
   // Whole records: every piece begins at a record's start.
   const std::size_t pieceBytes = sizeof foundBlock / newSize * newSize;
   std::uint64_t compared = 0;
@@ -107,16 +90,14 @@ NewFileJudgement compareWith(const ConversionStep& step, NewFileJudgement judgem
       if (!expect(ZeroRecord, newSize)) return;
   };
 
-  if (kind != nullptr) expectZeroRecords(kind->zeroRecordsBefore);
+  expectZeroRecords(kind.zeroRecordsBefore);
   if (!decided && !failure) {
     readOldFile(step, old, [&](std::size_t records) {
-      if (kind == nullptr) return expect(oldBlock().data(), records);
-      kind->convertRecords(oldBlock().data(), newBlock().data(), records);
-      return expect(newBlock().data(), records * newSize);
+      return expect(kind.convertRecords(oldBlock().data(), newBlock().data(), records), records * newSize);
     });
   }
   // A conversion that meets a part-record ends before the zero records behind.
-  if (!decided && !failure && kind != nullptr && old.partRecordBytes == 0) expectZeroRecords(kind->zeroRecordsAfter);
+  if (!decided && !failure && old.partRecordBytes == 0) expectZeroRecords(kind.zeroRecordsAfter);
   if (failure) return failedOnNewFile(judgement, failure);
   if (decided) return judgement;
   // All the conversion writes is there: one byte more is more than it writes.
@@ -173,15 +154,13 @@ NewFileJudgement judgeAgainstOldFile(const ConversionStep& step, NewFileJudgemen
 // Whether the early abort leaves the run to step 1. A FIFO is not opened: its writer would lose
 // its reader.
 bool firstOldFileOpens(const ConversionStep& step) {
-  char name[MaxNameLength + 1];
-  os::FileKind kind = os::FileKind::Missing;
-  if (const os::Error error = oldFileKind(step.oldName, name, kind)) endOnFailure(step.oldName, error, step.places.openOld);
-  // In a shared folder a FIFO is refused at the open, as every name that is no regular file.
-  if (kind == os::FileKind::Other) return !os::workingDirectoryShared();
-  if (kind != os::FileKind::Regular) return false;
+  os::OldNameLook look;
+  if (const os::Error error = os::lookAtOldName(step.oldName, look)) endOnFailure(step.oldName, error, step.places.openOld);
+  if (look.kind == os::FileKind::Other) return !look.refusedByOpen;
+  if (look.kind != os::FileKind::Regular) return false;
   RecordFile first;
   first.bind(step.oldName);
-  if (const PendingFailure failure = first.tryOpen(oldRecordSize(step)); failure.error) {
+  if (const PendingFailure failure = first.tryOpen(step.kind->oldSize); failure.error) {
     if (failure.error.number == InputOutputError) reportIoFailure(failure, step.places.openOld);
     return false;
   }
@@ -190,9 +169,6 @@ bool firstOldFileOpens(const ConversionStep& step) {
 }
 
 }  // namespace
-
-void allowOverwritingOtherData(bool allowed) { overwriteAllowed = allowed; }
-bool overwritingOtherDataAllowed() { return overwriteAllowed; }
 
 NewFileJudgement judgeNewFile(const ConversionStep& step) {
   NewFileJudgement judgement;
@@ -208,16 +184,18 @@ NewFileJudgement judgeNewFile(const ConversionStep& step) {
   if (const os::Error error = os::kindOfName(judgement.newName, kind)) return failedOnNewFile(judgement, error);
   if (kind != os::FileKind::Regular) return judgement;
 
-  if (const os::Error error = oldFileKind(step.oldName, judgement.oldName, kind))
-    return failed(judgement, step.oldName, error, step.places.openOld);
-  // In a shared folder the step refuses a FIFO (and a link to one) before its new file is touched.
-  if (kind == os::FileKind::Other)
-    return os::workingDirectoryShared() ? judgement : judgeAgainstOldFile(step, judgement, nullptr);
-  // A missing old file, a directory or an ambiguous name: the step fails at its open.
-  if (kind != os::FileKind::Regular) return judgement;
+  os::OldNameLook look;
+  const os::Error unseen = os::lookAtOldName(step.oldName, look);
+  copyName(judgement.oldName, look.name);
+  if (unseen) return failed(judgement, step.oldName, unseen, step.places.openOld);
+  // Where the open refuses a FIFO (and a link to one), the step fails before its new file is touched.
+  if (look.kind == os::FileKind::Other)
+    return look.refusedByOpen ? judgement : judgeAgainstOldFile(step, judgement, nullptr);
+  // A missing old file, a directory, a device or an ambiguous name: the step fails at its open.
+  if (look.kind != os::FileKind::Regular) return judgement;
   RecordFile old;
   old.bind(step.oldName);
-  if (const PendingFailure failure = old.tryOpen(oldRecordSize(step)); failure.error) {
+  if (const PendingFailure failure = old.tryOpen(step.kind->oldSize); failure.error) {
     // The step fails at its own place, before its new file is touched; a failed call is no reason.
     if (failure.error.number != InputOutputError) return judgement;
     return failed(judgement, failure.name, failure.error, step.places.openOld);
@@ -229,8 +207,8 @@ NewFileJudgement judgeNewFile(const ConversionStep& step) {
   return result;
 }
 
-void refuseToOverwriteOtherData() {
-  if (overwriteAllowed) return;
+void refuseToOverwriteOtherData(const RunOptions& options) {
+  if (options.overwrite) return;
   const auto steps = conversionSteps();
   NewFileJudgement firstFailure;
   for (const ConversionStep& step : steps) {

@@ -14,13 +14,10 @@
 
 #include "files/io_failure.h"
 #include "files/record_file.h"
+#include "run/options.h"
 #include "run/steps.h"
 
 namespace velt {
-
-// --overwrite: new files that hold other data are written over, as any other new file.
-void allowOverwritingOtherData(bool allowed);
-bool overwritingOtherDataAllowed();
 
 enum class Judgement {
   // Not compared: no regular file to keep (missing, a device, a FIFO), a name the step's create
@@ -59,6 +56,6 @@ NewFileJudgement judgeNewFile(const ConversionStep& step);
 // such file in step order, and touches nothing; a person watching is told what to do. The early
 // abort (the first old file cannot be opened) comes first and is left to step 1. Where no file
 // holds other data but a call failed, its failure report ends the run. Else returns.
-void refuseToOverwriteOtherData();
+void refuseToOverwriteOtherData(const RunOptions& options);
 
 }  // namespace velt

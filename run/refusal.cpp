@@ -79,11 +79,8 @@ void failOnRunFolder(const char* path, const os::Error& error, FailurePlace plac
 }
 
 void refuseAnswer(const os::Error& error) {
-  PendingFailure failure;
-  failure.error = error;
-  std::snprintf(failure.name, sizeof failure.name, "%s", texts::StandardOutputName);
   char second[ReportLineRoom];
-  formatFailureCause(second, failure);
+  formatFailureCause(second, failureOf(texts::StandardOutputName, error));
   // The help or the version that cannot be written needs no advice: it asked for nothing.
   refuse(error, FailurePlace::WriteAnswer, second, nullptr);
 }

@@ -20,17 +20,15 @@ std::span<std::uint8_t, BlockBytes> oldBlock() { return oldBytes; }
 std::span<std::uint8_t, 2 * BlockBytes> newBlock() { return newBytes; }
 
 void moveStepData(const ConversionStep& step, RecordFile& old, RecordFile& out) {
-  const RecordKind* kind = step.kind;
-  if (kind != nullptr) writeZeroRecords(out, kind->zeroRecordsBefore, step.places.writeZeroBefore);
+  const RecordKind& kind = *step.kind;
+  writeZeroRecords(out, kind.zeroRecordsBefore, step.places.writeZeroBefore);
   readOldFile(step, old, [&](std::size_t records) {
-    if (kind == nullptr) return out.writeBlock(oldBytes, records, step.places.write);
-    kind->convertRecords(oldBytes, newBytes, records);
-    out.writeBlock(newBytes, records, step.places.write);
+    out.writeBlock(kind.convertRecords(oldBytes, newBytes, records), records, step.places.write);
   });
   // A part-record or records of a file that someone wrote meanwhile: the change is the cause.
   old.endIfChanged(step.places.changed);
   old.endOnPartRecord(step.places.read);
-  if (kind != nullptr) writeZeroRecords(out, kind->zeroRecordsAfter, step.places.writeZeroAfter);
+  writeZeroRecords(out, kind.zeroRecordsAfter, step.places.writeZeroAfter);
 }
 
 }  // namespace velt

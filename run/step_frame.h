@@ -34,7 +34,7 @@ std::span<std::uint8_t, 2 * BlockBytes> newBlock();
 // The whole old records of a step that one block holds, so that their new records fit the new
 // block too.
 constexpr std::size_t recordsPerBlock(const ConversionStep& step) {
-  return std::min(BlockBytes / oldRecordSize(step), 2 * BlockBytes / newRecordSize(step));
+  return std::min(BlockBytes / step.kind->oldSize, 2 * BlockBytes / step.kind->newSize);
 }
 
 // Reads the open old file of a step from where it stands to its end, block by block into
@@ -67,7 +67,7 @@ constexpr std::size_t widestNewRecord() {
 inline constexpr Byte ZeroRecord[widestNewRecord()] = {};
 
 // Moves a step's data from its open old file to its open new one: the kind's zero records in
-// front, every old record converted (a copy's bytes as they are), the end checked (an old file
+// front, every old record converted (copied bytes taken as they are), the end checked (an old file
 // changed meanwhile, then a part-record), and the kind's zero records behind. Returns with both
 // files open.
 void moveStepData(const ConversionStep& step, RecordFile& old, RecordFile& out);

@@ -1,5 +1,6 @@
-// The conversion run: the banner, the fixed table of steps, and the end lines. The check and
-// the verification walk the same rows.
+// The fixed table of a conversion's steps, one row per step: its old and new names, the kind of
+// its records, its console lines and its report places. The conversion (run/conversion.h), the
+// check and the verification walk the same rows.
 #pragma once
 
 #include <cstddef>
@@ -57,8 +58,7 @@ struct StepLines {
 struct ConversionStep {
   const char* oldName;
   const char* newName;
-  // The kind of its records; none for a byte copy, which moves its file as records of one byte
-  // without reading them.
+  // The kind of its records (CopiedBytes for a file that is copied); never null.
   const RecordKind* kind;
   StepLines lines;
   const StepPlaces& places;
@@ -66,10 +66,6 @@ struct ConversionStep {
   // abort lines instead of a failure report.
   bool missingOldFileAborts = false;
 };
-
-constexpr bool isCopy(const ConversionStep& step) { return step.kind == nullptr; }
-constexpr std::size_t oldRecordSize(const ConversionStep& step) { return isCopy(step) ? 1 : step.kind->oldSize; }
-constexpr std::size_t newRecordSize(const ConversionStep& step) { return isCopy(step) ? 1 : step.kind->newSize; }
 
 // The nine steps in the order a conversion runs them.
 inline constexpr std::size_t StepCount = 9;
@@ -82,11 +78,5 @@ void protectOldFiles();
 // standard error is one of the working directory's old files, the program ends with the failure
 // report before anything is written to that stream.
 void refuseConsoleOnOldFiles();
-
-// One conversion run in the working directory, exactly as if the program had been started
-// there: its lock, the banner, the nine steps, the flush of the directory and the end lines.
-// Returns 0 when it completed, 1 after the early abort of a folder that holds no archive; a
-// failure or a break ends the program where it is found, with its report and status.
-int convertWorkingDirectory();
 
 }  // namespace velt

@@ -39,6 +39,8 @@ struct Comparison {
   bool foundEnded = false;
   bool differs = false;
   std::uint64_t differenceAt = 0;
+  // Bytes of the new file beyond all that is expected, once all is compared.
+  std::uint64_t beyond = 0;
 
   // Whether the answer is known: after the first difference or the end of the new file, the
   // expected bytes are only counted.
@@ -49,7 +51,7 @@ struct Comparison {
     if (!decided()) {
       const std::size_t got = found.readBlock(foundPiece(), count, FailurePlace::ReadNewFile);
       if (got < count) foundEnded = true;
-      const std::size_t at = firstMeaningfulDifference(step.kind, expected, foundPiece(), got);
+      const std::size_t at = firstMeaningfulDifference(*step.kind, expected, foundPiece(), got);
       if (at != NoMeaningfulDifference) {
         differs = true;
         differenceAt = expectedBytes + at;
@@ -74,47 +76,48 @@ struct Comparison {
 // A difference in length, in records where it is whole records.
 void writeLengthDifference(const ConversionStep& step, std::uint64_t bytes, const char* way) {
   console::writeText(way);
-  if (!isCopy(step) && bytes % step.kind->newSize == 0) {
+  if (step.kind->countedInRecords && bytes % step.kind->newSize == 0) {
     writeCount(static_cast<std::int64_t>(bytes / step.kind->newSize), texts::OneRecord, texts::ManyRecords);
   } else {
     writeCount(static_cast<std::int64_t>(bytes), texts::OneByte, texts::ManyBytes);
   }
 }
 
-// Reads the old file to its end, converting it block by block, and compares. Returns whether
-// the new file agrees, after its line.
-bool compareFiles(const ConversionStep& step, RecordFile& old, RecordFile& found) {
-  Comparison comparison{step, found};
-  const RecordKind* kind = step.kind;
+// Reads the old file to its end, converting it block by block, and compares; then reads what
+// the new file holds beyond.
+void compareToTheEnd(Comparison& comparison, RecordFile& old) {
+  const RecordKind& kind = *comparison.step.kind;
   const auto expectZeroRecords = [&](std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) comparison.expect(ZeroRecord, kind->newSize);
+    for (std::size_t i = 0; i < count; ++i) comparison.expect(ZeroRecord, kind.newSize);
   };
-  if (kind != nullptr) expectZeroRecords(kind->zeroRecordsBefore);
-  readOldFile(step, old, [&](std::size_t records) {
-    // A copy's bytes are compared as they are; a piece of a kind holds whole new records.
-    const std::size_t perPiece = kind == nullptr ? PieceBytes : PieceBytes / kind->newSize;
+  expectZeroRecords(kind.zeroRecordsBefore);
+  readOldFile(comparison.step, old, [&](std::size_t records) {
+    // A piece holds whole new records.
+    const std::size_t perPiece = PieceBytes / kind.newSize;
     for (std::size_t done = 0; done < records; done += perPiece) {
       const std::size_t piece = std::min(perPiece, records - done);
-      if (kind == nullptr) {
-        comparison.expect(oldBlock().data() + done, piece);
-      } else if (comparison.decided()) {
-        comparison.expectedBytes += piece * kind->newSize;
+      if (comparison.decided()) {
+        comparison.expectedBytes += piece * kind.newSize;
       } else {
-        kind->convertRecords(oldBlock().data() + done * kind->oldSize, convertedPiece(), piece);
-        comparison.expect(convertedPiece(), piece * kind->newSize);
+        comparison.expect(kind.convertRecords(oldBlock().data() + done * kind.oldSize, convertedPiece(), piece),
+                          piece * kind.newSize);
       }
     }
   });
-  const std::size_t partBytes = old.partRecordBytes;
   // A conversion that met a part-record ended before the zero records behind.
-  if (kind != nullptr && partBytes == 0) expectZeroRecords(kind->zeroRecordsAfter);
-  const std::uint64_t beyond = comparison.bytesBeyond();
+  if (old.partRecordBytes == 0) expectZeroRecords(kind.zeroRecordsAfter);
+  comparison.beyond = comparison.bytesBeyond();
+}
 
-  console::writeText(found.name);
+// The new file's line: where it first differs, by how much it is too short or too long, the
+// part-record that ended the conversion, or that it agrees. Returns whether it agrees.
+bool writeComparisonLine(const Comparison& comparison, const RecordFile& old) {
+  const ConversionStep& step = comparison.step;
+  console::writeText(comparison.found.name);
   bool agrees = false;
   if (comparison.differs) {
     console::writeText(texts::DiffersStart);
-    if (!isCopy(step)) {
+    if (step.kind->countedInRecords) {
       console::writeText(texts::DiffersRecord);
       console::writeNumber(static_cast<std::int64_t>(comparison.differenceAt / step.kind->newSize + 1));
       console::writeText(texts::ListSeparator);
@@ -123,26 +126,33 @@ bool compareFiles(const ConversionStep& step, RecordFile& old, RecordFile& found
     console::writeNumber(static_cast<std::int64_t>(comparison.differenceAt));
   } else if (comparison.foundBytes < comparison.expectedBytes) {
     writeLengthDifference(step, comparison.expectedBytes - comparison.foundBytes, texts::TooShortBy);
-  } else if (beyond != 0) {
-    writeLengthDifference(step, beyond, texts::TooLongBy);
-  } else if (partBytes != 0) {
+  } else if (comparison.beyond != 0) {
+    writeLengthDifference(step, comparison.beyond, texts::TooLongBy);
+  } else if (old.partRecordBytes != 0) {
     console::writeText(texts::IncompleteStart);
     console::writeText(old.name);
     console::writeText(texts::IncompleteOldFile);
-    writeCount(static_cast<std::int64_t>(partBytes), texts::OneByte, texts::ManyBytes);
+    writeCount(static_cast<std::int64_t>(old.partRecordBytes), texts::OneByte, texts::ManyBytes);
     console::writeText(texts::IncompleteEnd);
   } else {
     agrees = true;
     console::writeText(texts::AgreesStart);
-    if (isCopy(step)) {
-      writeCount(static_cast<std::int64_t>(comparison.expectedBytes), texts::OneByteEnd, texts::ManyBytesEnd);
-    } else {
+    if (step.kind->countedInRecords) {
       writeCount(static_cast<std::int64_t>(comparison.expectedBytes / step.kind->newSize), texts::OneRecordEnd,
                  texts::ManyRecordsEnd);
+    } else {
+      writeCount(static_cast<std::int64_t>(comparison.expectedBytes), texts::OneByteEnd, texts::ManyBytesEnd);
     }
   }
   console::endLine();
   return agrees;
+}
+
+// Compares a new file with what its old file gives. Returns whether it agrees, after its line.
+bool compareFiles(const ConversionStep& step, RecordFile& old, RecordFile& found) {
+  Comparison comparison{step, found};
+  compareToTheEnd(comparison, old);
+  return writeComparisonLine(comparison, old);
 }
 
 void writeNameLine(const char* name, const char* text) {
@@ -195,14 +205,10 @@ Finding openNewFile(const ConversionStep& step, const RecordFile& old, RecordFil
 // Whether the old name (or its one other letter case) leads to a FIFO or a device, which is not
 // read, as in the check: a FIFO's data would be gone for the conversion, a device may never end.
 bool oldFileIsNotRead(const ConversionStep& step) {
-  char found[MaxNameLength + 1] = {};
-  os::FileKind kind = os::FileKind::Missing;
-  if (os::kindOfName(step.oldName, kind)) return false;
-  if (kind == os::FileKind::Missing && os::findIgnoringCase(step.oldName, found, sizeof found) == os::NameMatch::One &&
-      os::kindOfName(found, kind))
-    return false;
-  if (kind != os::FileKind::Other && kind != os::FileKind::Device) return false;
-  console::writeText(found[0] != '\0' ? found : step.oldName);
+  os::OldNameLook look;
+  if (os::lookAtOldName(step.oldName, look)) return false;
+  if (look.kind != os::FileKind::Other && look.kind != os::FileKind::Device) return false;
+  console::writeText(look.name);
   console::writeLine(texts::VerifiedOldFileNotRead);
   return true;
 }
@@ -212,7 +218,7 @@ Finding verifyStep(const ConversionStep& step) {
   RecordFile old;
   RecordFile found;
   old.bind(step.oldName);
-  old.open(oldRecordSize(step), step.places.openOld);
+  old.open(step.kind->oldSize, step.places.openOld);
   Finding finding = openNewFile(step, old, found);
   if (finding == Finding::Agrees) {
     if (!compareFiles(step, old, found)) finding = Finding::Differs;
@@ -224,7 +230,7 @@ Finding verifyStep(const ConversionStep& step) {
 
 }  // namespace
 
-int verifyFolder() {
+int verifyFolder(const RunOptions&) {
   // Under the run lock, so that no conversion writes the files while they are compared.
   lockWorkingDirectory();
   int missing = 0;

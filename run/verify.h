@@ -4,13 +4,14 @@
 #pragma once
 
 #include "os/numbers.h"
+#include "run/options.h"
 
 namespace velt {
 
 // Verifies the nine new files in the working directory under its run lock: one line per new
 // file and the verdict, on standard output. Returns 0 when all agree, else NewFilesDiffer. A
 // missing or unreadable old file, and a new file that exists but cannot be read, end the program
-// with the failure report.
-int verifyFolder();
+// with the failure report. No option changes what it does.
+int verifyFolder(const RunOptions& options);
 
 }  // namespace velt

@@ -677,7 +677,7 @@ TEST(Modes, BothTogetherAreRefused) {
 std::size_t entryTextByte(bool behind) {
   for (std::uint64_t n = 0;; ++n) {
     const std::size_t length = std::min<std::size_t>(sample::entryRecord(n).shortText.length, 40);
-    if (behind ? length < 40 : length > 0) return n * velt::NewEntrySize + 1 + (behind ? length : 0);
+    if (behind ? length < 40 : length > 0) return n * velt::EntryRecords.newSize + 1 + (behind ? length : 0);
   }
 }
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "run/check.h"
+#include "run/check_space.h"
 
 namespace velt {
 namespace {

@@ -71,8 +71,8 @@ TEST_P(ExportFaultTest, EveryCallFailingEndsInAReportAndKeepsWhatWasWritten) {
   const auto& [round, shortWrites] = GetParam();
   sample::Sizes sizes = sample::smallSizes();
   // Entries and notes over more than one block of the record loop.
-  sizes.entries = velt::BlockBytes / velt::NewEntrySize + 23;
-  sizes.notes = velt::BlockBytes / velt::NewNoteSize + 5;
+  sizes.entries = velt::BlockBytes / velt::EntryRecords.newSize + 23;
+  sizes.notes = velt::BlockBytes / velt::NoteRecords.newSize + 5;
   program::TempDir directory;
   sample::writeOldFiles(directory.path(), sizes);
   ASSERT_EQ(program::run(directory.path()).status, 0);

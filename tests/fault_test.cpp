@@ -46,7 +46,7 @@ bool isFailureReport(const std::string& err, const std::string& start, const std
   return isIn(placeAt, placeAt + 4, "0123456789ABCDEF") && isIn(nameAt, err.size() - end.size(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ.-");
 }
 
-// The places of the README's table, written out here for the calls whose role in a step tells
+// The places of the reference's table, written out here for the calls whose role in a step tells
 // the place alone: the step's kind comes from its file's name.
 struct StepPlaces {
   const char* openOld;
@@ -98,8 +98,8 @@ class FaultTest : public ::testing::Test {
     sizes = sample::smallSizes();
     // Index, entries and two of the copies over more than one block, so that calls in the
     // middle of a file fail too.
-    sizes.index = velt::BlockBytes / velt::OldIndexSize + 57;
-    sizes.entries = velt::BlockBytes / velt::OldEntrySize + 23;
+    sizes.index = velt::BlockBytes / velt::IndexRecords.oldSize + 57;
+    sizes.entries = velt::BlockBytes / velt::EntryRecords.oldSize + 23;
     sizes.geographic = velt::BlockBytes + 4096;
     sizes.subjects = 2 * velt::BlockBytes + 100;
     report = expected::completeReport(sizes);
@@ -347,7 +347,7 @@ class ComparisonFaultTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     sizes = sample::smallSizes();
-    sizes.entries = velt::BlockBytes / velt::OldEntrySize + 23;
+    sizes.entries = velt::BlockBytes / velt::EntryRecords.oldSize + 23;
     sizes.geographic = velt::BlockBytes + 4096;
   }
 

@@ -21,7 +21,7 @@ if(result)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 foreach(installed bin/veltconv share/man/man1/veltconv.1 share/man/de/man1/veltconv.1 share/doc/veltconv/LICENSE
-                  share/doc/veltconv/LIESMICH.txt share/doc/veltconv/README.txt)
+                  share/doc/veltconv/LIESMICH.txt share/doc/veltconv/README.txt share/doc/veltconv/reference.md)
   if(NOT EXISTS ${prefix}/${installed})
     message(FATAL_ERROR "${installed} was not installed")
   endif()

@@ -1,8 +1,24 @@
 # Both manual pages render without a single warning and within 80 columns, and no word is
 # hyphenated at a line's end (a name like VELTDATA.DAT or a command would read wrong): by groff
 # as the page's tables need it (plain characters, no bold or underline), and by man where it is
-# installed.
-#   -DGROFF=path  -DMAN=path or empty  -DPAGES=the pages, separated by ";"
+# installed. The keeper's documents stay short enough to be read: each page at most 250 lines as
+# man shows it at 80 columns (groff's lines where there is no man), the README at most 200
+# lines; every other detail belongs in doc/reference.md.
+#   -DGROFF=path  -DMAN=path or empty  -DPAGES=the pages, separated by ";"  -DREADME=README.md
+set(page_line_limit 250)
+set(readme_line_limit 200)
+
+function(count_lines text out_variable)
+  string(REGEX MATCHALL "\n" line_ends "${text}")
+  list(LENGTH line_ends count)
+  set(${out_variable} ${count} PARENT_SCOPE)
+endfunction()
+
+file(READ ${README} readme)
+count_lines("${readme}" readme_lines)
+if(readme_lines GREATER readme_line_limit)
+  message(FATAL_ERROR "${README} has ${readme_lines} lines, more than ${readme_line_limit}: move details to doc/reference.md")
+endif()
 foreach(page IN LISTS PAGES)
   execute_process(COMMAND ${GROFF} -t -k -man -ww -rLL=80n -Tutf8 -P-cbou ${page}
                   OUTPUT_VARIABLE groff_text ERROR_VARIABLE groff_warnings RESULT_VARIABLE groff_status)
@@ -19,6 +35,13 @@ foreach(page IN LISTS PAGES)
     message(FATAL_ERROR "groff ${page}: status ${groff_status}\n${groff_warnings}")
   endif()
   # Columns are characters, not bytes: counted by wc -L in a UTF-8 locale.
+  # The last text is what a reader sees: man's where it is installed.
+  list(GET texts -1 shown)
+  count_lines("${${shown}}" page_lines)
+  if(page_lines GREATER page_line_limit)
+    message(FATAL_ERROR "${page} (${shown}) shows ${page_lines} lines at 80 columns, more than ${page_line_limit}: "
+                        "move details to doc/reference.md")
+  endif()
   foreach(text IN LISTS texts)
     get_filename_component(name ${page} NAME)
     set(rendered ${CMAKE_CURRENT_BINARY_DIR}/${name}.${text}.txt)

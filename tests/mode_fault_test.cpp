@@ -77,8 +77,8 @@ TEST_P(ModeFaultTest, EveryCallFailingEndsInAReportOrChangesNothing) {
   const Mode& mode = GetParam();
   sample::Sizes sizes = sample::smallSizes();
   // Entries, notes and a copy over more than one block, so that reads in the middle fail too.
-  sizes.entries = velt::BlockBytes / velt::OldEntrySize + 23;
-  sizes.notes = velt::BlockBytes / velt::OldNoteSize + 5;
+  sizes.entries = velt::BlockBytes / velt::EntryRecords.oldSize + 23;
+  sizes.notes = velt::BlockBytes / velt::NoteRecords.oldSize + 5;
   sizes.subjects = 2 * velt::BlockBytes + 100;
   program::TempDir directory;
   sample::writeOldFiles(directory.path(), sizes);

@@ -152,6 +152,37 @@ TEST_F(NewNamePlan, EachPreparedNameGetsItsPlanAndNothingIsTouched) {
   ::close(privateOld);
 }
 
+// A private file of another user at a new name, in a folder of the runner's own: cut in place it
+// would stay that user's, who could then read and change the new file. It is replaced by a file
+// of the runner's, and the other user's file keeps its content.
+TEST_F(NewNamePlan, PrivateFileOfAnotherUserIsReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give a file to another user";
+  constexpr uid_t Nobody = 65534;
+  std::ofstream("VELTNEW.DAT") << "another user's";
+  ASSERT_EQ(::chmod("VELTNEW.DAT", 0600), 0);
+  ASSERT_EQ(::chown("VELTNEW.DAT", Nobody, Nobody), 0);
+  const int held = ::open("VELTNEW.DAT", O_RDONLY);
+  ASSERT_GE(held, 0);
+  const NewFilePlan plan = planNewFile("VELTNEW.DAT");
+  EXPECT_EQ(plan.host.action, Action::Replace);
+  os::File file;
+  os::NewNamePlan opened;
+  ASSERT_FALSE(os::openNewName("VELTNEW.DAT", {}, plan.host, file, opened));
+  EXPECT_EQ(opened.action, Action::Replace);
+  ASSERT_FALSE(os::prepareNewFile("VELTNEW.DAT", {}, opened, file));
+  std::size_t stored = 0;
+  EXPECT_FALSE(os::writeSome(file, "new", 3, stored));
+  EXPECT_FALSE(os::close(file));
+  struct stat status {};
+  ASSERT_EQ(::stat("VELTNEW.DAT", &status), 0);
+  EXPECT_EQ(status.st_uid, geteuid());
+  EXPECT_EQ(contentOf("VELTNEW.DAT"), "new");
+  char kept[32] = {};
+  EXPECT_EQ(::pread(held, kept, sizeof kept - 1, 0), 14);
+  EXPECT_STREQ(kept, "another user's");
+  ::close(held);
+}
+
 // A name that appears between the plan and the open is judged afresh from the handle: a file
 // with another name is then replaced, and the other name keeps its content.
 TEST_F(NewNamePlan, NameThatAppearsAfterThePlanIsJudgedFromTheHandle) {

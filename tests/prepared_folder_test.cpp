@@ -169,6 +169,20 @@ const Case Cases[] = {
        EXPECT_EQ(statusOf(f.archive / "VELTQUEL.DAT").st_uid, geteuid());
        EXPECT_EQ(program::readFile(f.elsewhere / "pre-made"), Profile);
      }},
+    // As root, a private new file of another user, with no other name, beside a private old file:
+    // replaced by one of the runner's all the same, never left to the other user by a cut.
+    {"PrivateNewFileOfAnotherUser",
+     [](const Folders& f) {
+       chmodPath(f.archive / "D-VELT.TEX", 0600);
+       program::writeFile(f.archive / "VELTTEXT.DAT", Profile);
+       chmodPath(f.archive / "VELTTEXT.DAT", 0600);
+       giveToAnotherUser(f.archive / "VELTTEXT.DAT");
+     },
+     overwriting(withUmask(022)), 0, "", 38, 9,
+     [](const Folders& f, const sample::Sizes&) {
+       EXPECT_EQ(modeOf(f.archive / "VELTTEXT.DAT"), 0600u);
+       EXPECT_EQ(statusOf(f.archive / "VELTTEXT.DAT").st_uid, geteuid());
+     }},
     // Only too-wide read access makes the replacement: a file of the runner's that is as private
     // as its old file is cut in place.
     {"OwnPrivateNewFileIsCutInPlace",

@@ -1,4 +1,4 @@
-// The single-record converters of each record kind: numbers widened, texts kept and clamped.
+// The converters of each record kind, one record at a time: numbers widened, texts kept and clamped.
 #include "convert/records.h"
 
 #include <algorithm>
@@ -14,16 +14,14 @@ namespace {
 
 using Bytes = std::vector<Byte>;
 
-template <std::size_t OldSize, std::size_t NewSize,
-          void (*Convert)(std::span<const Byte, OldSize>, std::span<Byte, NewSize>)>
-Bytes converted(const Bytes& old) {
-  std::array<Byte, OldSize> in{};
+// One record of the kind through its block converter.
+Bytes converted(const RecordKind& kind, const Bytes& old) {
+  Bytes in(kind.oldSize, 0);
   std::copy(old.begin(), old.end(), in.begin());
   // Start from a buffer full of noise: every byte the converter leaves unset would show.
-  std::array<Byte, NewSize> out;
-  out.fill(0xAA);
-  Convert(in, out);
-  return Bytes(out.begin(), out.end());
+  Bytes out(kind.newSize, 0xAA);
+  kind.convertRecords(in.data(), out.data(), 1);
+  return out;
 }
 
 TEST(Widen, MarkedMapsOnlyTheTopValue) {
@@ -46,19 +44,19 @@ TEST(ConvertIndex, WidensSecondAndKeepsFirstBitForBit) {
       {{0x34, 0x12, 0x78, 0x56}, {0x34, 0x12, 0x78, 0x56, 0x00, 0x00}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ((converted<OldIndexSize, NewIndexSize, convertIndex>(c.old)), c.expected);
+    EXPECT_EQ(converted(IndexRecords, c.old), c.expected);
 }
 
 TEST(ConvertFree, WidensWithoutMapping) {
-  EXPECT_EQ((converted<OldFreeSize, NewFreeSize, convertFree>({0xFF, 0xFF})), (Bytes{0xFF, 0xFF, 0x00, 0x00}));
-  EXPECT_EQ((converted<OldFreeSize, NewFreeSize, convertFree>({0x34, 0x12})), (Bytes{0x34, 0x12, 0x00, 0x00}));
-  EXPECT_EQ((converted<OldFreeSize, NewFreeSize, convertFree>({0x00, 0x00})), (Bytes{0x00, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(converted(FreeRecords, {0xFF, 0xFF}), (Bytes{0xFF, 0xFF, 0x00, 0x00}));
+  EXPECT_EQ(converted(FreeRecords, {0x34, 0x12}), (Bytes{0x34, 0x12, 0x00, 0x00}));
+  EXPECT_EQ(converted(FreeRecords, {0x00, 0x00}), (Bytes{0x00, 0x00, 0x00, 0x00}));
 }
 
 // An old entry: the two texts as length byte and characters (the room behind them filled with
 // 0x55 noise), and ten numbers.
 Bytes oldEntry(std::uint8_t shortLength, std::uint8_t longLength, const std::array<std::uint16_t, 10>& numbers) {
-  Bytes old(OldEntrySize, 0x55);
+  Bytes old(EntryRecords.oldSize, 0x55);
   old[0] = shortLength;
   for (std::size_t i = 0; i < 40; ++i) old[1 + i] = static_cast<Byte>('a' + i % 26);
   old[41] = longLength;
@@ -71,7 +69,7 @@ Bytes oldEntry(std::uint8_t shortLength, std::uint8_t longLength, const std::arr
 }
 
 TEST(ConvertEntry, KeepsTextsAndWidensTheTenNumbers) {
-  Bytes old(OldEntrySize, 0x55);
+  Bytes old(EntryRecords.oldSize, 0x55);
   old[0] = 3;
   old[1] = 'A';
   old[2] = 'B';
@@ -82,7 +80,7 @@ TEST(ConvertEntry, KeepsTextsAndWidensTheTenNumbers) {
     old[121 + 2 * k] = static_cast<Byte>(value);
     old[122 + 2 * k] = static_cast<Byte>(value >> 8);
   }
-  Bytes expected(NewEntrySize, 0);
+  Bytes expected(EntryRecords.newSize, 0);
   expected[0] = 3;
   expected[1] = 'A';
   expected[2] = 'B';
@@ -92,12 +90,12 @@ TEST(ConvertEntry, KeepsTextsAndWidensTheTenNumbers) {
   expected[158] = 0xFF;
   expected[159] = 0xFF;
   expected[160] = 0x7F;
-  EXPECT_EQ((converted<OldEntrySize, NewEntrySize, convertEntry>(old)), expected);
+  EXPECT_EQ(converted(EntryRecords, old), expected);
 }
 
 TEST(ConvertEntry, NumbersBelowTheTopKeepTheirValue) {
-  const Bytes out = converted<OldEntrySize, NewEntrySize, convertEntry>(
-      oldEntry(0, 0, {65534, 0, 1, 255, 256, 32767, 32768, 65533, 65535, 65534}));
+  const Bytes out = converted(EntryRecords,
+                               oldEntry(0, 0, {65534, 0, 1, 255, 256, 32767, 32768, 65533, 65535, 65534}));
   const std::uint32_t expected[] = {65534, 0, 1, 255, 256, 32767, 32768, 65533, 0x7FFFFFFF, 65534};
   for (std::size_t k = 0; k < 10; ++k) {
     const std::uint32_t value = out[121 + 4 * k] | (out[122 + 4 * k] << 8) | (out[123 + 4 * k] << 16) |
@@ -114,7 +112,7 @@ TEST(ConvertEntry, TextLengthsAreClampedToTheOldRoomAndTheRestIsZero) {
   const Case cases[] = {{0, 0, 0, 0}, {40, 79, 40, 79}, {41, 80, 40, 79}, {255, 255, 40, 79}, {7, 12, 7, 12}};
   for (const Case& c : cases) {
     const Bytes old = oldEntry(c.shortLength, c.longLength, {});
-    const Bytes out = converted<OldEntrySize, NewEntrySize, convertEntry>(old);
+    const Bytes out = converted(EntryRecords, old);
     EXPECT_EQ(out[0], c.keptShort);
     EXPECT_EQ(out[41], c.keptLong);
     for (std::size_t i = 0; i < 40; ++i) EXPECT_EQ(out[1 + i], i < c.keptShort ? old[1 + i] : 0) << i;
@@ -129,20 +127,20 @@ TEST(ConvertNote, KeepsTheTextInTheLargerRoom) {
   };
   // Beyond 79 the old record holds no more characters: the note keeps its old room.
   for (const Case c : {Case{0, 0}, Case{1, 1}, Case{79, 79}, Case{80, 79}, Case{90, 79}, Case{255, 79}}) {
-    Bytes old(OldNoteSize);
+    Bytes old(NoteRecords.oldSize);
     old[0] = c.length;
-    for (std::size_t i = 1; i < OldNoteSize; ++i) old[i] = static_cast<Byte>(i);
-    const Bytes out = converted<OldNoteSize, NewNoteSize, convertNote>(old);
+    for (std::size_t i = 1; i < NoteRecords.oldSize; ++i) old[i] = static_cast<Byte>(i);
+    const Bytes out = converted(NoteRecords, old);
     ASSERT_EQ(out.size(), 91u);
     EXPECT_EQ(out[0], c.kept);
-    for (std::size_t i = 1; i < NewNoteSize; ++i) EXPECT_EQ(out[i], i <= c.kept ? i : 0) << i;
+    for (std::size_t i = 1; i < NoteRecords.newSize; ++i) EXPECT_EQ(out[i], i <= c.kept ? i : 0) << i;
   }
 }
 
 TEST(ConvertKeyword, CopiesEveryByte) {
-  Bytes old(KeywordSize);
-  for (std::size_t i = 0; i < KeywordSize; ++i) old[i] = static_cast<Byte>(255 - i);
-  EXPECT_EQ((converted<KeywordSize, KeywordSize, convertKeyword>(old)), old);
+  Bytes old(KeywordRecords.oldSize);
+  for (std::size_t i = 0; i < KeywordRecords.oldSize; ++i) old[i] = static_cast<Byte>(255 - i);
+  EXPECT_EQ(converted(KeywordRecords, old), old);
 }
 
 

@@ -411,10 +411,10 @@ const Case Cases[] = {
 };
 
 // Records per block of the record loop: as many old records as fit in its buffer.
-constexpr std::uint64_t IndexPerBlock = velt::BlockBytes / velt::OldIndexSize;
-constexpr std::uint64_t EntriesPerBlock = velt::BlockBytes / velt::OldEntrySize;
+constexpr std::uint64_t IndexPerBlock = velt::BlockBytes / velt::IndexRecords.oldSize;
+constexpr std::uint64_t EntriesPerBlock = velt::BlockBytes / velt::EntryRecords.oldSize;
 
-constexpr long WriteCutLimit = static_cast<long>(2 * EntriesPerBlock * velt::NewEntrySize + velt::NewEntrySize / 2);
+constexpr long WriteCutLimit = static_cast<long>(2 * EntriesPerBlock * velt::EntryRecords.newSize + velt::EntryRecords.newSize / 2);
 constexpr long CopyCutLimit = static_cast<long>(velt::BlockBytes + velt::BlockBytes / 3);
 
 std::function<void(const fs::path&, sample::Sizes&)> resized(std::function<void(sample::Sizes&)> change) {

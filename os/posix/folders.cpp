@@ -20,7 +20,7 @@ constexpr int FolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
 
-// The most open mode a file made from `likes` could have (as files.cpp makes them), for a folder:
+// The most open mode a file made from `likes` could have (as new_names.cpp makes them), for a folder:
 // a group or others that may read none of them get no access to it either, and none writes it.
 Error subfolderMode(const File* likes, std::size_t count, mode_t& mode) {
   bool groupReads = false;

@@ -65,7 +65,7 @@ bool becomeOwner(const passwd& owner, pid_t parent) {
 
 }  // namespace
 
-Error runAsDirectoryOwner(int (*run)(), int& status, bool& ran) {
+Error runAsDirectoryOwner(int (*run)(const void* job), const void* job, int& status, bool& ran) {
   ran = false;
   if (::geteuid() != 0) return {};
   struct stat folder {};
@@ -97,7 +97,7 @@ Error runAsDirectoryOwner(int (*run)(), int& status, bool& ran) {
       _exit(InputOutputError);
     }
     ::close(ReportHandle);
-    endRun(run());
+    endRun(run(job));
   }
   ::close(report[1]);
   // The parent neither breaks nor ends while the child runs: the child's status is the run's.

@@ -64,8 +64,6 @@ void currentFolderPath(char* text, std::size_t room) {
   }
 }
 
-// Windows has no identity to take on: a program runs with the rights of whoever started it.
-Error takeOnDirectoryOwner() { return {}; }
 void unlockDirectory() {
   if (heldLock == INVALID_HANDLE_VALUE) return;
   CloseHandle(heldLock);
@@ -77,7 +75,7 @@ void judgeWorkingDirectory() {}
 bool workingDirectoryShared() { return false; }
 
 // Windows has no identity to take on: a program runs with the rights of whoever started it.
-Error runAsDirectoryOwner(int (*)(), int&, bool& ran) {
+Error runAsDirectoryOwner(int (*)(const void*), const void*, int&, bool& ran) {
   ran = false;
   return {};
 }

@@ -3,6 +3,7 @@
 // files are opened for writing only.
 #include <windows.h>
 
+#include "os/new_name_decision.h"
 #include "os/os.h"
 #include "os/windows/host.h"
 
@@ -99,61 +100,20 @@ Error cutToEmpty(File file) {
   return {};
 }
 
-// What a look at a new name found, by its name (a link opened as the link) or through the handle
-// its open gave.
-struct Look {
-  bool exists = false;
-  bool link = false;
-  bool directory = false;
-  bool readOnly = false;
-  FileIdentity identity;
-  DWORD links = 1;
-  // The user may create files in the folder: a missing name can be created, a replaced one
-  // made afresh.
-  bool mayCreate = true;
-  // The open for writing would be refused (13): another program holds the file without
-  // sharing it, or the user may not write it.
-  bool openRefused = false;
-};
-
-NewNamePlan refusal(int number) {
-  NewNamePlan plan;
-  plan.action = NewNameAction::Refuse;
-  plan.refusal = {number, 0};
-  return plan;
-}
-
-// The one decision on a new name.
-NewNamePlan decide(const Look& look) {
-  NewNamePlan plan;
-  if (!look.exists) return look.mayCreate ? plan : refusal(AccessDenied);
-  if (look.link) return refusal(SymbolicLink);
-  if (look.directory) return refusal(IsADirectory);
-  plan.seen = look.identity;
-  if (!look.identity.onDisk) {
-    plan.action = NewNameAction::WriteAsItIs;
-  } else if (look.readOnly || look.openRefused) {
-    return refusal(AccessDenied);
-  } else {
-    // Another name (a snapshot, a de-duplicated copy) keeps its content: this name gets a fresh
-    // file. Whether that may be deleted, only the delete can tell.
-    plan.action = look.links > 1 ? NewNameAction::Replace : NewNameAction::CutInPlace;
-    if (plan.action == NewNameAction::Replace && !look.mayCreate) return refusal(AccessDenied);
-  }
-  return plan;
-}
-
-void lookThroughHandle(HANDLE handle, Look& look) {
-  look.exists = true;
-  look.link = windows::isLink(handle);
-  if (windows::identityOf(handle, look.identity)) look.identity.onDisk = true;
+// The facts of what a handle at a new name shows, opened as the link where one is at the name.
+void lookThroughHandle(HANDLE handle, NewNameFacts& facts) {
+  facts.exists = true;
+  facts.link = windows::isLink(handle);
+  if (windows::identityOf(handle, facts.identity)) facts.identity.onDisk = true;
   FILE_STANDARD_INFO standard{};
   if (GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard)) {
-    look.links = standard.NumberOfLinks;
-    look.directory = standard.Directory != 0;
+    // Another name (a snapshot, a de-duplicated copy) keeps its content: this name gets a fresh
+    // file. Whether that may be deleted, only the delete can tell.
+    facts.otherNames = standard.NumberOfLinks > 1;
+    facts.directory = standard.Directory != 0;
   }
   // A file with other names is made afresh: the folder must take a new file.
-  if (look.links > 1) look.mayCreate = !windows::mayCreateInWorkingDirectory();
+  if (facts.otherNames) facts.createRefused = windows::mayCreateInWorkingDirectory();
 }
 
 // Whether the conversion's own open for writing (the same access and sharing, but without
@@ -166,42 +126,44 @@ bool openForWritingRefused(const std::wstring& name) {
   return false;
 }
 
-Error lookAtName(const std::wstring& name, Look& look) {
+// The facts of a new name by the name, before anything is opened for writing.
+Error lookAtName(const std::wstring& name, NewNameFacts& facts) {
   const HANDLE handle = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle != INVALID_HANDLE_VALUE) {
-    lookThroughHandle(handle, look);
+    lookThroughHandle(handle, facts);
     CloseHandle(handle);
   }
   // A device has no attributes to show (wine: invalid parameter); what its handle showed counts.
   const DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    if (look.exists) return {};
+    if (facts.exists) return {};
     const Error error = lastError();
     if (error.number != NoSuchFile) return error;
     // A missing name is created: the folder's rights say whether it may be.
-    look.mayCreate = !windows::mayCreateInWorkingDirectory();
+    facts.createRefused = windows::mayCreateInWorkingDirectory();
     return {};
   }
-  if (!look.exists) {
-    look.exists = true;
-    look.identity.onDisk = true;
+  if (!facts.exists) {
+    facts.exists = true;
+    facts.identity.onDisk = true;
   }
-  look.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  look.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-  // What the folder's rights say, asked without creating anything; the open only where it would
-  // write a file on a disk.
-  look.mayCreate = !windows::mayCreateInWorkingDirectory();
-  if (look.identity.onDisk && !look.link && !look.directory && !look.readOnly) look.openRefused = openForWritingRefused(name);
+  facts.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  // What the folder's rights say, asked without creating anything.
+  facts.createRefused = windows::mayCreateInWorkingDirectory();
+  // The read-only attribute, or else the open, only where it would write a file on a disk.
+  if (facts.identity.onDisk && !facts.link && !facts.directory &&
+      ((attributes & FILE_ATTRIBUTE_READONLY) != 0 || openForWritingRefused(name)))
+    facts.writeRefused = {AccessDenied, 0};
   return {};
 }
 
 }  // namespace
 
 Error planNewName(const char* name, File, NewNamePlan& plan) {
-  Look look;
-  if (const Error error = lookAtName(wide(name), look)) return error;
-  plan = decide(look);
+  NewNameFacts facts;
+  if (const Error error = lookAtName(wide(name), facts)) return error;
+  plan = decideNewName(facts);
   return {};
 }
 
@@ -220,13 +182,13 @@ Error openNewName(const char* name, File, const NewNamePlan& plan, File& file, N
   }
   if (!created) handle = openNewName(wideName, OPEN_ALWAYS);
   if (handle == INVALID_HANDLE_VALUE) return openFailure(wideName);
-  Look look;
-  lookThroughHandle(handle, look);
+  NewNameFacts facts;
+  lookThroughHandle(handle, facts);
   if (created) {
     opened = NewNamePlan{};
-    opened.seen = look.identity;
+    opened.seen = facts.identity;
   } else {
-    opened = decide(look);
+    opened = decideNewName(facts);
   }
   if (opened.action == NewNameAction::Refuse) {
     CloseHandle(handle);

@@ -1,5 +1,5 @@
 # Makes the .zip from the build and checks what a user unpacks: exactly one folder TOP holding
-# veltconv.exe, LIESMICH.txt, README.txt and LICENSE.txt, the texts in UTF-8 with a byte order
+# veltconv.exe, LIESMICH.txt, README.txt, reference.txt and LICENSE.txt, the texts in UTF-8 with a byte order
 # mark and CR LF line ends only.
 #   -DBUILD_DIR=the Windows build  -DWORK_DIR=scratch directory  -DTOP=the folder's name
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -15,12 +15,12 @@ string(STRIP "${listing}" listing)
 string(REPLACE "\n" ";" entries "${listing}")
 list(FILTER entries EXCLUDE REGEX "/$")
 list(SORT entries)
-set(expected ${TOP}/LICENSE.txt ${TOP}/LIESMICH.txt ${TOP}/README.txt ${TOP}/veltconv.exe)
+set(expected ${TOP}/LICENSE.txt ${TOP}/LIESMICH.txt ${TOP}/README.txt ${TOP}/reference.txt ${TOP}/veltconv.exe)
 if(result OR NOT entries STREQUAL expected)
   message(FATAL_ERROR "the .zip holds\n  ${entries}\nnot\n  ${expected}")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zips} WORKING_DIRECTORY ${WORK_DIR}/unpacked)
-foreach(text LIESMICH.txt README.txt LICENSE.txt)
+foreach(text LIESMICH.txt README.txt reference.txt LICENSE.txt)
   file(READ ${WORK_DIR}/unpacked/${TOP}/${text} bytes HEX)
   if(NOT bytes MATCHES "^efbbbf")
     message(FATAL_ERROR "${text} does not begin with the byte order mark")
