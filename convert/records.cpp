@@ -68,6 +68,18 @@ const Byte* convertBlock(const Byte* old, Byte* out, std::size_t count) {
   return out;
 }
 
+template <const RecordKind& Kind, std::size_t... Texts>
+bool holdsOverlongText(const Byte* old, std::index_sequence<Texts...>) {
+  return ((old[Kind.texts[Texts].offset] > Kind.texts[Texts].oldRoom) || ...);
+}
+
+template <const RecordKind& Kind>
+std::size_t nextOverlong(const Byte* old, std::size_t from, std::size_t count) {
+  for (std::size_t i = from; i < count; ++i)
+    if (holdsOverlongText<Kind>(old + i * Kind.oldSize, std::make_index_sequence<Kind.texts.size()>{})) return i;
+  return count;
+}
+
 // The bytes of a record that its fields cover.
 constexpr std::size_t coveredBytes(const RecordKind& kind) {
   std::size_t bytes = kind.carriedBytes;
@@ -105,6 +117,17 @@ const Byte* takeBytesAsTheyAre(const Byte* old, Byte*, std::size_t) { return old
 bool hasOverlongText(const RecordKind& kind, const Byte* old) {
   return std::any_of(kind.texts.begin(), kind.texts.end(),
                      [old](const TextField& text) { return old[text.offset] > text.oldRoom; });
+}
+
+std::size_t nextOverlongRecord(const RecordKind& kind, const Byte* old, std::size_t from, std::size_t count) {
+  // Only a kind with texts can hold an overlong one; the kinds with texts have a loop made for
+  // their fields.
+  if (kind.texts.empty()) return count;
+  if (&kind == &EntryRecords) return nextOverlong<EntryRecords>(old, from, count);
+  if (&kind == &NoteRecords) return nextOverlong<NoteRecords>(old, from, count);
+  for (std::size_t i = from; i < count; ++i)
+    if (hasOverlongText(kind, old + i * kind.oldSize)) return i;
+  return count;
 }
 
 std::size_t meaningfulSpans(const RecordKind& kind, const Byte* converted, ByteSpan (&spans)[MaxMeaningfulSpans]) {

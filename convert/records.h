@@ -24,6 +24,11 @@ constexpr std::int32_t widenPlain(std::uint16_t value) { return static_cast<std:
 // have it longer.
 bool hasOverlongText(const RecordKind& kind, const Byte* old);
 
+// The first of count old records of the kind lying one after the other, from record `from` on,
+// that holds an overlong text; count where none does. One call for a block of records, so that
+// a look at every record of a file costs no call for each.
+std::size_t nextOverlongRecord(const RecordKind& kind, const Byte* old, std::size_t from, std::size_t count);
+
 // The parts of a new record that carry meaning: every byte but those behind a text's length,
 // which are zero in a converted record but mean nothing.
 struct ByteSpan {
