@@ -39,9 +39,11 @@ std::size_t decode(const unsigned char* bytes, std::uint32_t& codePoint) {
   return length;
 }
 
+// Controls, and the characters that reorder text or show as nothing at all (the zero-width
+// ones, the word joiner and the invisible operators, the byte order mark).
 bool isHidden(std::uint32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
-         (c >= 0x2066 && c <= 0x2069);
+         (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 
 }  // namespace

@@ -103,6 +103,8 @@ inline constexpr char LinkTargetStart[] = " (Verknüpfung zu ";
 inline constexpr char LinkTargetEnd[] = ")";
 // Refusals in a shared folder, of the run lock's file and of a folder of an unknown owner.
 inline constexpr char OtherUsersFileCause[] = "gehört einem anderen Benutzer";
+// The lock file of another user, named: "  VELTCONV.LCK: gehört einem anderen Benutzer (anna)".
+inline constexpr char OtherUsersLockFileLine[] = "  %s: gehört einem anderen Benutzer (%s)";
 inline constexpr char NotRegularFileCause[] = "ist keine gewöhnliche Datei";
 inline constexpr char UnknownOwnerCause[] = "gehört keinem bekannten Benutzer";
 inline constexpr char UserDatabaseUnreachableCause[] = "Benutzerdatenbank nicht erreichbar";
@@ -140,6 +142,8 @@ inline constexpr char RemoveNewNameAdvice[] = "  Die neue Datei entfernen oder u
 inline constexpr char RedirectOutputAdvice[] = "  Die Ausgabe in eine andere Datei umleiten.";
 inline constexpr char RemoveLinkAdvice[] = "  Die Verknüpfung entfernen; die Konversion legt dann eine eigene Datei an.";
 inline constexpr char WaitForOtherRunAdvice[] = "  Warten, bis die andere Konversion fertig ist, und dann neu starten.";
+// The lock file of another user, which only that user (or one who may remove it) can remove.
+inline constexpr char AskOwnerOfLockFileAdvice[] = "  %s bitten, %s zu entfernen, wenn keine Konversion läuft.";
 inline constexpr char StopChangingAdvice[] = "  Das Programm beenden, das die alten Dateien ändert, und dann neu starten.";
 inline constexpr char FreeQuotaAdvice[] = "  Platz im Speicherkontingent schaffen und die Konversion neu starten.";
 
@@ -203,6 +207,13 @@ inline constexpr char StorageAmount[] = "%llu %s";
 inline constexpr const char* StorageUnits[] = {"Bytes", "KiB", "MiB", "GiB"};
 inline constexpr char OneStorageByte[] = "Byte";
 inline constexpr char ConversionPossibleLine[] = "Konversion möglich";
+// Where an old file's data cannot be measured (a FIFO) under a file-size limit: "Konversion
+// möglich, wenn die Daten aus D-VELT.DAT unter die Dateigrößengrenze passen".
+inline constexpr char ConversionPossibleIfStart[] = "Konversion möglich, wenn die Daten aus ";
+inline constexpr char ConversionPossibleIfEnd[] = " unter die Dateigrößengrenze passen";
+// Where the file-size limit and the full disk fall within one block: "... mit Fehlernummer 101
+// oder 28 scheitern".
+inline constexpr char EitherNumber[] = " oder ";
 inline constexpr char ConversionWouldAbortLine[] = "Konversion würde abbrechen";
 // "Konversion würde mit Fehlernummer 28 scheitern"
 inline constexpr char ConversionWouldFailStart[] = "Konversion würde mit Fehlernummer ";
@@ -245,13 +256,21 @@ inline constexpr char ManyDiffer[] = "stimmen nicht";
 // files not exported, and "Export abgeschlossen: Archiv/Export".
 inline constexpr char OneTextCut[] = " Text auf seinen Platz gekürzt";
 inline constexpr char ManyTextsCut[] = " Texte auf ihren Platz gekürzt";
+// A file of more rows than a spreadsheet shows, its header row counted:
+// "  Index.csv: 3355444 Zeilen, mehr als eine Tabellenkalkulation zeigt (1048576)".
+inline constexpr char MoreRowsThanShown[] = " Zeilen, mehr als eine Tabellenkalkulation zeigt (";
+inline constexpr char MoreRowsThanShownEnd[] = ")";
 inline constexpr char NotExportedStart[] = "  Nicht exportiert (Aufbau unbekannt): ";
 inline constexpr char ExportEndLineStart[] = "Export abgeschlossen: ";
-// The header rows of the spreadsheet files, their columns separated by ";".
-inline constexpr char EntriesHeader[] = "Nr;Kurztext;Langtext;Zahl 1;Zahl 2;Zahl 3;Zahl 4;Zahl 5;Zahl 6;Zahl 7;Zahl 8;Zahl 9;Zahl 10";
-inline constexpr char NotesHeader[] = "Nr;Text";
-inline constexpr char IndexHeader[] = "Nr;Erster Wert;Zweiter Wert";
-inline constexpr char FreeHeader[] = "Nr;Wert";
+// The header rows of the spreadsheet files: the record number's column, then one title per
+// field of the kind, in the order of its fields; a numbered title is followed by the field's
+// ordinal ("Zahl 1").
+inline constexpr char RecordNumberTitle[] = "Nr";
+inline constexpr const char* EntryTextTitles[] = {"Kurztext", "Langtext"};
+inline constexpr char EntryNumberTitle[] = "Zahl";
+inline constexpr const char* NoteTextTitles[] = {"Text"};
+inline constexpr const char* IndexNumberTitles[] = {"Erster Wert", "Zweiter Wert"};
+inline constexpr const char* FreeNumberTitles[] = {"Wert"};
 
 // The end of a run where a person watches: the wait for Enter (POSIX, after a failure) or for a
 // key (Windows, in a console window of the program's own).
@@ -263,6 +282,9 @@ inline constexpr char InactiveTitleEnd[] = ")";
 
 // --help and --version. Help, the manual pages (doc/), the Windows texts (packaging/windows/)
 // and the README say the same: they change together.
+// How many data files the help texts count in words ("the nine data files", "die neun
+// Datendateien", "all nine agree"); run/steps.cpp checks it against the step table.
+inline constexpr int DataFilesCountedInHelp = 9;
 inline constexpr const char* EnglishHelp[] = {
     "Usage: veltconv [--] [FOLDER...]",
 #ifdef _WIN32

@@ -1,9 +1,9 @@
 #include "convert/csv_cells.h"
 
 #include <array>
+#include <charconv>
 #include <cstring>
 
-#include "convert/little_endian.h"
 #include "convert/windows1252.h"
 
 namespace velt::csv {
@@ -11,17 +11,15 @@ namespace velt::csv {
 namespace {
 
 // What a spreadsheet takes as the start of a formula: "=", "+", "-" and "@" themselves, and a
-// tab or a CR, behind which some programs look for one of them.
-constexpr bool startsFormula(std::uint8_t first) {
-  return first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r';
+// tab or a CR, behind which some programs look for one of them. A "'" is guarded too, so that
+// the guard can always be taken off again.
+constexpr bool takesGuard(std::uint8_t first) {
+  return first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r' || first == '\'';
 }
 
-constexpr bool isBlank(std::uint8_t c) { return c == ' ' || c == '\t'; }
-
-// A character as it stands inside a cell: its UTF-8, a quote already doubled (a quote always
-// makes the cell quoted).
+// A character as it stands inside a cell: its UTF-8, a quote already doubled.
 struct CellCharacter {
-  char bytes[4];
+  char bytes[3];
   std::uint8_t length;
 };
 
@@ -29,108 +27,112 @@ constexpr std::array<CellCharacter, 256> CellCharacters = [] {
   std::array<CellCharacter, 256> table{};
   for (unsigned byte = 0; byte < 256; ++byte) {
     const Utf8Character& c = Windows1252AsUtf8[byte];
-    table[byte] = {{c.bytes[0], c.bytes[1], c.bytes[2], c.bytes[3]}, c.length};
+    table[byte] = {{c.bytes[0], c.bytes[1], c.bytes[2]}, c.length};
   }
-  table['"'] = {{'"', '"', 0, 0}, 2};
+  table['"'] = {{'"', '"', 0}, 2};
   return table;
 }();
 
-constexpr std::uint64_t EveryByte(std::uint8_t c) { return 0x0101010101010101ull * c; }
-
-// Whether any of the eight bytes is zero (exact for the question "any").
-constexpr bool anyZeroByte(std::uint64_t v) { return ((v - EveryByte(1)) & ~v & EveryByte(0x80)) != 0; }
-
-constexpr bool anyQuotingByte(std::uint64_t v) {
-  return anyZeroByte(v ^ EveryByte(Separator)) || anyZeroByte(v ^ EveryByte('"')) || anyZeroByte(v ^ EveryByte('\r')) ||
-         anyZeroByte(v ^ EveryByte('\n'));
-}
-
-// Whether a text holds a character that makes its cell quoted, eight characters at a time.
-bool holdsQuotingCharacter(const std::uint8_t* characters, std::size_t count) {
-  std::size_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    if (anyQuotingByte(decodeU64(characters + i))) return true;
+void addToValue(CellReader& reader, std::uint8_t byte) {
+  if (reader.length == CellValueRoom) {
+    reader.overlong = true;
+    return;
   }
-  for (; i < count; ++i) {
-    const std::uint8_t c = characters[i];
-    if (c == Separator || c == '"' || c == '\r' || c == '\n') return true;
+  reader.value[reader.length++] = static_cast<char>(byte);
+}
+
+// A cell ends at ";" or at the CR of a row end, whose LF must follow.
+CellEvent endCell(CellReader& reader, std::uint8_t byte) {
+  if (byte == Separator) {
+    reader.state = ReaderState::CellStart;
+    reader.endedRow = false;
+    return CellEvent::Cell;
   }
-  return false;
+  reader.state = ReaderState::CarriageReturn;
+  return CellEvent::More;
 }
 
-// The four digits of every number below 10000, zeros in front, as the number whose bytes in
-// little-endian order are those digits: a number is built in groups of four, one lookup each,
-// and its leading zeros shifted out in a register.
-constexpr std::array<std::uint32_t, 10000> DigitQuads = [] {
-  std::array<std::uint32_t, 10000> table{};
-  for (std::uint32_t n = 0; n < 10000; ++n) {
-    table[n] = static_cast<std::uint32_t>('0' + n / 1000) | static_cast<std::uint32_t>('0' + n / 100 % 10) << 8 |
-               static_cast<std::uint32_t>('0' + n / 10 % 10) << 16 | static_cast<std::uint32_t>('0' + n % 10) << 24;
-  }
-  return table;
-}();
-
-// The digits of a number below 10^8, eight of them with the zeros in front.
-std::uint64_t eightDigits(std::uint32_t value) {
-  return DigitQuads[value / 10000] | static_cast<std::uint64_t>(DigitQuads[value % 10000]) << 32;
+CellEvent broken(CellReader& reader) {
+  reader.state = ReaderState::Broken;
+  return CellEvent::Broken;
 }
 
-std::size_t decimalLength(std::uint32_t value) {
-  return 1 + (value >= 10) + (value >= 100) + (value >= 1000) + (value >= 10000) + (value >= 100000) +
-         (value >= 1000000) + (value >= 10000000) + (value >= 100000000) + (value >= 1000000000);
-}
-
-// Writes eight bytes, of which the number's digits come first; the room after the number takes
-// the rest. No branch depends on the digits but the one for numbers of nine or ten.
-std::size_t writeDigits(std::uint32_t value, char* out) {
-  auto* bytes = reinterpret_cast<std::uint8_t*>(out);
-  const std::size_t length = decimalLength(value);
-  if (length <= 8) {
-    encodeU64(bytes, eightDigits(value) >> (8 * (8 - length)));
-    return length;
-  }
-  const std::size_t leading = length - 8;
-  encodeU64(bytes, eightDigits(value / 100000000) >> (8 * (8 - leading)));
-  encodeU64(bytes + leading, eightDigits(value % 100000000));
-  return length;
-}
-
-std::size_t writeDigits(std::uint64_t value, char* out) {
-  if (value <= UINT32_MAX) return writeDigits(static_cast<std::uint32_t>(value), out);
-  char digits[20];
-  std::size_t length = 0;
-  for (; value > 0; value /= 10) digits[length++] = static_cast<char>('0' + value % 10);
-  for (std::size_t i = 0; i < length; ++i) out[i] = digits[length - 1 - i];
-  return length;
-}
+// Whether a text as written began with "'" itself: the guard and that "'".
+bool guardsAQuoteMark(const char* written, std::size_t length) { return length >= 2 && written[0] == '\'' && written[1] == '\''; }
 
 }  // namespace
 
 std::size_t writeTextCell(const std::uint8_t* characters, std::size_t count, char* out) {
   if (count == 0) return 0;
-  const bool guarded = startsFormula(characters[0]);
-  // A guarded text begins with the guard, no blank.
-  const bool quoted = (!guarded && isBlank(characters[0])) || isBlank(characters[count - 1]) ||
-                      holdsQuotingCharacter(characters, count);
   char* at = out;
-  if (quoted) *at++ = '"';
-  if (guarded) *at++ = '\'';
+  *at++ = '"';
+  if (takesGuard(characters[0])) *at++ = '\'';
   for (std::size_t i = 0; i < count; ++i) {
     const CellCharacter& c = CellCharacters[characters[i]];
-    std::memcpy(at, c.bytes, sizeof c.bytes);
-    at += c.length;
+    for (std::size_t k = 0; k < c.length; ++k) *at++ = c.bytes[k];
   }
-  if (quoted) *at++ = '"';
+  *at++ = '"';
   return static_cast<std::size_t>(at - out);
 }
 
 std::size_t writeNumberCell(std::int64_t number, char* out) {
-  if (number < 0) {
-    *out = '-';
-    // Through the unsigned value, so that the smallest number needs no case of its own.
-    return 1 + writeDigits(0 - static_cast<std::uint64_t>(number), out + 1);
+  return static_cast<std::size_t>(std::to_chars(out, out + MaxNumberCellBytes, number).ptr - out);
+}
+
+CellEvent readCellByte(CellReader& reader, std::uint8_t byte) {
+  switch (reader.state) {
+    case ReaderState::CellStart:
+      reader.length = 0;
+      reader.overlong = false;
+      if (byte == '"') {
+        reader.state = ReaderState::Quoted;
+        return CellEvent::More;
+      }
+      if (byte == Separator || byte == '\r') return endCell(reader, byte);
+      if (byte == '\n') return broken(reader);
+      reader.state = ReaderState::Bare;
+      addToValue(reader, byte);
+      return CellEvent::More;
+    case ReaderState::Bare:
+      if (byte == Separator || byte == '\r') return endCell(reader, byte);
+      if (byte == '\n') return broken(reader);
+      addToValue(reader, byte);
+      return CellEvent::More;
+    case ReaderState::Quoted:
+      if (byte == '"') {
+        reader.state = ReaderState::QuoteInQuoted;
+      } else {
+        addToValue(reader, byte);
+      }
+      return CellEvent::More;
+    case ReaderState::QuoteInQuoted:
+      // A doubled quote, or the closing one.
+      if (byte == '"') {
+        reader.state = ReaderState::Quoted;
+        addToValue(reader, byte);
+        return CellEvent::More;
+      }
+      if (byte == Separator || byte == '\r') return endCell(reader, byte);
+      return broken(reader);
+    case ReaderState::CarriageReturn:
+      if (byte != '\n') return broken(reader);
+      reader.state = ReaderState::CellStart;
+      reader.endedRow = true;
+      return CellEvent::Cell;
+    case ReaderState::Broken:
+      break;
   }
-  return writeDigits(static_cast<std::uint64_t>(number), out);
+  return CellEvent::Broken;
+}
+
+bool sameCell(const char* read, std::size_t readLength, const char* written, std::size_t writtenLength) {
+  if (readLength == writtenLength && std::memcmp(read, written, readLength) == 0) return true;
+  return guardsAQuoteMark(written, writtenLength) && sameCell(read, readLength, written + 1, writtenLength - 1);
+}
+
+bool startsCell(const char* read, std::size_t readLength, const char* written, std::size_t writtenLength) {
+  if (readLength <= writtenLength && std::memcmp(read, written, readLength) == 0) return true;
+  return guardsAQuoteMark(written, writtenLength) && startsCell(read, readLength, written + 1, writtenLength - 1);
 }
 
 }  // namespace velt::csv

@@ -58,23 +58,4 @@ inline std::int32_t decodeI32(const std::uint8_t* p) {
   }
 }
 
-// Eight bytes as one number, for the export, which reads texts and writes digits eight at a time.
-inline std::uint64_t decodeU64(const std::uint8_t* p) {
-  return static_cast<std::uint64_t>(p[0]) | static_cast<std::uint64_t>(p[1]) << 8 | static_cast<std::uint64_t>(p[2]) << 16 |
-         static_cast<std::uint64_t>(p[3]) << 24 | static_cast<std::uint64_t>(p[4]) << 32 |
-         static_cast<std::uint64_t>(p[5]) << 40 | static_cast<std::uint64_t>(p[6]) << 48 |
-         static_cast<std::uint64_t>(p[7]) << 56;
-}
-
-inline void encodeU64(std::uint8_t* p, std::uint64_t value) {
-  p[0] = static_cast<std::uint8_t>(value);
-  p[1] = static_cast<std::uint8_t>(value >> 8);
-  p[2] = static_cast<std::uint8_t>(value >> 16);
-  p[3] = static_cast<std::uint8_t>(value >> 24);
-  p[4] = static_cast<std::uint8_t>(value >> 32);
-  p[5] = static_cast<std::uint8_t>(value >> 40);
-  p[6] = static_cast<std::uint8_t>(value >> 48);
-  p[7] = static_cast<std::uint8_t>(value >> 56);
-}
-
 }  // namespace velt

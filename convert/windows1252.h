@@ -28,19 +28,18 @@ constexpr char32_t windows1252CodePoint(std::uint8_t byte) {
   return byte;
 }
 
-// A character in UTF-8: one to three bytes (none of the code page lies beyond U+FFFF), and room
-// for a fourth, so that a character is copied as one 4-byte block.
+// A character in UTF-8: one to three bytes (none of the code page lies beyond U+FFFF).
 struct Utf8Character {
   std::uint8_t length;
-  char bytes[4];
+  char bytes[3];
 };
 
 constexpr Utf8Character utf8Of(char32_t c) {
-  if (c < 0x80) return {1, {static_cast<char>(c), 0, 0, 0}};
-  if (c < 0x800) return {2, {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F)), 0, 0}};
+  if (c < 0x80) return {1, {static_cast<char>(c), 0, 0}};
+  if (c < 0x800) return {2, {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))}};
   return {3,
           {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-           static_cast<char>(0x80 | (c & 0x3F)), 0}};
+           static_cast<char>(0x80 | (c & 0x3F))}};
 }
 
 // Every byte of the code page in UTF-8, looked up once per character of every text exported.

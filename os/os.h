@@ -175,8 +175,10 @@ void linkTarget(const char* name, char* target, std::size_t room);
 // refuses every write as a full disk does (28); on a host without one, never.
 Error leadsToFullDevice(const char* name, bool& full);
 // The working directory's file system: its block size, the blocks this user may still fill (the
-// administrator's reserve too where the administrator works as such), and the files that can
-// still be created, where the file system counts them (a fixed number of inodes).
+// administrator's reserve too where the administrator works as such, but never what the file
+// system keeps for itself: on ext4 its reserved clusters, and where their figure cannot be read,
+// only what others may fill), and the files that can still be created, where the file system
+// counts them (a fixed number of inodes).
 struct Space {
   std::uint64_t blockBytes = 0;
   std::uint64_t freeBlocks = 0;
@@ -198,25 +200,38 @@ Error storedSize(const char* name, Stored& stored);
 //
 // The run lock's file in the working directory: exactly this name, never a case variant.
 inline constexpr const char* LockFileName = "VELTCONV.LCK";
-// Holds the working directory for this run: LockFileName, a regular file of this user, locked
+// Holds the working directory for this run: LockFileName, a regular file of this user that no
+// one else may open (POSIX: mode 0600, also an earlier run's file that is taken over), locked
 // so that only one run at a time holds it. 103 when another run holds it, and 103 with the
 // detail OtherUsersFile or NotRegularFile (the report names LockFileName) where the name holds
-// something that is not this user's lock file; a directory in which no file can be created is
-// run without the lock (no failure). Held until unlockDirectory() or the end of the process,
-// however it ends (a break too), which removes the file while its name still leads to it.
+// something that is not this user's lock file. Where the directory takes no new file (its
+// rights, a read-only file system), the user's own file there is locked through a handle for
+// reading; where there is none that can be read either, the run goes on without the lock (no
+// failure). Held until unlockDirectory() or the end of the process, however it ends (a break
+// too), which removes the file while its name still leads to it; a file that is not held is
+// never removed.
 Error lockDirectory();
+// The owner of the lock file that lockDirectory() refused with OtherUsersFile, as the user
+// database names that user (else the number), into text (room bytes); empty where the host
+// cannot tell (Windows).
+void refusedLockFileOwner(char* text, std::size_t room);
 // The working directory's path as the user knows it (UTF-8), cut to fit text's room; "." where
 // the system cannot tell it.
 void currentFolderPath(char* text, std::size_t room);
 void unlockDirectory();
 // Run by the administrator in a directory that belongs to another user, the directory's work is
-// done in a child process that has given up the administrator's rights for good: every descriptor
-// but the standard streams closed, the owner's groups as a login gives them, the owner's gid
-// and uid as real, effective and saved ids, no capabilities, ended with its parent. Then ran is
-// true and status the child's (255 where it died by a signal); while it runs, a break is
-// ignored and a termination request or a hang-up passed on to it. Anywhere else ran is false and
-// nothing happens. 13 with the detail UnknownOwner where the user database knows no such
-// owner, 5 with UserDatabaseUnreachable where it cannot be asked. The child calls run(job).
+// done in a child process that has given up the administrator's rights for good: no new
+// privileges and an empty capability bounding set before it does anything else, every
+// descriptor but the standard streams closed, the owner's groups as a login gives them, the
+// owner's gid and uid as real, effective and saved ids, no capabilities, ended with its parent.
+// Then ran is true and status the child's (255 where it died by a signal). While it runs, a
+// break, a termination request or a hang-up is passed on to it, which then has 2 s to end, and
+// a child that is stopped while this process runs (not with it, as Ctrl+Z stops the whole job)
+// has 1 s to go on; after that it is killed (status 255). After a break or a termination
+// request the program ends with the child's status. Anywhere else ran is false and nothing
+// happens. 13 with the detail UnknownOwner where the user database knows no such owner, 5 with
+// UserDatabaseUnreachable where it cannot be asked whole (also where it could not tell all of
+// the owner's groups). The child calls run(job).
 Error runAsDirectoryOwner(int (*run)(const void* job), const void* job, int& status, bool& ran);
 // Judges, for the identity the work is done as, whether the working directory is shared: its
 // owner is another user (not the administrator), others or its group may write it (but a group
@@ -312,6 +327,12 @@ struct EndTexts {
   const char* inactiveTitleStart = "";
   const char* inactiveTitleEnd = "";
 };
+// The break-off signals' meaning (POSIX: the handlers of SIGINT, SIGQUIT, SIGHUP and SIGTERM;
+// Windows: the console's control handler), given before anything else of the program runs, so
+// that a signal in the process's first moments is a break like any other, never its end by the
+// signal itself. The program's entry point arranges for it to run before the runtime's own
+// start (POSIX: .preinit_array; Windows: the first constructor); prepareProcess() does it too.
+void handleBreakOffSignals();
 // Done first of all: standard handles that are closed get a harmless stand-in, so that no data
 // file can take their place, and the break-off signals get their meaning. The strings of the
 // texts must last until the process ends.

@@ -234,7 +234,45 @@ struct NewNamesLook {
   // The first step at which the disk is full, and whether its create already finds no file left.
   std::size_t fullAt = StepCount;
   bool fullAtCreate = false;
+  // Where a file-size limit meets that step's writes too: whether the disk is full at fewer
+  // bytes than the limit, and where both fall within one block, the status of the one met
+  // second, which the verdict names as well.
+  bool diskBeforeLimit = false;
+  int alsoStatus = CompleteStatus;
+  // The first step whose old file is not read (a FIFO) under a file-size limit: whether its data
+  // fit under the limit cannot be known.
+  std::size_t unmeasuredAt = StepCount;
 };
+
+// The full disk and the file-size limit in one step: the conversion meets first what comes at
+// fewer bytes of the new file; within one block of each other, either may come first.
+void weighLimitAgainstDisk(NewNamesLook& look, std::uint64_t limit, int limitStatus, std::uint64_t fitting) {
+  look.diskBeforeLimit = fitting < limit;
+  const std::uint64_t apart = fitting > limit ? fitting - limit : limit - fitting;
+  if (apart < look.room.space.blockBytes) look.alsoStatus = look.diskBeforeLimit ? limitStatus : DiskFull;
+}
+
+// One step whose create goes through: what the file-size limit and the room do to its writes.
+int checkWrites(NewNamesLook& look, std::size_t i, const ConversionStep& step, const OldFinding& old,
+                const NewFinding& created, const std::uint64_t* limit) {
+  int status = CompleteStatus;
+  // Within a step the file-size limit meets its writes before the end of its old file shows
+  // a part-record.
+  if (limit != nullptr && !created.takesNoSpace) {
+    if (old.read) status = fileSizeLimitStatus(step, old, *limit);
+    if (!old.read && look.unmeasuredAt == StepCount) look.unmeasuredAt = i;
+  }
+  const std::uint64_t bytes = created.takesNoSpace ? 0 : newBytes(step, old);
+  const std::uint64_t fitting = bytesThatFit(look.room, created.reusableBytes);
+  const bool fits = takeBlocks(look.room, bytes, created.reusableBytes);
+  if ((!fits || created.noFileLeft) && look.fullAt == StepCount) {
+    look.fullAt = i;
+    look.fullAtCreate = created.noFileLeft;
+    if (!fits && !created.noFileLeft && status != CompleteStatus) weighLimitAgainstDisk(look, *limit, status, fitting);
+  }
+  if (status == CompleteStatus && old.partBytes != 0) status = ShortRead;
+  return status;
+}
 
 // The status the conversion would end with: the first in its order. The new names of the steps
 // after it, and of its own step where its old file fails, are never reached. A full disk does not
@@ -259,28 +297,29 @@ NewNamesLook checkNewNames(const OldFinding (&old)[StepCount], const RecordFile 
     }
     const NewFinding& created = look.created[i] = checkNewName(steps[i], old[i], oldFiles[i], judgements[i], look.room, options);
     status = created.status;
-    if (status == CompleteStatus) {
-      // Within a step the file-size limit meets its writes before the end of its old file shows
-      // a part-record.
-      if (limited && old[i].read && !created.takesNoSpace) status = fileSizeLimitStatus(steps[i], old[i], limit);
-      const std::uint64_t bytes = created.takesNoSpace ? 0 : newBytes(steps[i], old[i]);
-      const bool fits = takeBlocks(look.room, bytes, created.reusableBytes);
-      if ((!fits || created.noFileLeft) && look.fullAt == StepCount) {
-        look.fullAt = i;
-        look.fullAtCreate = created.noFileLeft;
-      }
-      if (status == CompleteStatus && old[i].partBytes != 0) status = ShortRead;
-    }
+    if (status == CompleteStatus) status = checkWrites(look, i, steps[i], old[i], created, limited ? &limit : nullptr);
     if (status != CompleteStatus) look.stoppedAt = i;
   }
   return look;
 }
 
-void writeVerdict(int status) {
+// The last line: possible (on the condition that an unmeasured old file's data fit under the
+// file-size limit, where one is named), or the status the conversion would end with (and the
+// one it may end with instead, where given).
+void writeVerdict(int status, int alsoStatus, const char* unmeasuredName) {
+  if (status == CompleteStatus && unmeasuredName != nullptr) {
+    console::writeText(texts::ConversionPossibleIfStart);
+    console::writeText(unmeasuredName);
+    return console::writeLine(texts::ConversionPossibleIfEnd);
+  }
   if (status == CompleteStatus) return console::writeLine(texts::ConversionPossibleLine);
   if (status == AbortStatus) return console::writeLine(texts::ConversionWouldAbortLine);
   console::writeText(texts::ConversionWouldFailStart);
   console::writeNumber(status);
+  if (alsoStatus != CompleteStatus) {
+    console::writeText(texts::EitherNumber);
+    console::writeNumber(alsoStatus);
+  }
   console::writeText(texts::ConversionWouldFailEnd);
   console::endLine();
 }
@@ -314,13 +353,17 @@ int checkFolder(const RunOptions& options) {
     // The step that the full disk stops comes before a later step's failure; within its step, a
     // create that finds no file left comes before everything, a write that finds no block left
     // before the part-record at the end of its old file.
-    if (look.fullAt < StepCount && (look.fullAt < look.stoppedAt || look.fullAtCreate || status == ShortRead))
+    // Within the step of both a file-size limit and the full disk, the one met at fewer bytes.
+    if (look.fullAt < StepCount &&
+        (look.fullAt < look.stoppedAt || look.fullAtCreate || status == ShortRead || look.diskBeforeLimit))
       status = DiskFull;
     // The comparison of the new files comes before every step, after the early abort.
     for (const NewFinding& finding : look.created)
       if (finding.keptFromOverwriting) status = HoldsOtherData;
   }
-  writeVerdict(status);
+  const bool bothInOneBlock = !aborts && status != HoldsOtherData && look.fullAt == look.stoppedAt;
+  const bool unmeasured = !aborts && look.unmeasuredAt < StepCount;
+  writeVerdict(status, bothInOneBlock ? look.alsoStatus : CompleteStatus, unmeasured ? old[look.unmeasuredAt].name : nullptr);
   return status;
 }
 

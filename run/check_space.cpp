@@ -50,6 +50,12 @@ bool takeBlocks(Room& room, std::uint64_t bytes, std::uint64_t reusableBytes) {
   return room.neededBlocks <= room.availableBlocks;
 }
 
+std::uint64_t bytesThatFit(const Room& room, std::uint64_t reusableBytes) {
+  const std::uint64_t blockBytes = room.space.blockBytes;
+  const std::uint64_t available = room.availableBlocks + reusableBytes / blockBytes;
+  return available > room.neededBlocks ? (available - room.neededBlocks) * blockBytes : 0;
+}
+
 void writeSpaceLine(const Room& room) {
   if (room.failure) {
     char text[ReportLineRoom];

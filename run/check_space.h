@@ -34,6 +34,9 @@ bool takeFile(Room& room);
 // A step's new file written with what emptying or replacing its old content frees; false where
 // the disk fills before it is whole.
 bool takeBlocks(Room& room, std::uint64_t bytes, std::uint64_t reusableBytes);
+// The bytes the next step's new file can take before the disk is full: the whole blocks left,
+// with what emptying or replacing its existing file frees.
+std::uint64_t bytesThatFit(const Room& room, std::uint64_t reusableBytes);
 
 // The blocks the new files of the steps the conversion reaches need against the blocks free to
 // this user and those that the existing new files of one name hold, which emptying or replacing

@@ -12,6 +12,7 @@
 #include "files/protected_files.h"
 #include "files/record_file.h"
 #include "os/os.h"
+#include "run/export_held.h"
 #include "run/export_tables.h"
 #include "run/folders.h"
 #include "run/refusal.h"
@@ -33,9 +34,6 @@ constexpr char PathSeparator = '/';
 // The files no export file may be: the old files and the new files the export reads.
 const char* protectedNames[StepCount + ExportTableCount];
 
-// The bytes of what an export file holds already, beside the rows they are compared with.
-alignas(4096) std::uint8_t heldBytes[BlockBytes];
-
 struct Counts {
   std::int64_t records = 0;
   std::int64_t cutTexts = 0;
@@ -44,10 +42,7 @@ struct Counts {
 // Where the rows of one export file go: into the file, or beside what it holds already.
 struct RowTarget {
   RecordFile* file;
-  bool compare;
-  // Compared: the held file has ended (what it holds is the start of the rows), or it differs.
-  bool heldEnded = false;
-  bool differs = false;
+  HeldExport* held = nullptr;
 };
 
 // The rows gathered for a block, as bytes of UTF-8.
@@ -57,20 +52,9 @@ struct Rows {
   std::size_t used = 0;
 };
 
-void compareWithHeld(RowTarget& target, const char* bytes, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size && !target.heldEnded && !target.differs) {
-    const std::size_t wanted = std::min(size - done, sizeof heldBytes);
-    const std::size_t got = target.file->readBlock(heldBytes, wanted, FailurePlace::ExportFileHoldsOtherData);
-    if (std::memcmp(heldBytes, bytes + done, got) != 0) target.differs = true;
-    target.heldEnded = got < wanted;
-    done += got;
-  }
-}
-
 void sendRows(RowTarget& target, Rows& rows) {
-  if (target.compare) {
-    compareWithHeld(target, rows.bytes, rows.used);
+  if (target.held != nullptr) {
+    compareWithHeld(*target.held, rows.bytes, rows.used);
   } else {
     target.file->writeBlock(reinterpret_cast<const std::uint8_t*>(rows.bytes), rows.used, FailurePlace::WriteExportFile);
   }
@@ -81,6 +65,18 @@ void addText(Rows& rows, const char* text) {
   const std::size_t length = std::strlen(text);
   std::memcpy(rows.bytes + rows.used, text, length);
   rows.used += length;
+}
+
+void addHeaderRow(Rows& rows, const ExportTable& table) {
+  addText(rows, texts::RecordNumberTitle);
+  for (const ExportColumn& column : table.columns) {
+    rows.bytes[rows.used++] = csv::Separator;
+    addText(rows, column.title);
+    if (column.ordinal == 0) continue;
+    rows.bytes[rows.used++] = ' ';
+    rows.used += csv::writeNumberCell(static_cast<std::int64_t>(column.ordinal), rows.bytes + rows.used);
+  }
+  addText(rows, csv::RowEnd);
 }
 
 // One record's row; room for the longest row is there.
@@ -119,8 +115,7 @@ Counts sendAllRows(const ExportTable& table, RecordFile& source, RowTarget& targ
   const std::span<std::uint8_t, 2 * BlockBytes> buffer = newBlock();
   Rows rows{reinterpret_cast<char*>(buffer.data()), buffer.size()};
   addText(rows, csv::ByteOrderMark);
-  addText(rows, table.header);
-  addText(rows, csv::RowEnd);
+  addHeaderRow(rows, table);
   const std::span<std::uint8_t, BlockBytes> records = oldBlock();
   const std::size_t perBlock = records.size() / table.kind->newSize;
   const std::size_t rowRoom = maxRowBytes(table);
@@ -154,47 +149,32 @@ bool holdsOtherData(const ExportTable& table, RecordFile& source, const char* pa
   RecordFile held;
   held.bind(path);
   held.open(1, FailurePlace::ExportFileHoldsOtherData);
-  RowTarget target{&held, true};
+  HeldExport compared{&held};
+  RowTarget target{&held, &compared};
   (void)sendAllRows(table, source, target);
-  if (!target.heldEnded && !target.differs) {
-    // All rows agree: the file must end there.
-    std::uint8_t more = 0;
-    target.differs = held.readBlock(&more, 1, FailurePlace::ExportFileHoldsOtherData) != 0;
-  }
+  // Where all rows agree, the file must end there.
+  const bool other = holdsMore(compared);
   held.close(FailurePlace::ExportFileHoldsOtherData);
-  return target.differs;
+  return other;
 }
 
 // The folder must still be the one that was judged: a name swapped for a link meanwhile is not
-// written through.
-void endIfFolderReplaced(const os::FileIdentity& folder) {
+// written through. A name that leads nowhere is a swap under way (the folder moved, the link not
+// yet there), the same change.
+void endIfFolderReplaced(const os::FileIdentity& folder, FailurePlace place) {
   os::FileIdentity now;
-  if (const os::Error error = os::identifyEntry(ExportFolder, now)) endOnFailure(ExportFolder, error, FailurePlace::CreateExportFolder);
-  if (!os::sameFile(now, folder)) endOnFailure(ExportFolder, os::Error{ChangedDuringStep, 0}, FailurePlace::CreateExportFolder);
+  const os::Error error = os::identifyEntry(ExportFolder, now);
+  if (error && error.number != NoSuchFile) endOnFailure(ExportFolder, error, place);
+  if (error || !os::sameFile(now, folder)) endOnFailure(ExportFolder, os::Error{ChangedDuringStep, 0}, place);
 }
 
 using console::writeCount;
 
-void exportTable(const ExportTable& table, RecordFile& source, const os::FileIdentity& folder,
-                 const RunOptions& options) {
-  char path[MaxNameLength + 1];
-  copyPath(path, ExportFolder, table.exportName);
-  endIfFolderReplaced(folder);
-  if (!options.overwrite) {
-    if (holdsOtherData(table, source, path)) endOnFailure(path, os::Error{HoldsOtherData, 0}, FailurePlace::ExportFileHoldsOtherData);
-    endOnFailure(source.name, os::rewind(source.file), FailurePlace::ReadExportSource);
-  }
-  RecordFile out;
-  out.bind(path);
-  out.create(1, FailurePlace::CreateExportFile, source.file);
-  RowTarget target{&out, false};
-  const Counts counts = sendAllRows(table, source, target);
-  // As in a conversion: the whole records before a part-record are in the file, then the end.
-  source.endOnPartRecord(FailurePlace::ReadExportSource);
-  // The file's line means its rows are on the disk.
-  out.flush(FailurePlace::FlushExportFile);
-  source.close(FailurePlace::ReadExportSource);
-  out.close(FailurePlace::WriteExportFile);
+// The most rows a spreadsheet shows of a file (LibreOffice and Excel alike), the header row among
+// them: a file of more is written whole all the same, and its line says so.
+constexpr std::int64_t SpreadsheetRows = 1048576;
+
+void writeFileLines(const ExportTable& table, const Counts& counts) {
   console::writeText(texts::Indent);
   console::writeText(table.exportName);
   console::writeText(texts::NameEnd);
@@ -204,6 +184,39 @@ void exportTable(const ExportTable& table, RecordFile& source, const os::FileIde
     writeCount(counts.cutTexts, texts::OneTextCut, texts::ManyTextsCut);
   }
   console::endLine();
+  // The rows as a spreadsheet counts them: the records' and the header row.
+  const std::int64_t rows = counts.records + 1;
+  if (rows <= SpreadsheetRows) return;
+  console::writeText(texts::Indent);
+  console::writeText(table.exportName);
+  console::writeText(texts::NameEnd);
+  console::writeNumber(rows);
+  console::writeText(texts::MoreRowsThanShown);
+  console::writeNumber(SpreadsheetRows);
+  console::writeLine(texts::MoreRowsThanShownEnd);
+}
+
+void exportTable(const ExportTable& table, RecordFile& source, const os::FileIdentity& folder,
+                 const RunOptions& options) {
+  char path[MaxNameLength + 1];
+  copyPath(path, ExportFolder, table.exportName);
+  endIfFolderReplaced(folder, FailurePlace::CreateExportFolder);
+  if (!options.overwrite) {
+    if (holdsOtherData(table, source, path)) endOnFailure(path, os::Error{HoldsOtherData, 0}, FailurePlace::ExportFileHoldsOtherData);
+    endOnFailure(source.name, os::rewind(source.file), FailurePlace::ReadExportSource);
+  }
+  RecordFile out;
+  out.bind(path);
+  out.create(1, FailurePlace::CreateExportFile, source.file);
+  RowTarget target{&out};
+  const Counts counts = sendAllRows(table, source, target);
+  // As in a conversion: the whole records before a part-record are in the file, then the end.
+  source.endOnPartRecord(FailurePlace::ReadExportSource);
+  // The file's line means its rows are on the disk.
+  out.flush(FailurePlace::FlushExportFile);
+  source.close(FailurePlace::ReadExportSource);
+  out.close(FailurePlace::WriteExportFile);
+  writeFileLines(table, counts);
 }
 
 void openExportFolder(RecordFile (&sources)[ExportTableCount], os::FileIdentity& folder, bool& created) {
@@ -221,6 +234,19 @@ void protectOldAndNewFiles() {
   for (std::size_t i = 0; i < StepCount; ++i) protectedNames[i] = steps[i].oldName;
   for (std::size_t i = 0; i < ExportTableCount; ++i) protectedNames[StepCount + i] = newNameOf(exportTables()[i]);
   protectFiles(protectedNames, StepCount + ExportTableCount);
+}
+
+// The new files of the steps that no table exports, in the order of the steps.
+void writeNotExportedLine() {
+  console::writeText(texts::NotExportedStart);
+  const char* separator = "";
+  for (const ConversionStep& step : conversionSteps()) {
+    if (isExported(step)) continue;
+    console::writeText(separator);
+    console::writeText(step.newName);
+    separator = texts::ListSeparator;
+  }
+  console::endLine();
 }
 
 // The export folder as the user can find it from where the program was started.
@@ -262,10 +288,12 @@ int exportWorkingDirectory(const RunOptions& options) {
   bool created = false;
   openExportFolder(sources, folder, created);
   for (std::size_t i = 0; i < ExportTableCount; ++i) exportTable(exportTables()[i], sources[i], folder, options);
-  console::writeText(texts::NotExportedStart);
-  console::writeLine(NotExportedNames);
-  // The files' names reach the disk, and the folder's own where it was made.
-  endOnFailure(ExportFolder, os::flushSubfolder(ExportFolder), FailurePlace::FlushExportFolder);
+  writeNotExportedLine();
+  // The files' names reach the disk, and the folder's own where it was made. The flush goes by the
+  // folder's name: a swap meanwhile is reported as the change it is, not as what the flush met.
+  const os::Error flushed = os::flushSubfolder(ExportFolder);
+  endIfFolderReplaced(folder, FailurePlace::FlushExportFolder);
+  endOnFailure(ExportFolder, flushed, FailurePlace::FlushExportFolder);
   if (created) endOnFailure(WorkingDirectory, os::flushDirectory(), FailurePlace::FlushExportFolder);
   writeEndLine();
   return CompleteStatus;

@@ -4,8 +4,11 @@
 // It reads the four new record files, changes no old or new file and takes the folder's run
 // lock, as a conversion does; it writes no banner. Its files follow the rules of new files: no
 // link followed, no more readable than the new file each comes from, flushed before the last
-// line. An export file that holds neither what this export writes nor a part of its start (a
-// spreadsheet saved over it) is kept, with 106, unless the user allows overwriting it.
+// line. An export file that holds neither the cells this export writes nor their start (a
+// spreadsheet saved over it) is kept, with 106, unless the user allows overwriting it; one of
+// the same cells in another quoting, as earlier exports wrote them, is written anew
+// (run/export_held.h). A file of more rows than a spreadsheet shows is written whole, and the
+// report says so in a line of its own.
 #pragma once
 
 #include "run/options.h"

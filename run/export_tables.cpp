@@ -8,10 +8,13 @@ namespace velt {
 
 namespace {
 
-constexpr ExportColumns EntryColumns = columnsOf(EntryRecords);
-constexpr ExportColumns NoteColumns = columnsOf(NoteRecords);
-constexpr ExportColumns IndexColumns = columnsOf(IndexRecords);
-constexpr ExportColumns FreeColumns = columnsOf(FreeRecords);
+constexpr ExportColumns EntryColumns =
+    columnsOf(EntryRecords, {.texts = texts::EntryTextTitles, .numbered = texts::EntryNumberTitle});
+constexpr ExportColumns NoteColumns = columnsOf(NoteRecords, {.texts = texts::NoteTextTitles});
+constexpr ExportColumns IndexColumns = columnsOf(IndexRecords, {.numbers = texts::IndexNumberTitles});
+constexpr ExportColumns FreeColumns = columnsOf(FreeRecords, {.numbers = texts::FreeNumberTitles});
+// Every field has its title, and every title its field.
+static_assert(EntryColumns.titledAll && NoteColumns.titledAll && IndexColumns.titledAll && FreeColumns.titledAll);
 
 constexpr bool inRecordOrder(const ExportColumns& columns) {
   for (std::size_t i = 1; i < columns.count; ++i)
@@ -21,16 +24,14 @@ constexpr bool inRecordOrder(const ExportColumns& columns) {
 // The columns stand in the order of the fields in the record, as the header rows name them.
 static_assert(inRecordOrder(EntryColumns) && inRecordOrder(NoteColumns) && inRecordOrder(IndexColumns) &&
               inRecordOrder(FreeColumns));
-// The header rows name as many columns as the kinds have fields.
-static_assert(EntryColumns.count == 12 && NoteColumns.count == 1 && IndexColumns.count == 2 && FreeColumns.count == 1);
 
 constexpr std::span<const ExportColumn> spanOf(const ExportColumns& columns) { return {columns.columns.data(), columns.count}; }
 
 constexpr ExportTable Tables[] = {
-    {"Einträge.csv", &EntryRecords, texts::EntriesHeader, spanOf(EntryColumns)},
-    {"Notizen.csv", &NoteRecords, texts::NotesHeader, spanOf(NoteColumns)},
-    {"Index.csv", &IndexRecords, texts::IndexHeader, spanOf(IndexColumns)},
-    {"Speicherindex.csv", &FreeRecords, texts::FreeHeader, spanOf(FreeColumns)},
+    {"Einträge.csv", &EntryRecords, spanOf(EntryColumns)},
+    {"Notizen.csv", &NoteRecords, spanOf(NoteColumns)},
+    {"Index.csv", &IndexRecords, spanOf(IndexColumns)},
+    {"Speicherindex.csv", &FreeRecords, spanOf(FreeColumns)},
 };
 static_assert(sizeof Tables / sizeof Tables[0] == ExportTableCount);
 
@@ -42,6 +43,12 @@ const char* newNameOf(const ExportTable& table) {
   for (const ConversionStep& step : conversionSteps())
     if (step.kind == table.kind) return step.newName;
   return "";
+}
+
+bool isExported(const ConversionStep& step) {
+  for (const ExportTable& table : Tables)
+    if (table.kind == step.kind) return true;
+  return false;
 }
 
 std::size_t maxRowBytes(const ExportTable& table) {

@@ -98,6 +98,7 @@ void lockWorkingDirectory() {
   if (!error) return;
   // Another run's lock: the folder as the user knows it; the lock file's own refusal names it.
   if (error.detail == os::Detail::None) failOnRunFolder(runFolderName(), error, FailurePlace::LockDirectory);
+  if (error.detail == os::Detail::OtherUsersFile) failOnOtherUsersLockFile(error);
   endOnFailure(os::LockFileName, error, FailurePlace::LockDirectory);
 }
 

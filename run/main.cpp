@@ -44,6 +44,17 @@ namespace {
   runInEachFolder(arguments, velt::convertWorkingDirectory, velt::AfterNonZero::Stop);
 }
 
+// The break-off signals get their meaning before anything else runs: before the C++ runtime's
+// start and every constructor (the Linux program's .preinit_array, the Windows program's first
+// constructor), so that a break in the first moments ends with 255, not by the signal.
+#ifdef _WIN32
+[[gnu::constructor(101)]] void handleBreakOffSignalsFirst() { velt::os::handleBreakOffSignals(); }
+#else
+void handleBreakOffSignalsFirst(int, char**, char**) { velt::os::handleBreakOffSignals(); }
+[[gnu::used, gnu::section(".preinit_array")]] void (*const breakOffSignalsFirst)(int, char**, char**) =
+    handleBreakOffSignalsFirst;
+#endif
+
 const velt::os::EndTexts ProgramEndTexts{velt::texts::WaitPrompt, velt::texts::InactiveTitleStart,
                                          velt::texts::InactiveTitleEnd};
 

@@ -5,6 +5,7 @@
 #include "console/shown_name.h"
 #include "console/texts.h"
 #include "files/io_failure.h"
+#include "files/record_file.h"
 
 namespace velt {
 
@@ -76,6 +77,22 @@ void failOnRunFolder(const char* path, const os::Error& error, FailurePlace plac
   static char second[FolderLineRoom];
   formatFolderPathCause(second, shown, error);
   os::endWithReport(first, second, error.number, adviceFor(error, CauseSituation::File));
+}
+
+void failOnOtherUsersLockFile(const os::Error& error) {
+  char owner[64];
+  os::refusedLockFileOwner(owner, sizeof owner);
+  if (owner[0] == '\0') endOnFailure(os::LockFileName, error, FailurePlace::LockDirectory);
+  char shown[sizeof owner];
+  console::copyShownName(shown, sizeof shown, owner);
+  char first[ReportLineRoom];
+  char second[ReportLineRoom];
+  formatFailureReport(first, error.number, FailurePlace::LockDirectory);
+  std::snprintf(second, sizeof second, texts::OtherUsersLockFileLine, os::LockFileName, shown);
+  // Never "remove it": the user may have no right to.
+  char advice[ReportLineRoom];
+  std::snprintf(advice, sizeof advice, texts::AskOwnerOfLockFileAdvice, shown, os::LockFileName);
+  os::endWithReport(first, second, error.number, advice);
 }
 
 void refuseAnswer(const os::Error& error) {

@@ -26,6 +26,9 @@ void formatFolderCause(char* text, const char* name, const os::Error& error);
 // The run's folder is held by another run (103), or its lock fails otherwise: the report names
 // the folder by its whole path.
 [[noreturn]] void failOnRunFolder(const char* path, const os::Error& error, FailurePlace place);
+// The run lock's name holds another user's file (103): the report names that user, where the
+// host can tell who it is.
+[[noreturn]] void failOnOtherUsersLockFile(const os::Error& error);
 // A folder that was checked but cannot be entered when its turn comes (removed meanwhile): a
 // failure of the run like any other, with its wait where a person watches.
 [[noreturn]] void failOnFolder(const char* name, const os::Error& error);

@@ -29,6 +29,8 @@ constexpr ConversionStep Steps[] = {
 };
 
 static_assert(sizeof Steps / sizeof Steps[0] == StepCount);
+// The help texts count the files in words.
+static_assert(texts::DataFilesCountedInHelp == static_cast<int>(StepCount));
 
 }  // namespace
 

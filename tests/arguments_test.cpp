@@ -55,7 +55,7 @@ TEST(Folders, FolderLineComesBeforeTheLock) {
   Start start;
   const auto before = start.snapshots();
   const std::string report = expected::completeReport(start.sizes);
-  held_run::Held other = held_run::holdAt(start.directory / "b", expected::firstLines(report, 10).size());
+  held_run::Held other = held_run::holdAt(start.directory / "b", expected::firstLines(report, expected::linesUpTo(expected::Step::Entries, expected::RecordLine::Bound)).size());
   program::Options options;
   options.arguments = {"a", "b", "c"};
   const auto outcome = program::run(start.directory.path(), options);
@@ -79,7 +79,7 @@ TEST(Folders, HeldFolderIsNamedWhole) {
   fs::create_directories(directory / name);
   sample::writeOldFiles(directory / name, sample::smallSizes());
   const std::string report = expected::completeReport(sample::smallSizes());
-  held_run::Held other = held_run::holdAt(directory / name, expected::firstLines(report, 10).size());
+  held_run::Held other = held_run::holdAt(directory / name, expected::firstLines(report, expected::linesUpTo(expected::Step::Entries, expected::RecordLine::Bound)).size());
   program::Options options;
   options.arguments = {name};
   const auto outcome = program::run(directory.path(), options);
@@ -99,7 +99,7 @@ TEST(Folders, EarlierFolderIsFreeWhileALaterOneRuns) {
   program::Options options;
   options.arguments = {"a", "b"};
   held_run::Held held =
-      held_run::holdAt(start.directory.path(), (runOf("a", report) + "\nOrdner: b\n" + expected::firstLines(report, 10)).size(), options);
+      held_run::holdAt(start.directory.path(), (runOf("a", report) + "\nOrdner: b\n" + expected::firstLines(report, expected::linesUpTo(expected::Step::Entries, expected::RecordLine::Bound))).size(), options);
   program::Options verify;
   verify.arguments = {"--verify", "a"};
   const auto verified = program::run(start.directory.path(), verify);

@@ -124,7 +124,7 @@ TEST(BlockedCall, BreakEndsARunWaitingOnAFifo) {
   kill(child.pid, SIGINT);
   program::Outcome outcome = program::finish(child);
   EXPECT_EQ(outcome.status, 255);
-  EXPECT_EQ(shown + outcome.out, expected::firstLines(report, 15));
+  EXPECT_EQ(shown + outcome.out, expected::firstLines(report, expected::linesUpTo(expected::Step::Notes, expected::RecordLine::Bound)));
   EXPECT_EQ(outcome.err, "");
   EXPECT_FALSE(std::filesystem::exists(directory / "VELTTEXT.DAT"));
 }
@@ -311,7 +311,7 @@ TEST_P(HandleTest, RunEndsNormallyAndFilesAreExact) {
   const program::Outcome outcome = program::run(directory.path(), options);
   EXPECT_EQ(outcome.status, c.status);
   const std::string report = expected::completeReport(sizes);
-  const std::string reached = c.status == 0 ? report : expected::firstLines(report, 10);
+  const std::string reached = c.status == 0 ? report : expected::firstLines(report, expected::linesUpTo(expected::Step::Entries, expected::RecordLine::Bound));
   EXPECT_EQ(run_state::checkFiles(directory.path(), sizes, reached, oldFiles), "");
   if (c.status != 0) {
     EXPECT_FALSE(std::filesystem::exists(directory / "VELTDATA.DAT"));

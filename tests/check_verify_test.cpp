@@ -19,6 +19,7 @@
 #include "convert/records.h"
 #include "run/step_frame.h"
 #include "expected.h"
+#include "record_bytes.h"
 #include "held_run.h"
 #include "mode_cases.h"
 #include "program.h"
@@ -27,6 +28,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using record_bytes::entryNumberByte;
+using record_bytes::newFileLength;
+using record_bytes::newRecordByte;
 using sample::Bytes;
 
 const std::string Check = "--check";
@@ -677,7 +681,7 @@ TEST(Check, HeldFolderIs103) {
   const std::string report = expected::completeReport(sizes);
   program::TempDir directory;
   sample::writeOldFiles(directory.path(), sizes);
-  held_run::Held held = held_run::holdAt(directory.path(), expected::firstLines(report, 11).size());
+  held_run::Held held = held_run::holdAt(directory.path(), expected::firstLines(report, expected::linesUpTo(expected::Step::Entries, expected::RecordLine::Opened)).size());
   for (const std::string& mode : {Check, Verify}) {
     const program::Outcome outcome = program::run(directory.path(), withArguments({mode}));
     EXPECT_EQ(outcome.status, 103) << mode;
@@ -718,17 +722,17 @@ const auto changeAt = [](const char* name, std::size_t offset) {
 // Rows for the Linux program alone.
 const VerifyCase VerifyCases[] = {
     // One changed byte where it carries meaning: the record (from 1) and the offset (from 0).
-    {"IndexNumber", changeAt("VELTINX.DAT", 6 * 10 + 3), {{"VELTINX.DAT", "VELTINX.DAT weicht ab: Datensatz 11, Byte 63"}}, 104},
+    {"IndexNumber", changeAt("VELTINX.DAT", newRecordByte(record_bytes::Index, 11, 3)), {{"VELTINX.DAT", "VELTINX.DAT weicht ab: Datensatz 11, Byte 63"}}, 104},
     {"EntryTextCharacter", changeAt("VELTDATA.DAT", entryTextByte(false)),
      {{"VELTDATA.DAT", "VELTDATA.DAT weicht ab: Datensatz " + std::to_string(entryTextByte(false) / 161 + 1) + ", Byte " +
                            std::to_string(entryTextByte(false))}}, 104},
-    {"EntryLongTextLength", changeAt("VELTDATA.DAT", 161 + 41),
+    {"EntryLongTextLength", changeAt("VELTDATA.DAT", newRecordByte(record_bytes::Entries, 2, 41)),
      {{"VELTDATA.DAT", "VELTDATA.DAT weicht ab: Datensatz 2, Byte 202"}}, 104},
-    {"NoteLength", changeAt("VELTTEXT.DAT", 91 * 2), {{"VELTTEXT.DAT", "VELTTEXT.DAT weicht ab: Datensatz 3, Byte 182"}}, 104},
-    {"StorageIndexNumber", changeAt("VELTFREE.DAT", 4 * 44 + 3),
+    {"NoteLength", changeAt("VELTTEXT.DAT", newRecordByte(record_bytes::Notes, 3, 0)), {{"VELTTEXT.DAT", "VELTTEXT.DAT weicht ab: Datensatz 3, Byte 182"}}, 104},
+    {"StorageIndexNumber", changeAt("VELTFREE.DAT", newRecordByte(record_bytes::StorageIndex, 45, 3)),
      {{"VELTFREE.DAT", "VELTFREE.DAT weicht ab: Datensatz 45, Byte 179"}}, 104},
-    {"KeywordLeadingZeroRecord", changeAt("VELTFAST.DAT", 5), {{"VELTFAST.DAT", "VELTFAST.DAT weicht ab: Datensatz 1, Byte 5"}}, 104},
-    {"KeywordTrailingZeroRecord", changeAt("VELTFAST.DAT", 64 * 10 + 63),
+    {"KeywordLeadingZeroRecord", changeAt("VELTFAST.DAT", newRecordByte(record_bytes::Keywords, 1, 5)), {{"VELTFAST.DAT", "VELTFAST.DAT weicht ab: Datensatz 1, Byte 5"}}, 104},
+    {"KeywordTrailingZeroRecord", changeAt("VELTFAST.DAT", newRecordByte(record_bytes::Keywords, 11, 63)),
      {{"VELTFAST.DAT", "VELTFAST.DAT weicht ab: Datensatz 11, Byte 703"}}, 104},
     {"GeographicCopy", changeAt("VELTGEO.DAT", 100), {{"VELTGEO.DAT", "VELTGEO.DAT weicht ab: Byte 100"}}, 104},
     {"SubjectCopyLastByte", changeAt("VELTINH.DAT", 8291), {{"VELTINH.DAT", "VELTINH.DAT weicht ab: Byte 8291"}}, 104},
@@ -744,9 +748,9 @@ const VerifyCase VerifyCases[] = {
      },
      {}, 0},
     {"NewFileMissing", [](const fs::path& d) { fs::remove(d / "VELTTEXT.DAT"); }, {{"VELTTEXT.DAT", "VELTTEXT.DAT fehlt"}}, 104},
-    {"ShortByOneRecord", [](const fs::path& d) { fs::resize_file(d / "VELTDATA.DAT", 22 * 161); },
+    {"ShortByOneRecord", [](const fs::path& d) { fs::resize_file(d / "VELTDATA.DAT", newFileLength(record_bytes::Entries, 22)); },
      {{"VELTDATA.DAT", "VELTDATA.DAT ist zu kurz um 1 Datensatz"}}, 104},
-    {"ShortByPartOfARecord", [](const fs::path& d) { fs::resize_file(d / "VELTINX.DAT", 57 * 6 - 2); },
+    {"ShortByPartOfARecord", [](const fs::path& d) { fs::resize_file(d / "VELTINX.DAT", newFileLength(record_bytes::Index, 56, 4)); },
      {{"VELTINX.DAT", "VELTINX.DAT ist zu kurz um 2 Bytes"}}, 104},
     {"OneByteLonger", [](const fs::path& d) { appendBytes(d / "VELTFREE.DAT", {0}); },
      {{"VELTFREE.DAT", "VELTFREE.DAT ist zu lang um 1 Byte"}}, 104},
@@ -827,7 +831,7 @@ TEST(Verify, FilesOverSeveralBlocks) {
   sample::writeOldFiles(directory.path(), sizes);
   ASSERT_EQ(program::run(directory.path()).status, 0);
   EXPECT_EQ(program::run(directory.path(), withArguments({Verify})).out, verifyReport(sizes, {}));
-  changeByte(directory / "VELTDATA.DAT", 3999 * 161 + 130);
+  changeByte(directory / "VELTDATA.DAT", entryNumberByte(4000, 3, 1));
   changeByte(directory / "VELTREGS.DAT", 599999);
   const program::Outcome outcome = program::run(directory.path(), withArguments({Verify}));
   EXPECT_EQ(outcome.status, 104);
@@ -950,7 +954,7 @@ TEST(Modes, TwoFoldersThatFailDifferentlyEndWithTheFirstStatus) {
   EXPECT_EQ(program::run(directory.path(), withArguments({Check, "fehlt", "rest"})).status, 2);
   EXPECT_EQ(program::run(directory.path(), withArguments({Check, "rest", "fehlt"})).status, 100);
   for (const char* name : {"gleich", "anders"}) ASSERT_EQ(program::run(directory / name).status, 0);
-  changeByte(directory / "anders" / "VELTINX.DAT", 3);
+  changeByte(directory / "anders" / "VELTINX.DAT", newRecordByte(record_bytes::Index, 1, 3));
   EXPECT_EQ(program::run(directory.path(), withArguments({Verify, "anders", "gleich"})).status, 104);
   EXPECT_EQ(program::run(directory.path(), withArguments({Verify, "gleich", "anders"})).status, 104);
 }

@@ -106,7 +106,11 @@ TEST(ShownName, HidesWhatCouldMoveReorderOrHideText) {
       {"C1 controls as raw bytes", "a\x9B" "31mb\x85", "a?31mb?"},
       {"characters that reorder text", "x\xE2\x80\xAEtxt.exe\xE2\x80\xAA\xE2\x81\xA6\xE2\x81\xA9", "x?txt.exe???"},
       {"characters that hide", "a\xE2\x80\x8B" "b\xE2\x80\x8F" "c", "a?b?c"},
+      {"the word joiner, the invisible operators and the byte order mark",
+       "\xEF\xBB\xBF" "a\xE2\x81\xA0" "b\xE2\x81\xA4" "c\xEF\xBB\xBF", "?a?b?c?"},
       {"neighbours of those that stay", "\xE2\x80\x8A\xE2\x80\x90\xE2\x81\xAA", "\xE2\x80\x8A\xE2\x80\x90\xE2\x81\xAA"},
+      {"neighbours of the invisible ones that stay", "\xE2\x81\x9F\xE2\x81\xA5\xEF\xBB\xBE\xEF\xBC\x80",
+       "\xE2\x81\x9F\xE2\x81\xA5\xEF\xBB\xBE\xEF\xBC\x80"},
       {"bytes that are no UTF-8", "\xFF\xC0\xAF\xED\xA0\x80M\xFCller", "??????M?ller"},
       {"a sequence cut short", "ab\xE2\x80", "ab??"},
   };

@@ -70,7 +70,7 @@ TEST_F(LoopMountTest, FlushThatFindsNoStorageIsAFailure) {
   const auto outcome = program::run(archive);
   const std::string report = expected::completeReport(sizes);
   ASSERT_NE(outcome.status, 0) << "the flush did not fail: the storage was large enough";
-  EXPECT_EQ(outcome.out, expected::firstLines(report, 11)) << "the entries were reported as converted";
+  EXPECT_EQ(outcome.out, expected::firstLines(report, expected::linesUpTo(expected::Step::Entries, expected::RecordLine::Opened))) << "the entries were reported as converted";
   // The kernel tells the lost write-back as "no space" or as an I/O error.
   EXPECT_TRUE(outcome.status == 28 || outcome.status == 5) << outcome.status;
   const char* cause = outcome.status == 28 ? expected::DiskFull : expected::InputOutput;
@@ -99,6 +99,118 @@ TEST_F(LoopMountTest, BlocksReservedForRootAreRootsToFill) {
   EXPECT_NE(check.out.find("\nKonversion m\xC3\xB6glich\n"), std::string::npos) << check.out;
   EXPECT_EQ(conversion.status, 0) << conversion.err;
   EXPECT_EQ(conversion.out, expected::completeReport(sizes));
+}
+
+// The blocks others may still fill on the file system of a folder.
+std::uint64_t availableBytes(const fs::path& folder) {
+  struct statvfs status {};
+  if (statvfs(folder.c_str(), &status) != 0) return 0;
+  return status.f_bavail * status.f_frsize;
+}
+
+// Fills the file system with files beside the archive until others may fill exactly `left`
+// bytes; false where that cannot be reached.
+bool fillUntil(const fs::path& folder, std::uint64_t left, std::uint64_t blockBytes) {
+  static int files = 0;
+  for (int file = 0; file < 8; ++file) {
+    shell("sync");
+    const std::uint64_t now = availableBytes(folder);
+    if (now == left) return true;
+    if (now < left) return false;
+    // The first file a block short of it, for what the directory takes; the rest exactly.
+    const std::uint64_t bytes = now - left > blockBytes && file == 0 ? now - left - blockBytes : now - left;
+    program::writeFile(folder / ("belegt" + std::to_string(++files)), sample::Bytes(bytes, 'x'));
+  }
+  shell("sync");
+  return availableBytes(folder) == left;
+}
+
+// The check says "possible" only where the conversion can take the room: root's run may fill the
+// blocks reserved for root, but not those ext4 keeps for itself (its reserved clusters, here the
+// only reserve there is); an ordinary user's run fills neither (here a large reserve for root).
+// With room for the new files exactly, possible; one block less, 28, and the conversion ends so.
+TEST_F(LoopMountTest, TheCheckCountsOnlyTheBlocksTheRunMayFill) {
+  struct Case {
+    const char* what;
+    const char* mkfsOptions;
+    bool unprivileged;
+  };
+  for (const Case& c : {Case{"root on ext4 that keeps its own reserve", "-m 0", false},
+                        Case{"an ordinary user with a large reserve for root", "-m 40", true}}) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    storageMounted = archiveMounted = false;
+    if (const std::string refused = mount(48, 32, c.mkfsOptions); !refused.empty()) GTEST_SKIP() << refused;
+    const fs::path folder = archive / "archiv";
+    fs::create_directory(folder);
+    sample::Sizes sizes = sample::smallSizes();
+    sizes.entries = 400;
+    sample::writeOldFiles(folder, sizes);
+    if (c.unprivileged) {
+      ASSERT_EQ(chown(folder.c_str(), program::unprivilegedUid(), program::unprivilegedUid()), 0);
+    }
+    program::Options checking;
+    checking.arguments = {"--check"};
+    checking.unprivileged = c.unprivileged;
+    const auto plenty = program::run(folder, checking);
+    ASSERT_EQ(plenty.status, 0) << plenty.out;
+    const std::size_t start = plenty.out.find("Speicherplatz: ");
+    ASSERT_NE(start, std::string::npos) << plenty.out;
+    const std::uint64_t needed = std::stoull(plenty.out.substr(start + 15)) * 1024;
+    struct statvfs status {};
+    ASSERT_EQ(statvfs(folder.c_str(), &status), 0);
+    const std::uint64_t blockBytes = status.f_frsize;
+    ASSERT_GT((status.f_bfree - status.f_bavail) * blockBytes, needed) << "the reserve is smaller than the need";
+
+    ASSERT_TRUE(fillUntil(archive, needed, blockBytes)) << "the file system could not be filled exactly";
+    const auto exactly = program::run(folder, checking);
+    EXPECT_EQ(exactly.status, 0) << exactly.out;
+    ASSERT_TRUE(fillUntil(archive, needed - blockBytes, blockBytes));
+    const auto short_ = program::run(folder, checking);
+    program::Options converting;
+    converting.unprivileged = c.unprivileged;
+    const auto conversion = program::run(folder, converting);
+    EXPECT_EQ(short_.status, 28) << short_.out;
+    EXPECT_NE(short_.out.find("\nKonversion w\xC3\xBCrde mit Fehlernummer 28 scheitern\n"), std::string::npos) << short_.out;
+    EXPECT_EQ(conversion.status, 28) << conversion.err;
+  }
+}
+
+// Replacing an existing new file (one with a second name, which keeps the old content) takes a
+// file of its own: where the file system can take no more files (ext4 with its inodes used up
+// by files beside the archive), the check says 28 at that file, and the conversion ends there;
+// with one file more free, both go through.
+TEST_F(LoopMountTest, ReplacingAnExistingNewFileWhereNoFileIsFree) {
+  if (const std::string refused = mount(16, 8, "-N 128"); !refused.empty()) GTEST_SKIP() << refused;
+  // The user's own folder: a new file with one name is emptied where it is.
+  const sample::Sizes sizes = sample::smallSizes();
+  sample::writeOldFiles(archive, sizes);
+  ASSERT_EQ(program::run(archive).status, 0);
+  // A second name of a new file, in a folder of its own: the conversion gives the name a fresh file.
+  fs::create_directory(archive / "Sicherung");
+  fs::create_hard_link(archive / "VELTTEXT.DAT", archive / "Sicherung" / "VELTTEXT.DAT");
+  // Files that take every file the file system can still make but one (for the run lock), and
+  // then one more.
+  struct statvfs status {};
+  ASSERT_EQ(statvfs(archive.c_str(), &status), 0);
+  ASSERT_GT(status.f_favail, 1u);
+  for (std::uint64_t i = 1; i < status.f_favail; ++i) program::writeFile(archive / "Sicherung" / std::to_string(i), {});
+  program::Options checking;
+  checking.arguments = {"--check"};
+  const auto check = program::run(archive, checking);
+  const auto conversion = program::run(archive);
+  EXPECT_EQ(check.status, 28) << check.out;
+  EXPECT_NE(check.out.find("\n  VELTTEXT.DAT: " + std::string(expected::DiskFull) + "\n"), std::string::npos) << check.out;
+  EXPECT_EQ(conversion.status, 28) << conversion.err;
+  EXPECT_EQ(conversion.err, expected::failureReport(28, "0102", "VELTTEXT.DAT", expected::DiskFull));
+  EXPECT_EQ(program::readFile(archive / "Sicherung" / "VELTTEXT.DAT"), expected::newFileBytes("VELTTEXT.DAT", sizes));
+
+  fs::remove(archive / "Sicherung" / "1");
+  const auto freed = program::run(archive, checking);
+  EXPECT_EQ(freed.status, 0) << freed.out;
+  const auto converted = program::run(archive);
+  EXPECT_EQ(converted.status, 0) << converted.err;
+  EXPECT_EQ(program::readFile(archive / "Sicherung" / "VELTTEXT.DAT"), expected::newFileBytes("VELTTEXT.DAT", sizes));
 }
 
 struct ImmutableCase {

@@ -30,6 +30,28 @@ sample::Bytes newFileBytes(const std::string& name, const sample::Sizes& sizes);
 // The console output of a complete run over an archive of these sizes.
 std::string completeReport(const sample::Sizes& sizes);
 
+// The complete report's lines by name, for a run that stops part-way: the banner, then each
+// step's lines (a record step: its header, names bound, files opened, data converted, files
+// closed; a copy: its size line, its completion line), then a blank line and the end line.
+enum class Step { Index = 1, Entries, Notes, StorageIndex, Keywords, Sources, Geographic, Topics, Register };
+enum class RecordLine { Header = 1, Bound, Opened, Converted, Closed };
+enum class CopyLine { Size = 1, Copied };
+inline constexpr int BannerLines = 3;
+inline constexpr int RecordSteps = 5;
+
+// How many lines of the report come out up to and including this line of this step.
+constexpr int linesUpTo(Step step, RecordLine line) {
+  return BannerLines + 5 * (static_cast<int>(step) - 1) + static_cast<int>(line);
+}
+constexpr int linesUpTo(Step step, CopyLine line) {
+  return BannerLines + 5 * RecordSteps + 2 * (static_cast<int>(step) - RecordSteps - 1) + static_cast<int>(line);
+}
+// ... up to and including the step's last line.
+constexpr int linesThrough(Step step) {
+  return static_cast<int>(step) <= RecordSteps ? linesUpTo(step, RecordLine::Closed) : linesUpTo(step, CopyLine::Copied);
+}
+inline constexpr int AllLines = linesThrough(Step::Register) + 2;
+
 // The failure report on standard error: the error number and place, then the file and the
 // cause in words.
 std::string failureReport(int number, const char* place, const char* file, const char* cause);

@@ -31,7 +31,8 @@ std::string character(std::uint8_t byte) {
 std::string textCell(const std::uint8_t* field, std::size_t room) {
   const std::size_t length = std::min<std::size_t>(field[0], room);
   std::string text;
-  const std::string formulaStarts = "=+-@\t\r";
+  // The formula's starts, and the guard itself, so that removing one "'" gives the text.
+  const std::string formulaStarts = "=+-@\t\r'";
   if (length > 0 && formulaStarts.find(static_cast<char>(field[1])) != std::string::npos) text = "'";
   for (std::size_t k = 0; k < length; ++k) text += character(field[1 + k]);
   return text;
@@ -86,22 +87,53 @@ std::uint64_t cutTexts(const ExportFile& file, const Bytes& newFile) {
   return cut;
 }
 
-// The form the issue asks for, written here on its own: quoted where a cell holds ";", a quote,
-// CR or LF, or begins or ends with a blank.
-std::string csvBytes(const Rows& rows) {
+// Whether a column of a file holds texts: the entries' two, the notes' one.
+bool isTextColumn(const ExportFile& file, std::size_t column) {
+  if (file.recordSize == 161) return column == 1 || column == 2;
+  return file.recordSize == 91 && column == 1;
+}
+
+void addQuoted(std::string& bytes, const std::string& cell) {
+  bytes += '"';
+  for (char c : cell) bytes += c == '"' ? std::string("\"\"") : std::string(1, c);
+  bytes += '"';
+}
+
+// The form, written here on its own: every text cell quoted; numbers, empty cells and the
+// header row bare.
+std::string csvBytes(const ExportFile& file, const Rows& rows) {
   std::string bytes = "\xEF\xBB\xBF";
-  for (const auto& row : rows) {
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      const std::string& cell = row[i];
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t i = 0; i < rows[r].size(); ++i) {
+      const std::string& cell = rows[r][i];
       if (i > 0) bytes += ';';
+      if (r > 0 && isTextColumn(file, i) && !cell.empty()) {
+        addQuoted(bytes, cell);
+      } else {
+        bytes += cell;
+      }
+    }
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+// The form of the export's earlier rules, for a file that an earlier export left: a cell quoted
+// only where it holds ";", a quote, CR or LF, or begins or ends with a blank, and no guard before
+// a text that begins with "'".
+std::string earlierCsvBytes(const ExportFile& file, const Rows& rows) {
+  std::string bytes = "\xEF\xBB\xBF";
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t i = 0; i < rows[r].size(); ++i) {
+      std::string cell = rows[r][i];
+      if (i > 0) bytes += ';';
+      if (r > 0 && isTextColumn(file, i) && cell.starts_with("''")) cell.erase(0, 1);
       const bool blankEnd = !cell.empty() && (cell.front() == ' ' || cell.front() == '\t' || cell.back() == ' ' || cell.back() == '\t');
       if (cell.find_first_of(";\"\r\n") == std::string::npos && !blankEnd) {
         bytes += cell;
-        continue;
+      } else {
+        addQuoted(bytes, cell);
       }
-      bytes += '"';
-      for (char c : cell) bytes += c == '"' ? std::string("\"\"") : std::string(1, c);
-      bytes += '"';
     }
     bytes += "\r\n";
   }
@@ -150,6 +182,8 @@ const std::vector<std::string> CarefulTexts = {
     "a;b", "say \"hi\"", "\"", "line\r\nbreak", "only\nLF", "only\rCR", "=SUM(A1:A9)", "-5", "+49 30 1234", "@cmd",
     "\tindented", "\rfirst", " leading blank", "trailing blank ", "ends in tab\t", std::string("N\0L", 3),
     "\x81\x8D\x8F\x90\x9D", "Gr\xFC\xDF" "e aus K\xF6ln, \xC4rger, \x80 5", "03.04", "0049 30 1234", "", "x",
+    // What a spreadsheet's import splits at or takes for the guard.
+    "M\xFCller, J\xFCrgen", "Name,=1+1", "tab\tinside", "'=x", "'tis", "'",
 };
 
 std::vector<Entry> carefulEntries() {
@@ -169,6 +203,49 @@ std::vector<std::string> carefulNotes() {
 
 const std::array<std::int32_t, 10> EdgeNumbers = {0, 1, -1, 65535, 65536, 2147483646, 2147483647, -2147483647 - 1, -65535, 42};
 
+// New files whose texts and numbers need care, written record by record.
+void writeCarefulNewFiles(const fs::path& d) {
+  std::vector<Entry> entries = carefulEntries();
+  entries.push_back({"numbers", "at their ends", EdgeNumbers});
+  program::writeFile(d / "VELTDATA.DAT", entryRecords(entries));
+  Bytes notes = noteRecords(carefulNotes());
+  append(notes, noteRecords({std::string(90, '=')}, 200));
+  program::writeFile(d / "VELTTEXT.DAT", notes);
+  program::writeFile(d / "VELTINX.DAT", indexRecords({{0, 0}, {65535, 2147483647}, {1, -1}, {65534, -2147483647 - 1}, {7, 2147483646}}));
+  program::writeFile(d / "VELTFREE.DAT", freeRecords({0, 65535, 2147483647, -1, -2147483647 - 1}));
+}
+
+// An export of the careful new files, its files then as an earlier export wrote them, each cut
+// to at most this many bytes.
+void exportedByTheEarlierRules(const fs::path& d, std::size_t bytes) {
+  writeCarefulNewFiles(d);
+  program::Options options;
+  options.arguments = {"--export"};
+  ASSERT_EQ(program::run(d, options).status, 0);
+  for (const ExportFile& file : ExportFiles) {
+    const std::string earlier = earlierCsvBytes(file, expectedRows(file, program::readFile(d / file.newName)));
+    program::writeFile(d / "Export" / file.name, bytesOf(earlier.substr(0, bytes)));
+  }
+}
+
+// An export of entries of many blocks, its entries file then the rows' own form up to three
+// quarters of its rows and the earlier form after them, where "change" may alter a cell.
+void exportedInBothForms(const fs::path& d, const std::function<void(Rows&)>& change) {
+  sample::Sizes sizes = sample::smallSizes();
+  sizes.entries = 20000;
+  sample::writeOldFiles(d, sizes);
+  convertAndExport(d);
+  const ExportFile& entries = ExportFiles[0];
+  Rows rows = expectedRows(entries, program::readFile(d / entries.newName));
+  if (change) change(rows);
+  const std::size_t own = rows.size() * 3 / 4;
+  const std::string head = csvBytes(entries, Rows(rows.begin(), rows.begin() + static_cast<long>(own)));
+  // Past the first batches of rows the export compares at once.
+  ASSERT_GT(head.size(), 1u << 20);
+  const std::string tail = earlierCsvBytes(entries, Rows(rows.begin() + static_cast<long>(own), rows.end())).substr(3);
+  program::writeFile(d / "Export" / entries.name, bytesOf(head + tail));
+}
+
 const ExportCase Cases[] = {
     {.name = "ConvertedArchive", .prepare = convert},
     {.name = "ConvertedArchiveOfSeveralBlocks",
@@ -182,18 +259,13 @@ const ExportCase Cases[] = {
            sample::writeOldFiles(d, sizes);
            convert(d);
          }},
-    {.name = "TextsAndNumbersThatNeedCare",
-     .prepare =
-         [](const fs::path& d) {
-           std::vector<Entry> entries = carefulEntries();
-           entries.push_back({"numbers", "at their ends", EdgeNumbers});
-           program::writeFile(d / "VELTDATA.DAT", entryRecords(entries));
-           Bytes notes = noteRecords(carefulNotes());
-           append(notes, noteRecords({std::string(90, '=')}, 200));
-           program::writeFile(d / "VELTTEXT.DAT", notes);
-           program::writeFile(d / "VELTINX.DAT", indexRecords({{0, 0}, {65535, 2147483647}, {1, -1}, {65534, -2147483647 - 1}, {7, 2147483646}}));
-           program::writeFile(d / "VELTFREE.DAT", freeRecords({0, 65535, 2147483647, -1, -2147483647 - 1}));
-         }},
+    {.name = "TextsAndNumbersThatNeedCare", .prepare = writeCarefulNewFiles},
+    // The files an export wrote by the earlier rules (texts quoted only where needed, no guard
+    // before a "'"), whole or broken off inside a cell, are the export's own: written anew.
+    {.name = "ExportByTheEarlierRulesIsWrittenAnew",
+     .prepare = [](const fs::path& d) { exportedByTheEarlierRules(d, std::string::npos); }},
+    {.name = "ExportByTheEarlierRulesCutShortIsWrittenAnew",
+     .prepare = [](const fs::path& d) { exportedByTheEarlierRules(d, 300); }},
     {.name = "EmptyNewFiles",
      .prepare =
          [](const fs::path& d) {
@@ -242,6 +314,12 @@ const ExportCase Cases[] = {
            program::writeFile(d / "Export" / "Eintr\xC3\xA4ge.csv", bytesOf("\xEF\xBB\xBFNr;Kurztext\r\n1;edited\r\n"));
          },
      .arguments = {"--export", "--overwrite"}},
+    // The earlier form only in the later rows: the export's own; with a cell changed there, not.
+    {.name = "EarlierFormInTheLaterRowsIsWrittenAnew", .prepare = [](const fs::path& d) { exportedInBothForms(d, nullptr); }},
+    {.name = "ChangedCellInTheLaterRowsIsKept",
+     .prepare = [](const fs::path& d) { exportedInBothForms(d, [](Rows& rows) { rows[rows.size() - 10][3] = "-123456789"; }); },
+     .status = 106,
+     .err = expected::failureReport(106, "0608", "Export/Eintr\xC3\xA4ge.csv", HoldsOtherData)},
     {.name = "ExportCutShortIsCompleted",
      .prepare =
          [](const fs::path& d) {
@@ -448,7 +526,7 @@ void runExportCase(const ExportCase& c, std::string (*console)(const std::string
       }
       // Where every cell is right, the form is the one both programs write byte for byte.
       if (wrong == 0 && rows.size() == wanted.size()) {
-        EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == csvBytes(wanted)) << "cells right, form not";
+        EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == csvBytes(file, wanted)) << "cells right, form not";
       }
     } else if (const auto held = heldBefore.find(file.name); held != heldBefore.end()) {
       EXPECT_EQ(program::readFile(path), held->second);
@@ -459,5 +537,37 @@ void runExportCase(const ExportCase& c, std::string (*console)(const std::string
 }
 
 std::span<const ExportCase> exportCases() { return Cases; }
+
+void runRowLimitCases(std::string (*console)(const std::string&)) {
+  // The rows LibreOffice and Excel show, the header row among them.
+  constexpr std::size_t ShownRows = 1048576;
+  struct Limit {
+    std::size_t records;
+    std::string line;
+  };
+  const Limit limits[] = {
+      {ShownRows - 1, ""},
+      {ShownRows, "  Index.csv: 1048577 Zeilen, mehr als eine Tabellenkalkulation zeigt (1048576)\n"},
+  };
+  for (const Limit& limit : limits) {
+    SCOPED_TRACE(limit.records);
+    program::TempDir directory;
+    const fs::path& d = directory.path();
+    sample::writeOldFiles(d, sample::smallSizes());
+    convert(d);
+    program::writeFile(d / "VELTINX.DAT", indexRecords(std::vector<std::pair<std::uint16_t, std::int32_t>>(limit.records, {7, 8})));
+    program::Options options;
+    options.arguments = {"--export"};
+    const program::Outcome outcome = program::run(d, options);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, console(fileLine("Eintr\xC3\xA4ge.csv", 23) + fileLine("Notizen.csv", 31) +
+                                   fileLine("Index.csv", limit.records) + limit.line + fileLine("Speicherindex.csv", 45) +
+                                   NotExportedLine + EndLine));
+    const Bytes index = program::readFile(d / "Export" / "Index.csv");
+    const std::string text(index.begin(), index.end());
+    EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), limit.records + 1);
+    EXPECT_TRUE(text.ends_with("\r\n" + std::to_string(limit.records) + ";7;8\r\n"));
+  }
+}
 
 }  // namespace export_cases

@@ -94,4 +94,8 @@ void runExportCase(const ExportCase& c, std::string (*console)(const std::string
 
 std::span<const ExportCase> exportCases();
 
+// An index of as many records as a spreadsheet shows rows, the header row among them, and one of
+// one record more: both written whole, the second with the line that says so.
+void runRowLimitCases(std::string (*console)(const std::string&));
+
 }  // namespace export_cases

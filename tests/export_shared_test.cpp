@@ -287,6 +287,48 @@ TEST(SharedExportFolder, ExportSwappedForALinkLeadsNoFileElsewhere) {
   EXPECT_TRUE(fs::exists(archive.folder / "Export.moved" / Notes));
 }
 
+// Export swapped while the export runs, at any moment of the swap (the folder moved away and no
+// link there yet, or the link in place), ends with 105: while a file is created, and while the
+// folder's name is flushed at the end.
+TEST(SharedExportFolder, ExportSwappedAtAnyMomentEndsWith105) {
+  if (program::emulated()) GTEST_SKIP() << "the fault library cannot be preloaded into an emulator";
+  struct Swap {
+    const char* what;
+    // The open held: the first of this name, or the last.
+    const char* openedName;
+    bool last;
+    bool linkLaid;
+    const char* place;
+  };
+  const Swap swaps[] = {
+      {"moved away while the notes are created", "Export/Notizen.csv", false, false, "0603"},
+      {"moved away while the folder is flushed", "Export", true, false, "0607"},
+      {"swapped for a link while the folder is flushed", "Export", true, true, "0607"},
+  };
+  for (const Swap& swap : swaps) {
+    SCOPED_TRACE(swap.what);
+    long holdAt = -1;
+    {
+      Archive counting;
+      const fs::path log = counting.parent / "calls.log";
+      ASSERT_EQ(program::run(counting.folder, fault_library::preloaded(exporting({"--overwrite"}), {"FAULT_LOG=" + log.string()})).status, 0);
+      for (const auto& call : fault_log::readLog(log))
+        if (call.name == "open" && call.file == swap.openedName && (swap.last || holdAt < 0)) holdAt = call.number;
+    }
+    ASSERT_GT(holdAt, 0);
+    Archive archive;
+    fs::create_directory(archive.parent / "private");
+    fault_library::Held child;
+    ASSERT_TRUE(fault_library::startHeld(archive.folder, exporting({"--overwrite"}), holdAt, archive.parent / "held", child));
+    fs::rename(archive.exportFolder, archive.folder / "Export.moved");
+    if (swap.linkLaid) fs::create_directory_symlink(archive.parent / "private", archive.exportFolder);
+    const program::Outcome outcome = fault_library::letGo(child);
+    EXPECT_EQ(outcome.status, 105) << outcome.out;
+    EXPECT_EQ(outcome.err.rfind("Runtime error 105 at 0001:" + std::string(swap.place) + ".\n  Export: ", 0), 0u) << outcome.err;
+    EXPECT_TRUE(fs::is_empty(archive.parent / "private"));
+  }
+}
+
 // The group of the Export folder makes it shared where another user is known in it, and not
 // where it is the user's own private group; a folder of another user is refused.
 TEST(SharedExportFolder, ItsGroupAndOwnerAmongRealUsers) {

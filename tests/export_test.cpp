@@ -27,6 +27,8 @@ TEST_P(ExportTest, EndsAsTheRowSays) {
 INSTANTIATE_TEST_SUITE_P(Program, ExportTest, ::testing::ValuesIn(export_cases::exportCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ExportRows, MoreThanASpreadsheetShowsAreWrittenWholeAndSaidSo) { export_cases::runRowLimitCases(asLinux); }
+
 program::Outcome exportIn(const fs::path& directory, std::vector<std::string> more = {}) {
   program::Options options;
   options.arguments = {"--export"};

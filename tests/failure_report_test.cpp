@@ -69,6 +69,32 @@ TEST(FailureReportText, SecondLineNamesTheFileAndTheCause) {
   }
 }
 
+// A situation has words only for the numbers that read differently there: every other number
+// reads as for a file, its cause and its advice, never as a bare "Fehlernummer N".
+TEST(FailureReportText, ASituationWithoutWordsOfItsOwnForANumberUsesTheFilesWords) {
+  struct Case {
+    int number;
+    CauseSituation situation;
+    const char* cause;
+    const char* advice;
+  };
+  const Case cases[] = {
+      {InputOutputError, CauseSituation::Folder, texts::InputOutputCause, texts::CheckDiskAdvice},
+      {SymbolicLink, CauseSituation::Folder, texts::LinkLoopCause, nullptr},
+      {AccessDenied, CauseSituation::SeveralLetterCases, texts::AccessDeniedCause, texts::NoAccessAdvice},
+      {WriteProtected, CauseSituation::FolderNotWritable, texts::WriteProtectedCause, texts::WriteProtectionAdvice},
+      {DiskFull, CauseSituation::SameAsConsoleOutput, texts::DiskFullCause, texts::FreeSpaceAdvice},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    char text[ReportLineRoom];
+    formatCause(text, "X", os::Error{c.number, 0}, c.situation);
+    EXPECT_EQ(std::string(text), std::string("  X: ") + c.cause);
+    const char* advice = adviceFor(os::Error{c.number, 0}, c.situation);
+    EXPECT_EQ(std::string(advice == nullptr ? "" : advice), std::string(c.advice == nullptr ? "" : c.advice));
+  }
+}
+
 // Every line that tells a person what to do after a report fits a console of 80 columns
 // (characters, not bytes): the advice of each number in each situation, as the cause table has
 // it, and the line after a new file that the run keeps (106).

@@ -247,9 +247,9 @@ class FaultTest : public ::testing::Test {
       EXPECT_EQ(outcome.err, "");
       EXPECT_EQ(outcome.out, report);
     } else if (opensFirstOldFile(call)) {
-      reached = expected::firstLines(report, 5);
+      reached = expected::firstLines(report, expected::linesUpTo(expected::Step::Index, expected::RecordLine::Bound));
       EXPECT_EQ(outcome.status, 1);
-      EXPECT_EQ(outcome.out, expected::firstLines(report, 5) + expected::AbortLines);
+      EXPECT_EQ(outcome.out, expected::firstLines(report, expected::linesUpTo(expected::Step::Index, expected::RecordLine::Bound)) + expected::AbortLines);
       EXPECT_EQ(outcome.err, "");
     } else {
       const int number = shortWrite ? 101 : EIO;
@@ -387,7 +387,7 @@ bool writesAFile(const std::vector<Call>& calls) {
 
 TEST_P(ComparisonFaultTest, EveryCallFailingEndsIn106OrAReportAndWritesNothing) {
   const bool otherData = GetParam();
-  const std::string banner = expected::firstLines(expected::completeReport(sizes), 3);
+  const std::string banner = expected::firstLines(expected::completeReport(sizes), expected::BannerLines);
   const std::string kept =
       expected::failureReport(106, "0407", "VELTREGS.DAT", expected::holdsDataNotFrom("D-VELT.RGS").c_str());
   program::TempDir counting;

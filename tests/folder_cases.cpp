@@ -72,6 +72,19 @@ const Case Cases[] = {
      .err = expected::failureReport(2, "0403", "nicht-da", expected::FolderNotFound),
      .status = 2,
      .untouched = {".", "a", "b", "c"}},
+    // Characters that show as nothing (the byte order mark, the word joiner, the invisible
+    // operators) never reach the console in a folder's name.
+    {.name = "InvisibleCharactersOfAFolderNameShowAsQuestionMarks",
+     .arguments = {"\xEF\xBB\xBF" "x\xE2\x81\xA0\xE2\x81\xA4", "b"},
+     .prepare = [](const fs::path& start) { makeArchive(start / "\xEF\xBB\xBF" "x\xE2\x81\xA0\xE2\x81\xA4"); },
+     .out = [](const std::string& report) { return runOf("?x??", report) + "\n" + runOf("b", report); },
+     .converted = {"\xEF\xBB\xBF" "x\xE2\x81\xA0\xE2\x81\xA4", "b"},
+     .untouched = {".", "a", "c"}},
+    {.name = "MissingFolderWithAByteOrderMarkShowsItAsAQuestionMark",
+     .arguments = {"a", "\xEF\xBB\xBF" "nicht-da"},
+     .err = expected::failureReport(2, "0403", "?nicht-da", expected::FolderNotFound),
+     .status = 2,
+     .untouched = {".", "a", "b", "c"}},
     {.name = "MissingLastFolderRefusesEverything",
      .arguments = {"a", "nicht-da"},
      .err = expected::failureReport(2, "0403", "nicht-da", expected::FolderNotFound),
@@ -93,7 +106,7 @@ const Case Cases[] = {
      .arguments = {"a", "b", "c"},
      .prepare = [](const fs::path& start) { fs::remove(start / "b" / "D-VELT.DAT"); },
      .out =
-         [](const std::string& report) { return runOf("a", report) + "\n" + runOf("b", expected::firstLines(report, 10)); },
+         [](const std::string& report) { return runOf("a", report) + "\n" + runOf("b", expected::firstLines(report, expected::linesUpTo(expected::Step::Entries, expected::RecordLine::Bound))); },
      .err = expected::failureReport(2, "0101", "D-VELT.DAT", expected::NotFound),
      .status = 2,
      .converted = {"a"},
@@ -105,7 +118,7 @@ const Case Cases[] = {
          [](const fs::path& start) {
            program::writeFile(start / "b" / "VELTREGS.DAT", sample::Bytes(10, 'x'));
          },
-     .out = [](const std::string& report) { return runOf("a", report) + "\n" + runOf("b", expected::firstLines(report, 3)); },
+     .out = [](const std::string& report) { return runOf("a", report) + "\n" + runOf("b", expected::firstLines(report, expected::BannerLines)); },
      .err = expected::failureReport(106, "0407", "VELTREGS.DAT", expected::holdsDataNotFrom("D-VELT.RGS").c_str()),
      .status = 106,
      .converted = {"a"},
@@ -115,7 +128,7 @@ const Case Cases[] = {
      .prepare = [](const fs::path& start) { fs::remove(start / "b" / "D-VELT.INX"); },
      .out =
          [](const std::string& report) {
-           return runOf("a", report) + "\n" + runOf("b", expected::firstLines(report, 5) + AbortLines);
+           return runOf("a", report) + "\n" + runOf("b", expected::firstLines(report, expected::linesUpTo(expected::Step::Index, expected::RecordLine::Bound)) + AbortLines);
          },
      .status = 1,
      .converted = {"a"},

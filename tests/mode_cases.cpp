@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include "expected.h"
+#include "record_bytes.h"
 
 namespace mode_cases {
 
 namespace {
 
 namespace fs = std::filesystem;
+using record_bytes::entryNumberByte;
+using record_bytes::newFileLength;
+using record_bytes::newRecordByte;
 
 // The check's line for each old file of an untouched generated archive, by old name.
 std::map<std::string, std::string> oldLines(const sample::Sizes& sizes) {
@@ -79,7 +83,7 @@ const CheckCase CheckCases[] = {
     // differs (the record from 1, the byte from 0), where they are longer, also by a keyword
     // index's zero record.
     {.name = "ChangedEntryNumberIsKept",
-     .prepare = [](const fs::path& d, sample::Sizes&) { changeByte(d / "VELTDATA.DAT", 4 * 161 + 121 + 38); },
+     .prepare = [](const fs::path& d, sample::Sizes&) { changeByte(d / "VELTDATA.DAT", entryNumberByte(5, 10, 2)); },
      .converted = true,
      .changed = {{"VELTDATA.DAT", "  VELTDATA.DAT: " + keptBecauseOtherFrom("Datensatz 5, Byte 803")}},
      .verdict = endsWith(106),
@@ -96,7 +100,7 @@ const CheckCase CheckCases[] = {
      .verdict = endsWith(106),
      .status = 106},
     {.name = "ChangedKeywordZeroRecordIsKept",
-     .prepare = [](const fs::path& d, sample::Sizes& sizes) { changeByte(d / "VELTFAST.DAT", (sizes.keywords + 2) * 64 - 1); },
+     .prepare = [](const fs::path& d, sample::Sizes& sizes) { changeByte(d / "VELTFAST.DAT", newRecordByte(record_bytes::Keywords, sizes.keywords + 2, 63)); },
      .converted = true,
      .changed = {{"VELTFAST.DAT", "  VELTFAST.DAT: " + keptBecauseOtherFrom("Datensatz 11, Byte 703")}},
      .verdict = endsWith(106),
@@ -106,8 +110,8 @@ const CheckCase CheckCases[] = {
     {.name = "PrefixesAndBytesBehindTextsAreOwnOutput",
      .prepare =
          [](const fs::path& d, sample::Sizes&) {
-           fs::resize_file(d / "VELTINX.DAT", 10 * 6);
-           fs::resize_file(d / "VELTDATA.DAT", 6 * 161 + 34);
+           fs::resize_file(d / "VELTINX.DAT", newFileLength(record_bytes::Index, 10));
+           fs::resize_file(d / "VELTDATA.DAT", newFileLength(record_bytes::Entries, 6, 34));
            fs::resize_file(d / "VELTINH.DAT", 0);
            changeBehindText(d / "VELTTEXT.DAT");
          },
@@ -115,7 +119,7 @@ const CheckCase CheckCases[] = {
     {.name = "OverwriteWritesOverOtherData",
      .prepare =
          [](const fs::path& d, sample::Sizes&) {
-           changeByte(d / "VELTDATA.DAT", 803);
+           changeByte(d / "VELTDATA.DAT", entryNumberByte(5, 10, 2));
            appendBytes(d / "VELTREGS.DAT", {1});
          },
      .converted = true,
@@ -131,7 +135,7 @@ const VerifyCase VerifyCases[] = {
     {.name = "AfterConversion"},
     // One changed byte where it carries meaning: the record (from 1) and the offset (from 0).
     {.name = "EntryNumber",
-     .change = [](const fs::path& d) { changeByte(d / "VELTDATA.DAT", 4 * 161 + 121 + 38); },
+     .change = [](const fs::path& d) { changeByte(d / "VELTDATA.DAT", entryNumberByte(5, 10, 2)); },
      .changed = {{"VELTDATA.DAT", "VELTDATA.DAT weicht ab: Datensatz 5, Byte 803"}},
      .status = 104},
     {.name = "MissingAndLonger",

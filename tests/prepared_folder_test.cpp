@@ -402,7 +402,7 @@ TEST(ConsoleOnOldFiles, FifoThatIsStandardOutputAndANewName) {
   char buffer[4096];
   const ssize_t got = read(output, buffer, sizeof buffer);
   close(output);
-  const std::string expectedLines = expected::firstLines(expected::completeReport(sizes), 5);
+  const std::string expectedLines = expected::firstLines(expected::completeReport(sizes), expected::linesUpTo(expected::Step::Index, expected::RecordLine::Bound));
   EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0), expectedLines);
 }
 
@@ -454,7 +454,7 @@ TEST(RunLock, SecondRunInAFolderThatCannotBeListed) {
   giveToAnotherUser(archive);
   chmodPath(archive, 0300);
   const std::string report = expected::completeReport(sizes);
-  held_run::Held first = held_run::holdAt(archive, expected::firstLines(report, 10).size(), AsUnprivileged);
+  held_run::Held first = held_run::holdAt(archive, expected::firstLines(report, expected::linesUpTo(expected::Step::Entries, expected::RecordLine::Bound)).size(), AsUnprivileged);
   const auto second = program::run(archive, AsUnprivileged);
   const auto released = held_run::release(first);
   chmodPath(archive, 0700);
@@ -501,7 +501,7 @@ TEST(AdministratorInAUsersFolder, WorksAsTheFoldersOwner) {
   const auto outcome = program::run(archive.path());
   EXPECT_EQ(outcome.status, 13);
   EXPECT_EQ(outcome.err, expected::failureReport(13, "0301", "D-VELT.QEL", expected::NoAccess));
-  EXPECT_EQ(outcome.out, expected::firstLines(expected::completeReport(sizes), 28));
+  EXPECT_EQ(outcome.out, expected::firstLines(expected::completeReport(sizes), expected::linesThrough(expected::Step::Keywords)));
   int index = 0;
   for (const auto& file : expected::NewFiles) {
     if (index++ == 5) break;
@@ -617,7 +617,7 @@ TEST(FifoNewFile, BreakDuringAWriteEndsTheRunAtOnce) {
   close(reader);
   EXPECT_EQ(outcome.status, 255);
   EXPECT_EQ(outcome.err, "");
-  EXPECT_EQ(outcome.out, expected::firstLines(expected::completeReport(fifo.sizes), 35));
+  EXPECT_EQ(outcome.out, expected::firstLines(expected::completeReport(fifo.sizes), expected::linesUpTo(expected::Step::Register, expected::CopyLine::Size)));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "convert/records.h"
 #include "expected.h"
+#include "record_bytes.h"
 #include "run/step_frame.h"
 #include "run_state.h"
 
@@ -19,9 +20,19 @@ namespace run_cases {
 namespace {
 
 namespace fs = std::filesystem;
+using record_bytes::entryNumberByte;
+using record_bytes::newFileLength;
+using record_bytes::newRecordByte;
 using expected::failureReport;
 
 using expected::AbortLines;
+using expected::AllLines;
+using expected::BannerLines;
+using expected::CopyLine;
+using expected::linesThrough;
+using expected::linesUpTo;
+using expected::RecordLine;
+using expected::Step;
 
 // Why rows do not hold under wine.
 constexpr const char* NoSecondUserUnderWine =
@@ -103,39 +114,39 @@ std::string keeps(const char* newName, const char* oldName) {
 const program::Options Overwriting = withArguments({"--overwrite"});
 
 const Case Cases[] = {
-    {.name = "CompleteRun", .reportLines = 38, .completeFiles = 9},
+    {.name = "CompleteRun", .reportLines = AllLines, .completeFiles = 9},
     // A second run over the files of an earlier one, complete or broken off (also inside a
     // record), writes them again.
-    {.name = "SecondRunOverCompleteNewFiles", .prepare = afterARun(), .reportLines = 38, .completeFiles = 9},
+    {.name = "SecondRunOverCompleteNewFiles", .prepare = afterARun(), .reportLines = AllLines, .completeFiles = 9},
     {.name = "SecondRunOverABrokenOffRun",
      .prepare = afterARun([](const fs::path& d) {
-       fs::resize_file(d / "VELTTEXT.DAT", 5 * 91 + 40);
+       fs::resize_file(d / "VELTTEXT.DAT", newFileLength(record_bytes::Notes, 5, 40));
        fs::resize_file(d / "VELTFREE.DAT", 0);
        for (const char* name : {"VELTFAST.DAT", "VELTQUEL.DAT", "VELTGEO.DAT", "VELTINH.DAT", "VELTREGS.DAT"})
          fs::remove(d / name);
      }),
-     .reportLines = 38,
+     .reportLines = AllLines,
      .completeFiles = 9},
     // Only bytes behind a text differ: they carry no meaning.
     {.name = "SecondRunOverChangedBytesBehindATextInAnEntry",
      .prepare = afterARun([](const fs::path& d) { changeBehindAnEntrysText(d / "VELTDATA.DAT"); }),
-     .reportLines = 38,
+     .reportLines = AllLines,
      .completeFiles = 9},
     // Work done with the new files since: the run touches nothing, not even the files of the
     // steps before the one that differs.
     {.name = "ChangedEntryNumberIsKept",
-     .prepare = afterARun([](const fs::path& d) { changeByte(d / "VELTDATA.DAT", 4 * 161 + 121 + 38); }),
-     .reportLines = 3,
+     .prepare = afterARun([](const fs::path& d) { changeByte(d / "VELTDATA.DAT", entryNumberByte(5, 10, 2)); }),
+     .reportLines = BannerLines,
      .err = keeps("VELTDATA.DAT", "D-VELT.DAT"),
      .status = 106},
     {.name = "AppendedNoteIsKept",
      .prepare = afterARun([](const fs::path& d) { appendBytes(d / "VELTTEXT.DAT", Bytes(91, 0)); }),
-     .reportLines = 3,
+     .reportLines = BannerLines,
      .err = keeps("VELTTEXT.DAT", "D-VELT.TEX"),
      .status = 106},
     {.name = "ChangedKeywordZeroRecordIsKept",
-     .prepare = afterARun([](const fs::path& d) { changeByte(d / "VELTFAST.DAT", 5); }),
-     .reportLines = 3,
+     .prepare = afterARun([](const fs::path& d) { changeByte(d / "VELTFAST.DAT", newRecordByte(record_bytes::Keywords, 1, 5)); }),
+     .reportLines = BannerLines,
      .err = keeps("VELTFAST.DAT", "D-VELT.FSD"),
      .status = 106},
     // The first in the steps' order is named.
@@ -144,7 +155,7 @@ const Case Cases[] = {
          [](const fs::path& d, sample::Sizes&) {
            for (const auto& file : expected::NewFiles) program::writeFile(d / file.name, Bytes(20000, 0xEE));
          },
-     .reportLines = 3,
+     .reportLines = BannerLines,
      .err = keeps("VELTINX.DAT", "D-VELT.INX"),
      .status = 106},
     {.name = "OverwriteTruncatesLongerNewFiles",
@@ -153,24 +164,24 @@ const Case Cases[] = {
            for (const auto& file : expected::NewFiles) program::writeFile(d / file.name, Bytes(20000, 0xEE));
          },
      .options = Overwriting,
-     .reportLines = 38,
+     .reportLines = AllLines,
      .completeFiles = 9},
     {.name = "OverwriteWritesOverChangedFiles",
      .prepare = afterARun([](const fs::path& d) {
-       changeByte(d / "VELTDATA.DAT", 803);
+       changeByte(d / "VELTDATA.DAT", entryNumberByte(5, 10, 2));
        appendBytes(d / "VELTREGS.DAT", {1});
      }),
      .options = Overwriting,
-     .reportLines = 38,
+     .reportLines = AllLines,
      .completeFiles = 9},
     // Both names as found, in their letter case.
     {.name = "NewNameInAnotherLetterCaseIsKept",
      .prepare = afterARun([](const fs::path& d) {
        fs::rename(d / "D-VELT.DAT", d / "d-velt.dat");
        fs::rename(d / "VELTDATA.DAT", d / "veltdata.dat");
-       changeByte(d / "veltdata.dat", 803);
+       changeByte(d / "veltdata.dat", entryNumberByte(5, 10, 2));
      }),
-     .reportLines = 3,
+     .reportLines = BannerLines,
      .err = keeps("veltdata.dat", "d-velt.dat"),
      .status = 106,
      .notUnderWine = OneNameUnderWine},
@@ -183,7 +194,7 @@ const Case Cases[] = {
          },
      .modes = {{"VELTTEXT.DAT", 0200}},
      .options = AsUnprivileged,
-     .reportLines = 3,
+     .reportLines = BannerLines,
      .err = failureReport(106, "0407", "VELTTEXT.DAT", expected::Unreadable),
      .status = 106,
      .notUnderWine = NoSecondUserUnderWine},
@@ -193,7 +204,7 @@ const Case Cases[] = {
            sizes = sample::Sizes{};
            for (const auto& file : sample::OldFiles) program::writeFile(d / file.name, {});
          },
-     .reportLines = 38,
+     .reportLines = AllLines,
      .completeFiles = 9},
     {.name = "ReadOnlyOldFilesConvert",
      .prepare =
@@ -201,31 +212,31 @@ const Case Cases[] = {
            for (const auto& file : sample::OldFiles) ASSERT_EQ(chmod((d / file.name).c_str(), 0444), 0);
          },
      .options = AsUnprivileged,
-     .reportLines = 38,
+     .reportLines = AllLines,
      .completeFiles = 9,
      .notUnderWine = NoSecondUserUnderWine},
     {.name = "MissingIndexAbortsEarly",
      .prepare = [](const fs::path& d, sample::Sizes&) { removeFile(d, "D-VELT.INX"); },
-     .reportLines = 5,
+     .reportLines = linesUpTo(Step::Index, RecordLine::Bound),
      .moreOut = AbortLines,
      .status = 1},
     {.name = "UnreadableIndexAbortsEarly",
      .modes = {{"D-VELT.INX", 0}},
      .options = AsUnprivileged,
-     .reportLines = 5,
+     .reportLines = linesUpTo(Step::Index, RecordLine::Bound),
      .moreOut = AbortLines,
      .status = 1,
      .notUnderWine = NoSecondUserUnderWine},
     {.name = "MissingEntries",
      .prepare = [](const fs::path& d, sample::Sizes&) { removeFile(d, "D-VELT.DAT"); },
-     .reportLines = 10,
+     .reportLines = linesUpTo(Step::Entries, RecordLine::Bound),
      .err = failureReport(2, "0101", "D-VELT.DAT", expected::NotFound),
      .status = 2,
      .completeFiles = 1},
     {.name = "UnreadableNotes",
      .modes = {{"D-VELT.TEX", 0}},
      .options = AsUnprivileged,
-     .reportLines = 15,
+     .reportLines = linesUpTo(Step::Notes, RecordLine::Bound),
      .err = failureReport(13, "0101", "D-VELT.TEX", expected::NoAccess),
      .status = 13,
      .completeFiles = 2,
@@ -236,50 +247,50 @@ const Case Cases[] = {
            fs::remove(d / "D-VELT.TEX");
            fs::create_directory(d / "D-VELT.TEX");
          },
-     .reportLines = 15,
+     .reportLines = linesUpTo(Step::Notes, RecordLine::Bound),
      .err = failureReport(21, "0101", "D-VELT.TEX", expected::IsADirectory),
      .status = 21,
      .completeFiles = 2},
     {.name = "MissingStorageIndex",
      .prepare = [](const fs::path& d, sample::Sizes&) { removeFile(d, "D-VELT.FRE"); },
-     .reportLines = 20,
+     .reportLines = linesUpTo(Step::StorageIndex, RecordLine::Bound),
      .err = failureReport(2, "0101", "D-VELT.FRE", expected::NotFound),
      .status = 2,
      .completeFiles = 3},
     {.name = "MissingRegister",
      .prepare = [](const fs::path& d, sample::Sizes&) { removeFile(d, "D-VELT.RGS"); },
-     .reportLines = 34,
+     .reportLines = linesThrough(Step::Topics),
      .err = failureReport(2, "0301", "D-VELT.RGS", expected::NotFound),
      .status = 2,
      .completeFiles = 8},
     {.name = "IndexEndsInPartRecord",
      .prepare = [](const fs::path& d, sample::Sizes&) { appendBytes(d / "D-VELT.INX", {1, 2, 3}); },
-     .reportLines = 6,
+     .reportLines = linesUpTo(Step::Index, RecordLine::Opened),
      .err = failureReport(100, "0104", "D-VELT.INX", expected::PartRecord),
      .status = 100,
      .completeFiles = 1},
     {.name = "KeywordIndexEndsInPartRecord",
      .prepare = [](const fs::path& d, sample::Sizes&) { appendBytes(d / "D-VELT.FSD", Bytes(63, 7)); },
-     .reportLines = 26,
+     .reportLines = linesUpTo(Step::Keywords, RecordLine::Opened),
      .err = failureReport(100, "0104", "D-VELT.FSD", expected::PartRecord),
      .status = 100,
      .completeFiles = 4,
      .partial = {{"VELTFAST.DAT", withoutLast(64)}}},
     {.name = "NewRecordFileCannotBeCreated",
      .prepare = [](const fs::path& d, sample::Sizes&) { fs::create_directory(d / "VELTTEXT.DAT"); },
-     .reportLines = 15,
+     .reportLines = linesUpTo(Step::Notes, RecordLine::Bound),
      .err = failureReport(21, "0102", "VELTTEXT.DAT", expected::IsADirectory),
      .status = 21,
      .completeFiles = 2},
     {.name = "NewCopyCannotBeCreated",
      .prepare = [](const fs::path& d, sample::Sizes&) { fs::create_directory(d / "VELTGEO.DAT"); },
-     .reportLines = 30,
+     .reportLines = linesThrough(Step::Sources),
      .err = failureReport(21, "0302", "VELTGEO.DAT", expected::IsADirectory),
      .status = 21,
      .completeFiles = 6},
     {.name = "CopyOntoFullDisk",
      .prepare = [](const fs::path& d, sample::Sizes&) { fs::create_symlink("/dev/full", d / "VELTINH.DAT"); },
-     .reportLines = 33,
+     .reportLines = linesUpTo(Step::Topics, CopyLine::Size),
      .err = failureReport(28, "0305", "VELTINH.DAT", expected::DiskFull),
      .status = 28,
      .completeFiles = 7,
@@ -287,12 +298,12 @@ const Case Cases[] = {
     // A new name that already leads to an old file would destroy it: refused before it is touched.
     {.name = "NewNameHardLinkedToItsOldFile",
      .prepare = [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT.INX", d / "VELTINX.DAT"); },
-     .reportLines = 5,
+     .reportLines = linesUpTo(Step::Index, RecordLine::Bound),
      .err = failureReport(102, "0102", "VELTINX.DAT", expected::sameFileAs("D-VELT.INX").c_str()),
      .status = 102},
     {.name = "NewNameSymlinkedToItsOldFile",
      .prepare = [](const fs::path& d, sample::Sizes&) { fs::create_symlink("D-VELT.QEL", d / "VELTQUEL.DAT"); },
-     .reportLines = 28,
+     .reportLines = linesThrough(Step::Keywords),
      .err = failureReport(102, "0302", "VELTQUEL.DAT", expected::SymbolicLink),
      .errUnderWine = failureReport(102, "0302", "VELTQUEL.DAT", sameFileUnderWine("D-VELT.QEL").c_str()),
      .status = 102,
@@ -302,18 +313,18 @@ const Case Cases[] = {
     // violation.
     {.name = "NewFileIsALinkToTheOldFileBeingRead",
      .prepare = [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT-G.KZL", d / "VELTGEO.DAT"); },
-     .reportLines = 30,
+     .reportLines = linesThrough(Step::Sources),
      .err = failureReport(102, "0302", "VELTGEO.DAT", expected::sameFileAs("D-VELT-G.KZL").c_str()),
      .status = 102,
      .completeFiles = 6},
     {.name = "NewNameHardLinkedToALaterStepsOldFile",
      .prepare = [](const fs::path& d, sample::Sizes&) { fs::create_hard_link(d / "D-VELT.RGS", d / "VELTINX.DAT"); },
-     .reportLines = 5,
+     .reportLines = linesUpTo(Step::Index, RecordLine::Bound),
      .err = failureReport(102, "0102", "VELTINX.DAT", expected::sameFileAs("D-VELT.RGS").c_str()),
      .status = 102},
     {.name = "NewNameSymlinkedToAnEarlierStepsOldFile",
      .prepare = [](const fs::path& d, sample::Sizes&) { fs::create_symlink("D-VELT.DAT", d / "VELTREGS.DAT"); },
-     .reportLines = 34,
+     .reportLines = linesThrough(Step::Topics),
      .err = failureReport(102, "0302", "VELTREGS.DAT", expected::SymbolicLink),
      .errUnderWine = failureReport(102, "0302", "VELTREGS.DAT", sameFileUnderWine("D-VELT.DAT").c_str()),
      .status = 102,
@@ -328,14 +339,14 @@ const Case Cases[] = {
          },
      .modes = {{"VELTTEXT.DAT", 0200}},
      .options = withArguments({"--overwrite"}, AsUnprivileged),
-     .reportLines = 38,
+     .reportLines = AllLines,
      .completeFiles = 9,
      .notUnderWine = NoSecondUserUnderWine},
     // A folder that takes no new file: the report blames the folder, not a file that is not there.
     {.name = "FolderTakesNoNewFile",
      .modes = {{".", 0555}},
      .options = AsUnprivileged,
-     .reportLines = 5,
+     .reportLines = linesUpTo(Step::Index, RecordLine::Bound),
      .err = failureReport(13, "0102", "VELTINX.DAT", expected::FolderNotWritable),
      .status = 13,
      .notUnderWine = NoSecondUserUnderWine},
@@ -345,11 +356,11 @@ const Case Cases[] = {
          [](const fs::path& d, sample::Sizes&) {
            for (const auto& file : sample::OldFiles) fs::rename(d / file.name, d / lowerCase(file.name));
          },
-     .reportLines = 38,
+     .reportLines = AllLines,
      .completeFiles = 9},
     {.name = "ExactNameWinsOverACaseVariant",
      .prepare = [](const fs::path& d, sample::Sizes&) { program::writeFile(d / "d-velt.dat", Bytes(141 * 3, 0x33)); },
-     .reportLines = 38,
+     .reportLines = AllLines,
      .completeFiles = 9},
     {.name = "SeveralCaseVariantsAndNoExactName",
      .prepare =
@@ -357,7 +368,7 @@ const Case Cases[] = {
            fs::rename(d / "D-VELT.DAT", d / "d-velt.dat");
            fs::copy_file(d / "d-velt.dat", d / "D-Velt.Dat");
          },
-     .reportLines = 10,
+     .reportLines = linesUpTo(Step::Entries, RecordLine::Bound),
      .err = failureReport(2, "0101", "D-VELT.DAT", expected::AmbiguousName),
      .status = 2,
      .completeFiles = 1,
@@ -368,7 +379,7 @@ const Case Cases[] = {
            fs::rename(d / "D-VELT.RGS", d / "d-velt.rgs");
            fs::create_hard_link(d / "d-velt.rgs", d / "VELTINX.DAT");
          },
-     .reportLines = 5,
+     .reportLines = linesUpTo(Step::Index, RecordLine::Bound),
      .err = failureReport(102, "0102", "VELTINX.DAT", expected::sameFileAs("d-velt.rgs").c_str()),
      // Windows finds a name in any letter case: the old file goes by the name the step gives it.
      .errUnderWine = failureReport(102, "0102", "VELTINX.DAT", expected::sameFileAs("D-VELT.RGS").c_str()),
@@ -376,7 +387,7 @@ const Case Cases[] = {
     // 3000 bytes hold 18 entries of 161 bytes and 102 bytes of the 19th.
     {.name = "RecordWriteCutByFileSizeLimit",
      .options = limitFileSize(3000),
-     .reportLines = 11,
+     .reportLines = linesUpTo(Step::Entries, RecordLine::Opened),
      .err = failureReport(101, "0105", "VELTDATA.DAT", expected::CutShort),
      .status = 101,
      .completeFiles = 1,
@@ -385,7 +396,7 @@ const Case Cases[] = {
     // 5000 bytes hold all but the subject keywords, of which the first 5000 bytes get through.
     {.name = "CopyCutByFileSizeLimit",
      .options = limitFileSize(5000),
-     .reportLines = 33,
+     .reportLines = linesUpTo(Step::Topics, CopyLine::Size),
      .err = failureReport(101, "0305", "VELTINH.DAT", expected::CutShort),
      .status = 101,
      .completeFiles = 7,
@@ -433,7 +444,7 @@ const Case BlockCases[] = {
        s.free = 40000;
        s.keywords = 3000;
      }),
-     .reportLines = 38,
+     .reportLines = AllLines,
      .completeFiles = 9},
     {.name = "OneBlockAndAPartRecord",
      .prepare =
@@ -442,7 +453,7 @@ const Case BlockCases[] = {
            sample::writeOldFiles(d, sizes);
            appendBytes(d / "D-VELT.INX", {9});
          },
-     .reportLines = 6,
+     .reportLines = linesUpTo(Step::Index, RecordLine::Opened),
      .err = failureReport(100, "0104", "D-VELT.INX", expected::PartRecord),
      .status = 100,
      .completeFiles = 1},
@@ -453,7 +464,7 @@ const Case BlockCases[] = {
            sample::writeOldFiles(d, sizes);
            appendBytes(d / "D-VELT.DAT", Bytes(140, 1));
          },
-     .reportLines = 11,
+     .reportLines = linesUpTo(Step::Entries, RecordLine::Opened),
      .err = failureReport(100, "0104", "D-VELT.DAT", expected::PartRecord),
      .status = 100,
      .completeFiles = 2},
@@ -461,7 +472,7 @@ const Case BlockCases[] = {
     {.name = "WriteCutInTheMiddleOfABlock",
      .prepare = resized([](sample::Sizes& s) { s.entries = 3 * EntriesPerBlock; }),
      .options = limitFileSize(WriteCutLimit),
-     .reportLines = 11,
+     .reportLines = linesUpTo(Step::Entries, RecordLine::Opened),
      .err = failureReport(101, "0105", "VELTDATA.DAT", expected::CutShort),
      .status = 101,
      .completeFiles = 1,
@@ -477,7 +488,7 @@ const Case BlockCases[] = {
            sample::writeOldFiles(d, sizes);
            afterARun()(d, sizes);
          },
-     .reportLines = 38,
+     .reportLines = AllLines,
      .completeFiles = 9},
     {.name = "ChangedByteInALaterBlockIsKept",
      .prepare =
@@ -487,7 +498,7 @@ const Case BlockCases[] = {
            sample::writeOldFiles(d, sizes);
            afterARun([](const fs::path& folder) { changeByte(folder / "VELTINH.DAT", velt::BlockBytes + 70000); })(d, sizes);
          },
-     .reportLines = 3,
+     .reportLines = BannerLines,
      .err = keeps("VELTINH.DAT", "D-VELT-I.KZL"),
      .status = 106},
     // The copies over one whole block, and over two blocks and a bit.
@@ -497,13 +508,13 @@ const Case BlockCases[] = {
        s.subjects = 2 * velt::BlockBytes + 100;
        s.registry = velt::BlockBytes - 1;
      }),
-     .reportLines = 38,
+     .reportLines = AllLines,
      .completeFiles = 9},
     // The limit ends the second block of the subject keywords part-way: a short write.
     {.name = "CopyCutInTheMiddleOfABlock",
      .prepare = resized([](sample::Sizes& s) { s.subjects = 3 * velt::BlockBytes; }),
      .options = limitFileSize(CopyCutLimit),
-     .reportLines = 33,
+     .reportLines = linesUpTo(Step::Topics, CopyLine::Size),
      .err = failureReport(101, "0305", "VELTINH.DAT", expected::CutShort),
      .status = 101,
      .completeFiles = 7,

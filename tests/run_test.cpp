@@ -111,7 +111,7 @@ TEST(CopyLine, ShowsSizesBeyondTwoGibibytes) {
   options.fileSizeLimit = Limit;
   const auto outcome = program::run(directory.path(), options);
   sizes.sources = Huge;
-  EXPECT_EQ(outcome.out, expected::firstLines(expected::completeReport(sizes), 29));
+  EXPECT_EQ(outcome.out, expected::firstLines(expected::completeReport(sizes), expected::linesUpTo(expected::Step::Sources, expected::CopyLine::Size)));
   EXPECT_NE(outcome.out.find("\nKopiere 3221225472 Bytes ...\n"), std::string::npos);
   // The write at the limit itself is refused: EFBIG, not a short write.
   EXPECT_EQ(outcome.err, expected::failureReport(27, "0305", "VELTQUEL.DAT", expected::TooLarge));
@@ -183,7 +183,7 @@ TEST(NewFileLinks, TheFileStandardOutputWritesToIsRefused) {
   close(output);
   EXPECT_EQ(outcome.status, 102);
   EXPECT_EQ(outcome.err, expected::failureReport(102, "0102", "VELTDATA.DAT", expected::ConsoleFile));
-  const std::string report = expected::firstLines(expected::completeReport(sizes), 10);
+  const std::string report = expected::firstLines(expected::completeReport(sizes), expected::linesUpTo(expected::Step::Entries, expected::RecordLine::Bound));
   EXPECT_EQ(program::readFile(directory / "VELTDATA.DAT"), Bytes(report.begin(), report.end()));
   EXPECT_EQ(program::readFile(directory / "VELTINX.DAT"), expected::newFileBytes("VELTINX.DAT", sizes));
 }

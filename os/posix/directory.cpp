@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,34 +54,52 @@ HeldLock held;
 
 bool isSameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// The owner of the last lock file refused as another user's.
+uid_t refusedOwner = 0;
+
 // What the name holds where it is not this user's lock file.
 Error refusedLockFile(const struct stat& status) {
-  if (status.st_uid != ::geteuid()) return {HeldByAnotherRun, 0, Detail::OtherUsersFile};
+  if (status.st_uid != ::geteuid()) {
+    refusedOwner = status.st_uid;
+    return {HeldByAnotherRun, 0, Detail::OtherUsersFile};
+  }
   if (!S_ISREG(status.st_mode)) return {HeldByAnotherRun, 0, Detail::NotRegularFile};
   return {HeldByAnotherRun, 0};
+}
+
+// Opened without following a link and without waiting (a FIFO), never written or cut.
+constexpr int LockFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// The lock file, opened for the lock: created for the user alone where it is missing. Where the
+// folder takes no new file (its rights, a read-only file system) or the file's mode refuses
+// writing, the user's own file is opened for reading, which is enough for the lock. -1 with
+// `refused` clear where none can be had (the run goes on without the lock); else the refusal
+// of what the name holds.
+int openLockFile(Error& refused) {
+  refused = {};
+  const int file = retried([] { return ::open(LockFileName, O_RDWR | O_CREAT | LockFlags, 0600); });
+  if (file >= 0) return file;
+  struct stat named {};
+  if (::lstat(LockFileName, &named) != 0) return -1;
+  refused = refusedLockFile(named);
+  if (refused.detail != Detail::None) return -1;
+  refused = {};
+  return retried([] { return ::open(LockFileName, O_RDONLY | LockFlags); });
 }
 
 }  // namespace
 
 Error lockDirectory() {
   // A file in the folder, not a name any user could take: only who may write the folder can
-  // hold it, and runs in other namespaces (containers) that share the folder see it too.
-  // Opened without following a link and without waiting (a FIFO), never written or cut.
-  struct stat folder {};
-  if (::stat(".", &folder) != 0) return {};
-  const mode_t mode = (folder.st_mode & S_ISGID) != 0 ? 0660 : 0600;
-  constexpr int Flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  // hold it, and runs in other namespaces (containers) that share the folder see it too. No
+  // one else may open it (a member of a setgid folder's group who could read it could hold the
+  // lock for as long as she likes).
   // A run that removes its file between this run's open and lock leaves it a file without a
   // name: opened again, the name's file this time.
   for (;;) {
-    const int file = retried([&] { return ::open(LockFileName, Flags, mode); });
-    struct stat named {};
-    if (file < 0) {
-      // No file can be created here (no write right, a read-only file system): no lock.
-      if (::lstat(LockFileName, &named) != 0) return {};
-      const Error refused = refusedLockFile(named);
-      return refused.detail != Detail::None ? refused : Error{HeldByAnotherRun, 0, Detail::OtherUsersFile};
-    }
+    Error refused;
+    const int file = openLockFile(refused);
+    if (file < 0) return refused;
     // A file that cannot be looked at through its handle is judged by its name, so that even
     // then it is removed at the end.
     struct stat opened {};
@@ -89,22 +108,37 @@ Error lockDirectory() {
       ::close(file);
       return {};
     }
-    if (const Error refused = refusedLockFile(opened); refused.detail != Detail::None) {
+    if (const Error other = refusedLockFile(opened); other.detail != Detail::None) {
       ::close(file);
-      return refused;
+      return other;
     }
+    // A run that loses the race to another run leaves the file as it is: that run holds it.
     if (retried([&] { return ::flock(file, LOCK_EX | LOCK_NB); }) != 0) {
       const int cause = errno;
       ::close(file);
       // A file system without locks: no lock, as where none can be created.
       return cause == EWOULDBLOCK ? Error{HeldByAnotherRun, 0} : Error{};
     }
+    struct stat named {};
     if (::lstat(LockFileName, &named) == 0 && (!identified || isSameFile(named, opened))) {
+      // A file taken over from an earlier run (or cut down by the umask) is the user's alone
+      // again; a read-only file system keeps it as it is.
+      if ((named.st_mode & 07777) != 0600) (void)::fchmod(file, 0600);
       held = {file, retried([] { return ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC); }), named.st_dev, named.st_ino};
       return {};
     }
     ::close(file);
   }
+}
+
+void refusedLockFileOwner(char* text, std::size_t room) {
+  if (room == 0) return;
+  std::snprintf(text, room, "%lu", static_cast<unsigned long>(refusedOwner));
+  passwd entry {};
+  passwd* found = nullptr;
+  char buffer[4096];
+  if (::getpwuid_r(refusedOwner, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
+    std::snprintf(text, room, "%s", found->pw_name);
 }
 
 void currentFolderPath(char* text, std::size_t room) {

@@ -31,9 +31,10 @@ auto retried(Call call) {
 void beginWaitingCall();
 void endWaitingCall();
 
-// While a child does a folder's work (pid 0: none): the user's break is ignored, as the
-// terminal sends it to the child too, and a termination request or a hang-up is passed on.
+// While a child does a folder's work (pid 0: none): the user's break, a termination request
+// and a hang-up are passed on to it, and then childEndWasAsked() is true.
 void forwardSignalsTo(int child);
+bool childEndWasAsked();
 
 // Removes the run lock's file where this process holds it; safe in a signal handler, for the
 // ends that a signal makes at once.

@@ -6,6 +6,7 @@
 //                     wait it ends the wait
 //   SIGHUP, SIGTERM   the run ends at once with status 255; during the failure report's wait,
 //                     with the failure's status
+//                     (while a child does a folder's work, these four are passed on to it)
 //   SIGPIPE           ignored: a console line never fails
 //   SIGXFSZ           ignored: a write past the file-size limit fails with EFBIG instead
 // A signal that was ignored when the program started (nohup, a background job of a
@@ -45,21 +46,28 @@ bool muted[2] = {false, false};
   _exit(status);
 }
 
-// The child that does a folder's work, while it runs.
+// The child that does a folder's work, while it runs, and whether a break or a termination
+// request was passed on to it.
 volatile std::sig_atomic_t workingChild = 0;
+volatile std::sig_atomic_t childEndAsked = 0;
 
-void noteBreak(int) {
-  if (workingChild != 0) return;
+// True where the signal was the working child's to act on.
+bool passedOn(int signalNumber) {
+  if (workingChild == 0) return false;
+  ::kill(static_cast<pid_t>(workingChild), signalNumber);
+  childEndAsked = 1;
+  return true;
+}
+
+void noteBreak(int signalNumber) {
+  if (passedOn(signalNumber)) return;
   breakArrived = 1;
   if (reportWaiting) exitAtOnce(reportStatus);
   if (waitingCall) exitAtOnce(BreakStatus);
 }
 
 void endAtOnce(int signalNumber) {
-  if (workingChild != 0) {
-    ::kill(static_cast<pid_t>(workingChild), signalNumber);
-    return;
-  }
+  if (passedOn(signalNumber)) return;
   exitAtOnce(reportWaiting ? reportStatus : BreakStatus);
 }
 
@@ -132,14 +140,18 @@ void waitForEnter() {
 
 }  // namespace
 
-void prepareProcess(const EndTexts& texts) {
-  endTexts = texts;
-  // The handlers first, and only then the signals let through: a break that came with the
-  // program's start (one that waited, blocked, for it) is a break like any other.
+void handleBreakOffSignals() {
   handle(SIGINT, noteBreak);
   handle(SIGQUIT, noteBreak);
   handle(SIGHUP, endAtOnce);
   handle(SIGTERM, endAtOnce);
+}
+
+void prepareProcess(const EndTexts& texts) {
+  endTexts = texts;
+  // The handlers first, and only then the signals let through: a break that came with the
+  // program's start (one that waited, blocked, for it) is a break like any other.
+  handleBreakOffSignals();
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
   sigset_t ours;
@@ -151,7 +163,12 @@ void prepareProcess(const EndTexts& texts) {
 
 bool breakPending() { return breakArrived != 0; }
 
-void posix::forwardSignalsTo(int child) { workingChild = child; }
+void posix::forwardSignalsTo(int child) {
+  childEndAsked = 0;
+  workingChild = child;
+}
+
+bool posix::childEndWasAsked() { return childEndAsked != 0; }
 
 void posix::beginWaitingCall() {
   waitingCall = 1;

@@ -43,6 +43,11 @@ Error lockDirectory() {
   return {};
 }
 
+// The owner of a file another program holds open is not asked: the report says "another user".
+void refusedLockFileOwner(char* text, std::size_t room) {
+  if (room > 0) text[0] = '\0';
+}
+
 void currentFolderPath(char* text, std::size_t room) {
   if (room == 0) return;
   std::snprintf(text, room, ".");

@@ -128,6 +128,8 @@ BOOL WINAPI windows::onControlEvent(DWORD event) {
   ExitProcess(BreakStatus);
 }
 
+void handleBreakOffSignals() { SetConsoleCtrlHandler(windows::onControlEvent, TRUE); }
+
 // The program's path comes from the system: the one it was started by may be relative.
 void prepareProcess(const EndTexts& texts) {
   endTexts = texts;
@@ -137,7 +139,7 @@ void prepareProcess(const EndTexts& texts) {
   // C runtime's text mode (CR before LF, Ctrl+Z as the end) is off for all three.
   for (int handle = 0; handle <= 2; ++handle)
     if (_get_osfhandle(handle) != -1) _setmode(handle, _O_BINARY);
-  SetConsoleCtrlHandler(windows::onControlEvent, TRUE);
+  handleBreakOffSignals();
   ownsWindow = ownsItsConsoleWindow();
   if (ownsWindow) {
     programPath = fullProgramPath();

@@ -16,6 +16,9 @@
  *   FAULT_HOLD=path    the file path and goes on once the test has removed it
  *
  * Apart from those, and not numbered:
+ *   FAULT_SIGNAL_AT_START=s       the library's own start sends the process signal s: after the
+ *                      program's .preinit_array, before the C++ runtime's start and the
+ *                      program's constructors
  *   FAULT_USER_DATABASE_ERRNO=e   every lookup in the user database (getpwuid, getpwnam, getpwent,
  *                      getgrgid, getgrnam, getgrent, their _r forms, getgrouplist, initgroups)
  *                      finds nothing and fails with errno e, as where the database cannot be
@@ -27,6 +30,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -60,6 +64,8 @@ __attribute__((constructor)) static void setUp(void) {
   if (hold && holdPath) holdAt = atol(hold);
   const char* userDatabase = getenv("FAULT_USER_DATABASE_ERRNO");
   if (userDatabase) userDatabaseErrno = atoi(userDatabase);
+  const char* signalAtStart = getenv("FAULT_SIGNAL_AT_START");
+  if (signalAtStart) raise(atoi(signalAtStart));
 }
 
 /* At the call to hold: shows the test that the program waits here, and waits for its go. */

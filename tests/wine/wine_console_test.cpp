@@ -361,7 +361,7 @@ TEST(WineConsole, FailureAmongSeveralFoldersNamesTheFolderAndTheWindowStays) {
       << all;
   const std::string shown = visible(run.shown);
   const std::string report = expected::completeReport(sizes);
-  EXPECT_EQ(shown.rfind("Ordner: a\n" + report + "\nOrdner: b\n" + expected::firstLines(report, 10), 0), 0u) << shown;
+  EXPECT_EQ(shown.rfind("Ordner: a\n" + report + "\nOrdner: b\n" + expected::firstLines(report, expected::linesUpTo(expected::Step::Entries, expected::RecordLine::Bound)), 0), 0u) << shown;
   EXPECT_NE(shown.find("  Zum Beenden die Eingabetaste dr\xC3\xBC" "cken\n"), std::string::npos) << shown;
   EXPECT_EQ(verified.status, 0) << verified.err;
   EXPECT_EQ(checked.status, 2) << checked.err;

@@ -18,6 +18,10 @@ TEST_P(WineExportTest, EndsAsOnLinux) { export_cases::runExportCase(GetParam(), 
 INSTANTIATE_TEST_SUITE_P(Program, WineExportTest, ::testing::ValuesIn(export_cases::exportCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(WineExportRows, MoreThanASpreadsheetShowsAreWrittenWholeAndSaidSo) {
+  export_cases::runRowLimitCases(windows_bytes::fromLinux);
+}
+
 // The slash form of the option, as Windows programs take them, does what --export does.
 TEST(WineExportSlash, SlashExportExports) {
   program::TempDir directory;

@@ -84,7 +84,7 @@ TEST(WineRunDiskFull, IsErrorTwentyEight) {
   }
   const auto before = program::snapshot(directory.path());
   const auto outcome = program::run(directory.path());
-  EXPECT_EQ(outcome.out, fromLinux(expected::firstLines(expected::completeReport(sizes), 6)));
+  EXPECT_EQ(outcome.out, fromLinux(expected::firstLines(expected::completeReport(sizes), expected::linesUpTo(expected::Step::Index, expected::RecordLine::Opened))));
   EXPECT_EQ(outcome.err, fromLinux(expected::failureReport(28, "0105", "VELTINX.DAT", expected::DiskFull)));
   EXPECT_EQ(outcome.status, 28);
   // Nothing of the index got through; every other new file is as it was, empty.
