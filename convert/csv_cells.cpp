@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "convert/windows1252.h"
@@ -67,15 +68,28 @@ std::size_t writeTextCell(const std::uint8_t* characters, std::size_t count, cha
   char* at = out;
   *at++ = '"';
   if (takesGuard(characters[0])) *at++ = '\'';
-  for (std::size_t i = 0; i < count; ++i) {
+  // Every character but the last stores all three bytes of its entry and moves on by its length:
+  // the next one writes over the bytes it does not use, and no length decides how many bytes are
+  // stored. The last one stores its own bytes alone, so that nothing lands behind the cell.
+  for (std::size_t i = 0; i + 1 < count; ++i) {
     const CellCharacter& c = CellCharacters[characters[i]];
-    for (std::size_t k = 0; k < c.length; ++k) *at++ = c.bytes[k];
+    at[0] = c.bytes[0];
+    at[1] = c.bytes[1];
+    at[2] = c.bytes[2];
+    at += c.length;
   }
+  const CellCharacter& last = CellCharacters[characters[count - 1]];
+  for (std::size_t k = 0; k < last.length; ++k) *at++ = last.bytes[k];
   *at++ = '"';
   return static_cast<std::size_t>(at - out);
 }
 
 std::size_t writeNumberCell(std::int64_t number, char* out) {
+  // The digits of a 32-bit number cost less to make, and nearly every number of the files is one.
+  if (number >= 0 && number <= std::int64_t{UINT32_MAX}) {
+    const auto value = static_cast<std::uint32_t>(number);
+    return static_cast<std::size_t>(std::to_chars(out, out + MaxNumberCellBytes, value).ptr - out);
+  }
   return static_cast<std::size_t>(std::to_chars(out, out + MaxNumberCellBytes, number).ptr - out);
 }
 

@@ -13,15 +13,25 @@ namespace {
 
 // Stores the kind's text number I of the old record into the new one: at most `limit`
 // characters and never more than the old room holds; the new room's bytes behind the text become
-// zero. Every field is a constant here, so the copy has a fixed length.
+// zero. Every field is a constant here, so both loops have a fixed length: the first keeps each
+// byte of the room below the length and clears the others, the second clears the new room's part
+// that the old record lacks. A copy and a clearing of lengths that vary per record would cost two
+// calls of the library (or a string instruction) for every text.
 template <const RecordKind& Kind, std::size_t I>
 void storeText(const Byte* old, Byte* out) {
   constexpr TextField text = Kind.texts[I];
   constexpr std::size_t commonRoom = std::min(text.oldRoom, text.newRoom);
-  const std::size_t length = std::min({static_cast<std::size_t>(old[text.offset]), text.limit, commonRoom});
-  out[text.offset] = static_cast<Byte>(length);
-  std::memcpy(out + text.offset + 1, old + text.offset + 1, commonRoom);
-  std::memset(out + text.offset + 1 + length, 0, text.newRoom - length);
+  static_assert(text.newRoom <= 255, "a room's positions are counted in bytes");
+  const auto length = static_cast<Byte>(std::min({static_cast<std::size_t>(old[text.offset]), text.limit, commonRoom}));
+  out[text.offset] = length;
+  const Byte* characters = old + text.offset + 1;
+  Byte* stored = out + text.offset + 1;
+  // Positions and length in bytes, so that the comparison takes as many lanes as the bytes do.
+  for (Byte i = 0; i < commonRoom; ++i) {
+    const Byte character = characters[i];
+    stored[i] = i < length ? character : Byte{0};
+  }
+  for (std::size_t i = commonRoom; i < text.newRoom; ++i) stored[i] = 0;
 }
 
 template <const RecordKind& Kind, std::size_t I>
@@ -56,6 +66,18 @@ template <const RecordKind& Kind>
 const Byte* convertBlock(const Byte* old, Byte* out, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) convertOne<Kind>(old + i * Kind.oldSize, out + i * Kind.newSize);
   return out;
+}
+
+template <const RecordKind& Kind, std::size_t... Texts>
+bool holdsOverlongText(const Byte* old, std::index_sequence<Texts...>) {
+  return ((old[Kind.texts[Texts].offset] > Kind.texts[Texts].oldRoom) || ...);
+}
+
+template <const RecordKind& Kind>
+std::size_t nextOverlong(const Byte* old, std::size_t from, std::size_t count) {
+  for (std::size_t i = from; i < count; ++i)
+    if (holdsOverlongText<Kind>(old + i * Kind.oldSize, std::make_index_sequence<Kind.texts.size()>{})) return i;
+  return count;
 }
 
 // The bytes of a record that its fields cover.
@@ -95,6 +117,17 @@ const Byte* takeBytesAsTheyAre(const Byte* old, Byte*, std::size_t) { return old
 bool hasOverlongText(const RecordKind& kind, const Byte* old) {
   return std::any_of(kind.texts.begin(), kind.texts.end(),
                      [old](const TextField& text) { return old[text.offset] > text.oldRoom; });
+}
+
+std::size_t nextOverlongRecord(const RecordKind& kind, const Byte* old, std::size_t from, std::size_t count) {
+  // Only a kind with texts can hold an overlong one; the kinds with texts have a loop made for
+  // their fields.
+  if (kind.texts.empty()) return count;
+  if (&kind == &EntryRecords) return nextOverlong<EntryRecords>(old, from, count);
+  if (&kind == &NoteRecords) return nextOverlong<NoteRecords>(old, from, count);
+  for (std::size_t i = from; i < count; ++i)
+    if (hasOverlongText(kind, old + i * kind.oldSize)) return i;
+  return count;
 }
 
 std::size_t meaningfulSpans(const RecordKind& kind, const Byte* converted, ByteSpan (&spans)[MaxMeaningfulSpans]) {

@@ -11,8 +11,10 @@
 
 namespace velt {
 
+// The top value's step as a sum, not a choice of two results: GCC at -O3 makes a choice a branch
+// in the index loop, which the marks in the data make mispredict.
 constexpr std::int32_t widenMarked(std::uint16_t value) {
-  return value == OldTop ? NewTop : static_cast<std::int32_t>(value);
+  return static_cast<std::int32_t>(value) + (value == OldTop) * (NewTop - OldTop);
 }
 
 constexpr std::int32_t widenPlain(std::uint16_t value) { return static_cast<std::int32_t>(value); }
@@ -21,6 +23,11 @@ constexpr std::int32_t widenPlain(std::uint16_t value) { return static_cast<std:
 // conversion keeps the room's characters, so the text is cut where the damaged length would
 // have it longer.
 bool hasOverlongText(const RecordKind& kind, const Byte* old);
+
+// The first of count old records of the kind lying one after the other, from record `from` on,
+// that holds an overlong text; count where none does. One call for a block of records, so that
+// a look at every record of a file costs no call for each.
+std::size_t nextOverlongRecord(const RecordKind& kind, const Byte* old, std::size_t from, std::size_t count);
 
 // The parts of a new record that carry meaning: every byte but those behind a text's length,
 // which are zero in a converted record but mean nothing.

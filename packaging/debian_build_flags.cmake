@@ -1,8 +1,8 @@
 # The compiler and linker flags of a Debian package build, with every hardening feature on, as
 # `DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags` gives them: the fortified functions,
-# the stack protector, full RELRO with bind-now, a position-independent executable. Added to the
-# project's own flags for every target; run in the source folder, so that the file prefix it maps
-# is that folder.
+# the stack protector, full RELRO with bind-now, a position-independent executable (the
+# optimisation level stays the project's own). Added to the project's own flags for every
+# target; run in the source folder, so that the file prefix it maps is that folder.
 find_program(DPKG_BUILDFLAGS dpkg-buildflags)
 if(NOT DPKG_BUILDFLAGS)
   message(FATAL_ERROR "VELT_DEBIAN_BUILD_FLAGS needs dpkg-buildflags: on Debian `apt-get install dpkg-dev`")
@@ -19,6 +19,10 @@ velt_debian_flags(CPPFLAGS cppflags)
 velt_debian_flags(CFLAGS cflags)
 velt_debian_flags(CXXFLAGS cxxflags)
 velt_debian_flags(LDFLAGS ldflags)
+# The optimisation level is the project's own, the same for every build that ships
+# (VELT_OPTIMIZATION_LEVEL in CMakeLists.txt): Debian's, added behind it, would replace it.
+list(FILTER cflags EXCLUDE REGEX "^-O")
+list(FILTER cxxflags EXCLUDE REGEX "^-O")
 list(JOIN cxxflags " " shown_cxx)
 list(JOIN ldflags " " shown_ld)
 message(STATUS "Debian build flags: ${shown_cxx}; linked with ${shown_ld}")

@@ -195,14 +195,16 @@ NewFinding checkNewName(const ConversionStep& step, const OldFinding& old, const
 }
 
 // The comparison of the new files before the first step, with --overwrite too: each name's
-// judgement. A call of it that failed ends the program with its failure report, as the
-// conversion's does, unless a file is kept (106) in a folder that holds an archive.
-void judgeNewFiles(NewFileJudgement (&judgements)[StepCount], bool aborts, const RunOptions& options) {
+// judgement, made already where the old file was read (checkOldFile()). A call of it that failed
+// ends the program with its failure report, as the conversion's does, unless a file is kept (106)
+// in a folder that holds an archive.
+void judgeNewFiles(NewFileJudgement (&judgements)[StepCount], const OldFinding (&old)[StepCount], bool aborts,
+                   const RunOptions& options) {
   const auto steps = conversionSteps();
   bool kept = false;
   const NewFileJudgement* failed = nullptr;
   for (std::size_t i = 0; i < StepCount; ++i) {
-    judgements[i] = judgeNewFile(steps[i]);
+    if (!old[i].read) judgements[i] = judgeNewFile(steps[i]);
     kept = kept || isKept(judgements[i]);
     if (judgements[i].judgement == Judgement::Failed && failed == nullptr) failed = &judgements[i];
   }
@@ -344,10 +346,11 @@ int checkFolder(const RunOptions& options) {
   OldFinding old[StepCount];
   console::writeLine(texts::OldFilesLine);
   RecordFile oldFiles[StepCount];
-  for (std::size_t i = 0; i < StepCount; ++i) old[i] = checkOldFile(steps[i], oldFiles[i]);
-  const bool aborts = old[0].status == AbortStatus;
   NewFileJudgement judgements[StepCount];
-  judgeNewFiles(judgements, aborts, options);
+  for (std::size_t i = 0; i < StepCount; ++i)
+    old[i] = checkOldFile(steps[i], oldFiles[i], &judgements[i]);
+  const bool aborts = old[0].status == AbortStatus;
+  judgeNewFiles(judgements, old, aborts, options);
   console::writeLine(texts::NewFilesLine);
   const auto closeOldFiles = [&] {
     for (std::size_t i = 0; i < StepCount; ++i)

@@ -14,19 +14,23 @@ namespace {
 
 using console::writeCount;
 
-void readWhole(const ConversionStep& step, RecordFile& old, OldFinding& finding) {
+// Reads the old file whole, once: where its new file is judged (judgement not null), the
+// judgement's comparison reads it, if it compares at all.
+void readWhole(const ConversionStep& step, RecordFile& old, OldFinding& finding, NewFileJudgement* judgement) {
   const Byte* block = oldBlock().data();
-  // Only a kind with texts can hold an overlong one.
-  const bool scan = !step.kind->texts.empty();
-  readOldFile(step, old, [&](std::size_t records) {
-    for (std::size_t i = 0; scan && i < records; ++i) {
-      if (!hasOverlongText(*step.kind, block + i * step.kind->oldSize)) continue;
+  const RecordKind& kind = *step.kind;
+  const auto take = [&](std::size_t records) {
+    for (std::size_t i = nextOverlongRecord(kind, block, 0, records); i < records;
+         i = nextOverlongRecord(kind, block, i + 1, records)) {
       if (finding.overlongRecords < static_cast<std::int64_t>(ShownOverlong))
         finding.firstOverlong[finding.overlongRecords] = finding.records + static_cast<std::int64_t>(i) + 1;
       ++finding.overlongRecords;
     }
     finding.records += static_cast<std::int64_t>(records);
-  });
+  };
+  WholeOldFileRead read{take};
+  if (judgement != nullptr) *judgement = judgeNewFileAgainstOpenOld(step, old, read);
+  if (!read.done) readOldFile(step, old, take);
   finding.partBytes = old.partRecordBytes;
 }
 
@@ -86,7 +90,7 @@ void writeOldLine(const ConversionStep& step, const OldFinding& finding) {
 
 }  // namespace
 
-OldFinding checkOldFile(const ConversionStep& step, RecordFile& old) {
+OldFinding checkOldFile(const ConversionStep& step, RecordFile& old, NewFileJudgement* judgement) {
   OldFinding finding;
   // A FIFO's data would be gone for the conversion, unless the open refuses it. A name that
   // cannot be looked at is left to the open, which reports why.
@@ -109,7 +113,7 @@ OldFinding checkOldFile(const ConversionStep& step, RecordFile& old) {
     return finding;
   }
   copyName(finding.name, old.name);
-  readWhole(step, old, finding);
+  readWhole(step, old, finding, judgement);
   finding.read = true;
   writeOldLine(step, finding);
   return finding;

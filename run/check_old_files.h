@@ -8,6 +8,7 @@
 #include "files/file_name.h"
 #include "files/record_file.h"
 #include "os/numbers.h"
+#include "run/own_output.h"
 #include "run/steps.h"
 
 namespace velt {
@@ -29,7 +30,9 @@ struct OldFinding {
 
 // Opens and reads one old file whole, as its step would, and leaves it open for the check of
 // its new name, which is made from it. An I/O error of the open or a read ends the program with
-// the failure report at the step's place.
-OldFinding checkOldFile(const ConversionStep& step, RecordFile& old);
+// the failure report at the step's place. Where judgement is not null and the old file is read,
+// the judgement of its new file is made in the same read (judgeNewFileAgainstOpenOld()), so
+// that in a converted folder each file is read once.
+OldFinding checkOldFile(const ConversionStep& step, RecordFile& old, NewFileJudgement* judgement);
 
 }  // namespace velt

@@ -51,10 +51,25 @@ bool holdsFile(const NewFilePlan& plan) {
   return plan.host.action == os::NewNameAction::CutInPlace || plan.host.action == os::NewNameAction::Replace;
 }
 
+// A new file that holds all the conversion writes, compared bytes of it: one byte more is more
+// than it writes.
+NewFileJudgement judgeBytesBehind(NewFileJudgement judgement, os::File found, std::uint64_t compared) {
+  Byte beyond = 0;
+  std::size_t got = 0;
+  if (const os::Error error = readFully(found, &beyond, 1, got)) return failedOnNewFile(judgement, error);
+  if (got == 0) return judged(judgement, Judgement::OwnOutput);
+  judgement.judgement = Judgement::OtherData;
+  judgement.placeKnown = true;
+  judgement.otherFrom = compared;
+  return judgement;
+}
+
 // One new file against what its open old file gives, read in step with it until the new file
-// ends or differs. The new file is at its start and not empty. A failed read of the old file
-// ends the run at the step's place, as the step's own read would.
-NewFileJudgement compareWith(const ConversionStep& step, NewFileJudgement judgement, RecordFile& old, os::File found) {
+// ends or differs, or, for the check (read not null), while the old file lasts. The new file is
+// at its start and not empty. A failed read of the old file ends the run at the step's place, as
+// the step's own read would.
+NewFileJudgement compareWith(const ConversionStep& step, NewFileJudgement judgement, RecordFile& old, os::File found,
+                             WholeOldFileRead* read) {
   const RecordKind& kind = *step.kind;
   const std::size_t newSize = kind.newSize;
   // Whole records: every piece begins at a record's start.
@@ -91,29 +106,27 @@ NewFileJudgement compareWith(const ConversionStep& step, NewFileJudgement judgem
   };
 
   expectZeroRecords(kind.zeroRecordsBefore);
-  if (!decided && !failure) {
+  if (read != nullptr || (!decided && !failure)) {
     readOldFile(step, old, [&](std::size_t records) {
-      return expect(kind.convertRecords(oldBlock().data(), newBlock().data(), records), records * newSize);
+      if (read != nullptr) read->take(records);
+      const bool open =
+          !decided && !failure && expect(kind.convertRecords(oldBlock().data(), newBlock().data(), records), records * newSize);
+      // The check reads on to the end of the old file, whatever the answer.
+      return open || read != nullptr;
     });
+    if (read != nullptr) read->done = true;
   }
   // A conversion that meets a part-record ends before the zero records behind.
   if (!decided && !failure && old.partRecordBytes == 0) expectZeroRecords(kind.zeroRecordsAfter);
   if (failure) return failedOnNewFile(judgement, failure);
   if (decided) return judgement;
-  // All the conversion writes is there: one byte more is more than it writes.
-  Byte beyond = 0;
-  std::size_t got = 0;
-  if (const os::Error error = readFully(found, &beyond, 1, got)) return failedOnNewFile(judgement, error);
-  if (got == 0) return judged(judgement, Judgement::OwnOutput);
-  judgement.judgement = Judgement::OtherData;
-  judgement.placeKnown = true;
-  judgement.otherFrom = compared;
-  return judgement;
+  return judgeBytesBehind(judgement, found, compared);
 }
 
 // The new file that the step's create would write, against the open old file (null for a FIFO or
 // a device, which is not opened).
-NewFileJudgement judgeAgainstOldFile(const ConversionStep& step, NewFileJudgement judgement, RecordFile* old) {
+NewFileJudgement judgeAgainstOldFile(const ConversionStep& step, NewFileJudgement judgement, RecordFile* old,
+                                     WholeOldFileRead* read = nullptr) {
   // The step's own plan for its new name: the name it writes (an existing case variant of a
   // missing name), and what it refuses (a link, a directory, an old file, the console output, a
   // file it may not write or replace): such a name is refused at its step, untouched, as the
@@ -143,7 +156,7 @@ NewFileJudgement judgeAgainstOldFile(const ConversionStep& step, NewFileJudgemen
     // A FIFO's data cannot be compared without taking it from the conversion; a device may never end.
     result = judged(judgement, Judgement::OtherData);
   } else {
-    result = compareWith(step, judgement, *old, found);
+    result = compareWith(step, judgement, *old, found, read);
   }
   const os::Error closing = os::close(found);
   if (closing && result.judgement != Judgement::Failed)
@@ -169,20 +182,35 @@ bool firstOldFileOpens(const ConversionStep& step) {
   return true;
 }
 
-NewFileJudgement judgeNewFile(const ConversionStep& step) {
-  NewFileJudgement judgement;
-  // Where there is no file at the name the create writes, no old file is opened. The plan made
-  // from the old file below is the step's own.
+namespace {
+
+// The judgement's look at the name the create writes: whether a regular file is there, to be
+// compared; where none is, or the look fails, the judgement is made. Where there is no file, no
+// old file is opened.
+bool newNameHoldsFile(const ConversionStep& step, NewFileJudgement& judgement) {
   const NewFilePlan named = planNewFile(step.newName);
   copyName(judgement.newName, named.name);
   copyName(judgement.oldName, step.oldName);
-  if (named.refusal.error.number == InputOutputError) return failedOnNewFile(judgement, named.refusal.error);
+  if (named.refusal.error.number == InputOutputError) {
+    judgement = failedOnNewFile(judgement, named.refusal.error);
+    return false;
+  }
   const int refused = named.refusal.error.number;
-  if (refused == SameFile || refused == IsADirectory) return judgement;
+  if (refused == SameFile || refused == IsADirectory) return false;
   os::FileKind kind = os::FileKind::Missing;
-  if (const os::Error error = os::kindOfName(judgement.newName, kind)) return failedOnNewFile(judgement, error);
-  if (kind != os::FileKind::Regular) return judgement;
+  if (const os::Error error = os::kindOfName(judgement.newName, kind)) {
+    judgement = failedOnNewFile(judgement, error);
+    return false;
+  }
+  return kind == os::FileKind::Regular;
+}
 
+}  // namespace
+
+NewFileJudgement judgeNewFile(const ConversionStep& step) {
+  NewFileJudgement judgement;
+  // The plan made from the old file below is the step's own.
+  if (!newNameHoldsFile(step, judgement)) return judgement;
   os::OldNameLook look;
   const os::Error unseen = os::lookAtOldName(step.oldName, look);
   copyName(judgement.oldName, look.name);
@@ -204,6 +232,13 @@ NewFileJudgement judgeNewFile(const ConversionStep& step) {
   const os::Error closing = os::close(old.file);
   if (closing && result.judgement != Judgement::Failed) return failed(result, old.name, closing, step.places.closeOld);
   return result;
+}
+
+NewFileJudgement judgeNewFileAgainstOpenOld(const ConversionStep& step, RecordFile& old, WholeOldFileRead& read) {
+  NewFileJudgement judgement;
+  if (!newNameHoldsFile(step, judgement)) return judgement;
+  copyName(judgement.oldName, old.name);
+  return judgeAgainstOldFile(step, judgement, &old, &read);
 }
 
 }  // namespace velt

@@ -10,7 +10,9 @@
 // file, and opens no old name that leads to a FIFO or a device (whose data would be gone).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "files/io_failure.h"
 #include "files/record_file.h"
@@ -54,5 +56,19 @@ NewFileJudgement judgeNewFile(const ConversionStep& step);
 // Whether the early abort leaves the run to step 1: the first old file opens. A folder whose first
 // old file cannot be opened holds no archive, and step 1 ends the run before anything is written.
 bool firstOldFileOpens(const ConversionStep& step);
+
+// The check reads each old file once, for its own line and for the judgement: where the
+// judgement compares, it reads the old file to its end, whatever it finds, and hands each
+// block's count of whole records (in oldBlock()) to `take` before comparing them; `done` then
+// says so, and the old file's part-record is in its partRecordBytes.
+struct WholeOldFileRead {
+  std::function<void(std::size_t records)> take;
+  bool done = false;
+};
+
+// judgeNewFile for the check, with the step's old file open at its start, where the check's own
+// look at its name found what judgeNewFile's would (not a FIFO or a device). The old file stays
+// open.
+NewFileJudgement judgeNewFileAgainstOpenOld(const ConversionStep& step, RecordFile& old, WholeOldFileRead& read);
 
 }  // namespace velt

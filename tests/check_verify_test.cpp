@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/records.h"
+#include "run/step_frame.h"
 #include "expected.h"
 #include "record_bytes.h"
 #include "held_run.h"
@@ -258,6 +259,34 @@ INSTANTIATE_TEST_SUITE_P(BothPlatforms, CheckTest, ::testing::ValuesIn(mode_case
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Program, CheckTest, ::testing::ValuesIn(CheckCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// In a converted folder the check reads each old file once, for its own line and for the
+// comparison with the new file: where that comparison has its answer early (other data in the
+// first record, a new file that ends early), the old file is still read to its end, over several
+// blocks, so that its line counts every record and every text the conversion cuts.
+TEST(Check, ConvertedFolderWhoseNewFilesDecideEarly) {
+  sample::Sizes sizes = sample::smallSizes();
+  sizes.entries = velt::BlockBytes / velt::EntryRecords.oldSize + 23;
+  sizes.notes = velt::BlockBytes / velt::NoteRecords.oldSize + 5;
+  sizes.subjects = 2 * velt::BlockBytes + 100;
+  program::TempDir directory;
+  sample::writeOldFiles(directory.path(), sizes);
+  ASSERT_EQ(program::run(directory.path()).status, 0);
+  const std::uint64_t firstEntryNumber = 121 + 38;
+  changeByte(directory / "VELTDATA.DAT", firstEntryNumber);
+  fs::resize_file(directory / "VELTTEXT.DAT", 3 * velt::NoteRecords.newSize);
+  changeByte(directory / "VELTINH.DAT", 10);
+  const auto before = listing(directory.path());
+  const program::Outcome outcome = program::run(directory.path(), withArguments({Check}));
+  EXPECT_EQ(outcome.status, 106);
+  // A run that ends with 106 writes nothing, and the check shows no space line.
+  const std::vector<std::string> lines = linesOf(outcome.out);
+  const std::map<std::string, std::string> changed = {
+      {"VELTDATA.DAT", "  VELTDATA.DAT: " + keptBecauseOtherFrom("Datensatz 1, Byte 159")},
+      {"VELTINH.DAT", "  VELTINH.DAT: " + keptBecauseOtherFrom("Byte 10")}};
+  EXPECT_EQ(lines, checkReport(sizes, changed, OwnOutput, endsWith(106), 106));
+  EXPECT_EQ(listing(directory.path()), before);
+}
 
 // A folder in which no file can be created: the first new name is refused, as its create would be,
 // with the folder named as the cause, the conversion writes no later one, and it needs no space.

@@ -86,6 +86,17 @@ TEST(TextCell, WidestTextsStayInTheirRoom) {
   }
 }
 
+// A cell's characters are stored three bytes at a time, each written over by the next: nothing
+// lands behind the cell, whatever width its last character has.
+TEST(TextCell, NothingLandsBehindTheCell) {
+  for (const std::string& text : {std::string("a"), std::string("ab"), std::string("\x80"), std::string("a\x80"),
+                                  std::string("\x80" "a"), std::string("\""), std::string("x\""), std::string("\xe4\xe4" "b")}) {
+    std::string out(velt::csv::maxTextCellBytes(text.size()), '\x7F');
+    const std::size_t length = velt::csv::writeTextCell(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), out.data());
+    EXPECT_EQ(out.substr(length), std::string(out.size() - length, '\x7F')) << text;
+  }
+}
+
 // What the reader makes of a file's bytes: each cell's value, "|" after a cell that ends its
 // row, "!" where the bytes are not of the dialect.
 std::string readCells(const std::string& file) {

@@ -210,5 +210,35 @@ TEST(OverlongText, FoundForEveryTextOfEveryKind) {
   }
 }
 
+// The check walks a block's overlong records one call at a time: first, inner and last records
+// are found in order, from any start, full texts are not overlong, and a block of none (or a kind
+// without texts) gives its count.
+TEST(OverlongText, FoundRecordByRecordInABlock) {
+  constexpr std::size_t Count = 9;
+  const std::vector<std::size_t> overlong = {0, 4, 5, Count - 1};
+  for (std::size_t kindIndex = 0; kindIndex < std::size(oracle::Kinds); ++kindIndex) {
+    const oracle::Kind kind = oracle::Kinds[kindIndex];
+    const RecordKind& recordKind = *RecordKinds[kindIndex];
+    const std::size_t size = oracle::oldSize(kind);
+    Bytes block(Count * size, 0);
+    const std::vector<oracle::Text> texts = oracle::texts(kind);
+    // Every other text fills its room exactly: full, not overlong.
+    for (std::size_t r = 0; r < Count; ++r)
+      for (const oracle::Text& text : texts) block[r * size + text.offset] = static_cast<Byte>(text.oldRoom);
+    for (std::size_t n = 0; n < overlong.size() && !texts.empty(); ++n) {
+      const oracle::Text& text = texts[n % texts.size()];
+      block[overlong[n] * size + text.offset] = static_cast<Byte>(text.oldRoom + 1);
+    }
+    std::vector<std::size_t> found;
+    for (std::size_t i = nextOverlongRecord(recordKind, block.data(), 0, Count); i < Count;
+         i = nextOverlongRecord(recordKind, block.data(), i + 1, Count))
+      found.push_back(i);
+    EXPECT_EQ(found, texts.empty() ? std::vector<std::size_t>{} : overlong) << oracle::name(kind);
+    EXPECT_EQ(nextOverlongRecord(recordKind, block.data(), 0, 0), 0u) << oracle::name(kind);
+    EXPECT_EQ(nextOverlongRecord(recordKind, block.data(), 1, 4), 4u) << oracle::name(kind);
+    EXPECT_EQ(nextOverlongRecord(recordKind, block.data(), 1, 5), texts.empty() ? 5u : 4u) << oracle::name(kind);
+  }
+}
+
 }  // namespace
 }  // namespace velt
