@@ -57,7 +57,8 @@ void formatConvertAnewHint(char* text, std::size_t room, const char* folder, boo
     std::snprintf(text, room, "%s%s", opening, texts::ConvertAnewCommandStart);
   } else if (!quoteForShell(quoted, sizeof quoted, folder) ||
              // A command cut short could name another folder.
-             static_cast<std::size_t>(std::snprintf(text, room, "%s%s %s", opening, texts::ConvertAnewCommandStart, quoted)) >= room) {
+             static_cast<std::size_t>(
+                 std::snprintf(text, room, "%s%s %s", opening, texts::ConvertAnewCommandStart, quoted)) >= room) {
     std::snprintf(text, room, "%s%s", opening, texts::ConvertAnewInTheFolder);
   }
 #endif
