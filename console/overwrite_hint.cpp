@@ -55,9 +55,10 @@ void formatConvertAnewHint(char* text, std::size_t room, const char* folder, boo
   char quoted[4096 * 4 + 8];
   if (folder == nullptr) {
     std::snprintf(text, room, "%s%s", opening, texts::ConvertAnewCommandStart);
-  } else if (quoteForShell(quoted, sizeof quoted, folder)) {
-    std::snprintf(text, room, "%s%s %s", opening, texts::ConvertAnewCommandStart, quoted);
-  } else {
+  } else if (!quoteForShell(quoted, sizeof quoted, folder) ||
+             // A command cut short could name another folder.
+             static_cast<std::size_t>(
+                 std::snprintf(text, room, "%s%s %s", opening, texts::ConvertAnewCommandStart, quoted)) >= room) {
     std::snprintf(text, room, "%s%s", opening, texts::ConvertAnewInTheFolder);
   }
 #endif
@@ -71,9 +72,8 @@ void formatConvertFirstHint(char* text, std::size_t room, const char* folder) {
   char quoted[4096 * 4 + 8];
   if (folder == nullptr) {
     std::snprintf(text, room, "%s", texts::ConvertFirstStart);
-  } else if (quoteForShell(quoted, sizeof quoted, folder)) {
-    std::snprintf(text, room, "%s %s", texts::ConvertFirstStart, quoted);
-  } else {
+  } else if (!quoteForShell(quoted, sizeof quoted, folder) ||
+             static_cast<std::size_t>(std::snprintf(text, room, "%s %s", texts::ConvertFirstStart, quoted)) >= room) {
     std::snprintf(text, room, "%s", texts::ConvertFirstInTheFolder);
   }
 #endif

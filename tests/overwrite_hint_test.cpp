@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "console/overwrite_hint.h"
+#include "files/causes.h"
 
 namespace velt {
 namespace {
@@ -65,6 +66,21 @@ TEST(ConvertAnewHint, NamesTheFolderAsGivenQuotedForTheShell) {
       {"Ar\xFF", "  veltconv --overwrite (im Archivordner aufrufen)"},
   };
   for (const Row& row : rows) EXPECT_EQ(lastLine(hintFor(row.folder)), row.command) << (row.folder ? row.folder : "(none)");
+}
+
+// A name whose quoting outgrows the line the caller has room for is never cut short: a cut
+// command could name another folder.
+TEST(ConvertAnewHint, NamesTheOptionAloneWhereTheQuotedNameDoesNotFit) {
+  std::string folder;
+  while (folder.size() < 2000) folder += "a'";
+  for (const bool afterCheck : {false, true}) {
+    std::string text(FolderLineRoom, '\0');
+    console::formatConvertAnewHint(text.data(), text.size(), folder.c_str(), afterCheck);
+    EXPECT_EQ(lastLine(text.c_str()), "  veltconv --overwrite (im Archivordner aufrufen)");
+  }
+  std::string text(FolderLineRoom, '\0');
+  console::formatConvertFirstHint(text.data(), text.size(), folder.c_str());
+  EXPECT_EQ(std::string(text.c_str()), "  Zuerst konvertieren: veltconv (im Archivordner aufrufen)");
 }
 #endif
 

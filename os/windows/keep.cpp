@@ -132,8 +132,11 @@ Error makeKeepFolder(const char* parent, const char* prefix, const LocalTime& at
     if (GetLastError() == ERROR_ALREADY_EXISTS && suffix < 1000) continue;
     return windows::lastError();
   }
-  // Held open, so that the folder can be neither renamed nor removed while the run fills it.
-  const HANDLE handle = openEntry(folder.path, FILE_READ_ATTRIBUTES);
+  // Held open, so that the folder can be neither renamed nor removed while the run fills it:
+  // without sharing the right to delete, and with a right that takes part in sharing (the
+  // attributes alone do not).
+  const HANDLE handle = CreateFileW(windows::wide(folder.path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, AsItself, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return windows::lastError();
   if (windows::isLink(handle)) {
     CloseHandle(handle);

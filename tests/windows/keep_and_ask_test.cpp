@@ -58,6 +58,17 @@ TEST_F(KeepFolder, NamedByTheMomentThenByTheFirstFreeSuffix) {
   os::closeKeepFolder(second);
 }
 
+// While the run fills it, no one else can rename the folder and put another (or a junction to
+// elsewhere) at its name, into which the files would be moved.
+TEST_F(KeepFolder, CannotBeRenamedWhileTheRunHoldsIt) {
+  os::KeepFolder folder;
+  ASSERT_FALSE(os::makeKeepFolder(".", "Sicherung-", Moment, folder));
+  EXPECT_FALSE(MoveFileW(fs::path(MomentName).c_str(), L"renamed"));
+  EXPECT_TRUE(fs::is_directory(MomentName));
+  os::closeKeepFolder(folder);
+  EXPECT_TRUE(MoveFileW(fs::path(MomentName).c_str(), L"renamed"));
+}
+
 // The name as found (its letter case), the bytes and the modification time stay with the file.
 TEST_F(KeepFolder, MoveKeepsNameBytesAndTime) {
   std::ofstream("veltdata.dat", std::ios::binary) << "work done since";
