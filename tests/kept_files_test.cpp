@@ -3,6 +3,7 @@
 // question that takes the place of the wait (j converts anew, keeping the changed files; n
 // changes nothing), and for a person who cannot be asked, the command that would.
 #include <poll.h>
+#include <signal.h>
 #include <pty.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "expected.h"
+#include "fault_library.h"
+#include "fault_log.h"
 #include "kept_files_cases.h"
 #include "program.h"
 
@@ -38,10 +41,10 @@ struct AtTerminal {
   int master = -1;
   program::Child child;
   std::string shown;
-  AtTerminal(const fs::path& directory, std::vector<std::string> arguments, bool inputToo) {
+  AtTerminal(const fs::path& directory, std::vector<std::string> arguments, bool inputToo,
+             program::Options options = {}) {
     int slave = -1;
     EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    program::Options options;
     options.arguments = std::move(arguments);
     options.inChild = [slave, inputToo] {
       setsid();
@@ -130,6 +133,45 @@ TEST(KeptFilesAtATerminal, TheQuestionTakesThePlaceOfTheWait) {
     rest.erase(folder);
     EXPECT_EQ(rest, fresh);
   }
+}
+
+// A break that comes while the report is written, after the question's first look for one, ends
+// the run with the report's status: the question is not asked, and nothing is touched.
+TEST(KeptFilesAtATerminal, ABreakWhileTheReportIsWrittenAsksNothing) {
+  if (program::emulated()) GTEST_SKIP() << "the fault library needs the host's program";
+  program::TempDir archive;
+  sample::writeOldFiles(archive.path(), sample::smallSizes());
+  program::writeFile(archive / "VELTGEO.DAT", OtherData);
+  const auto before = program::snapshot(archive.path());
+  // The report's first line is the run's first write to standard error.
+  program::TempDir scratch;
+  const fs::path log = scratch / "calls";
+  {
+    AtTerminal logged(archive.path(), {}, true, fault_library::preloaded({}, {"FAULT_LOG=" + log.string()}));
+    logged.readUntil(Question);
+    ASSERT_EQ(write(logged.master, "n\n", 2), 2);
+    ASSERT_EQ(logged.finish().status, 106);
+  }
+  long reportWrite = 0;
+  for (const fault_log::Call& call : fault_log::readLog(log))
+    if (reportWrite == 0 && call.name == "write" && call.handle == STDERR_FILENO) reportWrite = call.number;
+  ASSERT_NE(reportWrite, 0);
+  const fs::path marker = scratch / "held";
+  const program::Options held = fault_library::preloaded(
+      {}, {"FAULT_HOLD_AT=" + std::to_string(reportWrite), "FAULT_HOLD=" + marker.string()});
+  AtTerminal terminal(archive.path(), {}, true, held);
+  for (int i = 0; i < 5000 && !fs::exists(marker); ++i) usleep(1000);
+  ASSERT_TRUE(fs::exists(marker));
+  kill(terminal.child.pid, SIGINT);
+  fs::remove(marker);
+  // Without a question the run ends by itself; the terminal then closes.
+  terminal.readUntil("\x01never");
+  EXPECT_EQ(terminal.text().find(Question), std::string::npos) << terminal.text();
+  if (terminal.text().find(Question) != std::string::npos) {
+    ASSERT_EQ(write(terminal.master, "n\n", 2), 2);
+  }
+  EXPECT_EQ(terminal.finish().status, 106);
+  EXPECT_EQ(program::snapshot(archive.path()), before);
 }
 
 // Where a person reads standard error but standard input is no terminal, nobody is asked: the

@@ -272,6 +272,8 @@ bool askAfterReport(const char* firstLine, const char* secondLine, int status, c
   unlockDirectory();
   reportStatus = status;
   reportWaiting = 1;
+  // A break while the report was written, after the look above, asks nothing either.
+  if (breakPending()) std::exit(status);
   // Keys typed while the run went on answer no question.
   ::tcflush(STDIN_FILENO, TCIFLUSH);
   writeAll(STDERR_FILENO, question.consoleLine, std::strlen(question.consoleLine));
