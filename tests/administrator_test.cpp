@@ -22,6 +22,7 @@
 #include "owner_run.h"
 #include "program.h"
 #include "shared_folder.h"
+#include "owner_lookup.h"
 
 namespace {
 
@@ -212,7 +213,7 @@ TEST(AdministratorForTheOwner, EachFolderIsDoneAsItsOwnOwner) {
 // lookup fail with the row's number).
 TEST(AdministratorForTheOwner, AnOwnerTheUserDatabaseDoesNotKnowOrCannotTellIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "a folder of another user needs root to make";
-  if (const std::string why = program::whyOwnersCannotBeLookedUp(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = owner_lookup::whyOwnersCannotBeLookedUp(); !why.empty()) GTEST_SKIP() << why;
   constexpr uid_t Unknown = 3999999;
   ASSERT_EQ(getpwuid(Unknown), nullptr);
   struct Owner {

@@ -24,6 +24,7 @@
 #include "mode_cases.h"
 #include "program.h"
 #include "record_oracle.h"
+#include "owner_lookup.h"
 
 namespace {
 
@@ -250,7 +251,7 @@ std::string asLinuxWritesIt(const std::string& text) { return text; }
 TEST_P(CheckTest, SaysWhatTheConversionWouldDoAndChangesNothing) {
   const CheckCase& c = GetParam();
   if (c.asAdministrator && geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as the administrator";
-  if (const std::string why = program::whyOwnersCannotBeLookedUp(); c.asAdministrator && !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = owner_lookup::whyOwnersCannotBeLookedUp(); c.asAdministrator && !why.empty()) GTEST_SKIP() << why;
   mode_cases::runCheckCase(c, asLinuxWritesIt);
 }
 

@@ -1,13 +1,13 @@
 #include "local_users.h"
 
-#include "program.h"
-
 #include <cstdlib>
 #include <stdexcept>
 
 #include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
+
+#include "owner_lookup.h"
 
 namespace local_users {
 
@@ -21,7 +21,7 @@ std::string whyUnavailable() {
   if (geteuid() != 0) return "making users and groups needs root";
   if (access("/usr/sbin/useradd", X_OK) != 0 || access("/usr/sbin/groupadd", X_OK) != 0)
     return "useradd and groupadd are missing";
-  return program::whyOwnersCannotBeLookedUp();
+  return owner_lookup::whyOwnersCannotBeLookedUp();
 }
 
 Users::~Users() {

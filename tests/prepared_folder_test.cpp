@@ -25,6 +25,7 @@
 #include "held_run.h"
 #include "old_file_changes.h"
 #include "program.h"
+#include "owner_lookup.h"
 
 namespace {
 
@@ -513,7 +514,7 @@ TEST(RunLock, AnotherProgramsLockOnTheFolderDoesNotStopTheRun) {
 // no access.
 TEST(AdministratorInAUsersFolder, WorksAsTheFoldersOwner) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as the administrator";
-  if (const std::string why = program::whyOwnersCannotBeLookedUp(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = owner_lookup::whyOwnersCannotBeLookedUp(); !why.empty()) GTEST_SKIP() << why;
   program::TempDir archive;
   program::TempDir elsewhere;
   const sample::Sizes sizes = sample::smallSizes();
@@ -542,7 +543,7 @@ TEST(AdministratorInAUsersFolder, WorksAsTheFoldersOwner) {
 // that only the administrator may write, whose new files are the administrator's.
 TEST(AdministratorInAUsersFolder, IsTheAdministratorAgainInTheNextFolder) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as the administrator";
-  if (const std::string why = program::whyOwnersCannotBeLookedUp(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = owner_lookup::whyOwnersCannotBeLookedUp(); !why.empty()) GTEST_SKIP() << why;
   program::TempDir start;
   const sample::Sizes sizes = sample::smallSizes();
   for (const char* name : {"benutzer", "verwaltung"}) {

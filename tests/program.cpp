@@ -7,10 +7,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <stdexcept>
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -125,24 +123,6 @@ std::string valueIn(const std::vector<std::string>& environment, const std::stri
 std::filesystem::path converterPath() { return VELTCONV_PATH; }
 
 uid_t unprivilegedUid() { return geteuid() == 0 ? Nobody : geteuid(); }
-
-std::string whyOwnersCannotBeLookedUp() {
-  std::ifstream configuration("/etc/nsswitch.conf");
-  for (std::string line; std::getline(configuration, line);) {
-    std::istringstream words(line.substr(0, line.find('#')));
-    std::string database;
-    if (!(words >> database) || (database != "passwd:" && database != "group:")) continue;
-    bool inAction = false;
-    for (std::string source; words >> source;) {
-      if (source.front() == '[') inAction = true;
-      const bool builtIn = source == "files" || source == "compat" || source == "dns";
-      if (!inAction && !builtIn && dlopen(("libnss_" + source + ".so.2").c_str(), RTLD_LAZY) == nullptr)
-        return "the user database's lookup module libnss_" + source + ".so.2 cannot be loaded here";
-      if (source.back() == ']') inAction = false;
-    }
-  }
-  return "";
-}
 
 bool emulated() {
 #ifdef VELTCONV_EMULATED

@@ -56,12 +56,6 @@ Outcome finish(Child& child);
 std::filesystem::path converterPath();
 uid_t unprivilegedUid();
 
-// Why root's work as a folder's owner cannot be run here, or "": the program asks the user
-// database whole, and refuses every owner with 5 where a lookup module that nsswitch.conf names
-// for users or groups cannot be loaded (a system root made for another processor, as under an
-// emulator, lacks some).
-std::string whyOwnersCannotBeLookedUp();
-
 // True where the program runs under an emulator of another processor: its process is then the
 // emulator's, which makes this machine's system calls, by this machine's numbers.
 bool emulated();
