@@ -13,23 +13,32 @@ namespace {
 
 // Stores the kind's text number I of the old record into the new one: at most `limit`
 // characters and never more than the old room holds; the new room's bytes behind the text become
-// zero. Every field is a constant here, so both loops have a fixed length: the first keeps each
-// byte of the room below the length and clears the others, the second clears the new room's part
-// that the old record lacks. A copy and a clearing of lengths that vary per record would cost two
-// calls of the library (or a string instruction) for every text.
+// zero. Every field is a constant here, so every loop has a fixed length. The room common to the
+// old and the new record is done in lanes of 16 bytes, the last lane ending at the room's end
+// (where the room is no whole number of lanes, it overlaps the lane before and stores the same
+// bytes again): each lane keeps its bytes below the length and clears the others, which the
+// compiler makes one vector load, compare and store. A loop over the room byte by byte leaves a
+// tail that branches on the length for every record, and a copy and a clearing of lengths that
+// vary per record cost two calls of the library (or a string instruction) for every text.
 template <const RecordKind& Kind, std::size_t I>
 void storeText(const Byte* old, Byte* out) {
   constexpr TextField text = Kind.texts[I];
   constexpr std::size_t commonRoom = std::min(text.oldRoom, text.newRoom);
+  constexpr std::size_t Lane = 16;
   static_assert(text.newRoom <= 255, "a room's positions are counted in bytes");
+  static_assert(commonRoom >= Lane, "a lane lies within the room");
   const auto length = static_cast<Byte>(std::min({static_cast<std::size_t>(old[text.offset]), text.limit, commonRoom}));
   out[text.offset] = length;
   const Byte* characters = old + text.offset + 1;
   Byte* stored = out + text.offset + 1;
-  // Positions and length in bytes, so that the comparison takes as many lanes as the bytes do.
-  for (Byte i = 0; i < commonRoom; ++i) {
-    const Byte character = characters[i];
-    stored[i] = i < length ? character : Byte{0};
+  for (std::size_t start = 0; start < commonRoom; start += Lane) {
+    const std::size_t at = std::min(start, commonRoom - Lane);
+    // Read whole before it is stored, so that the compiler needs no check that the old and the
+    // new record overlap.
+    Byte lane[Lane];
+    for (std::size_t i = 0; i < Lane; ++i) lane[i] = characters[at + i];
+    // Positions and length in bytes, so that the comparison takes as many lanes as the bytes do.
+    for (std::size_t i = 0; i < Lane; ++i) stored[at + i] = static_cast<Byte>(at + i) < length ? lane[i] : Byte{0};
   }
   for (std::size_t i = commonRoom; i < text.newRoom; ++i) stored[i] = 0;
 }

@@ -59,15 +59,18 @@ const char* firstOldFileName() { return oldCount > 0 ? oldNames[0] : ""; }
 
 os::Error identifyProtectedFiles(bool withConsole) {
   known.count = 0;
-  // The old files under their exact names and every case variant, also where the lookup of the
-  // old file itself finds the variants ambiguous.
+  // The old files under their exact names first, so that a case variant that is the same file
+  // is reported by the old file's own name; then every case variant, also where the lookup of
+  // the old file itself finds the variants ambiguous.
   for (std::size_t i = 0; i < oldCount; ++i) {
     os::FileIdentity identity;
     // A name that cannot be looked at (a link into a folder this user may not enter, a link
     // loop) is no file this run could read or write by it: it fails at its own step.
     if (!os::identifyName(oldNames[i], identity)) known.add(identity, oldNames[i]);
-    os::visitNamesIgnoringCase(oldNames[i], addCaseVariant, &known);
   }
+  const char* names[MaxOldFiles];
+  for (std::size_t i = 0; i < oldCount; ++i) names[i] = oldNames[i];
+  os::visitNamesIgnoringCase(names, oldCount, addCaseVariant, &known);
   if (!withConsole) return {};
   for (os::Stream stream : {os::Stream::Output, os::Stream::Error}) {
     os::FileIdentity identity;

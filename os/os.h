@@ -285,9 +285,10 @@ enum class NameMatch { None, One, Several };
 // letter case; with exactly one, its name is put into found (room bytes, NUL-terminated).
 // Directories are not counted.
 NameMatch findIgnoringCase(const char* name, char* found, std::size_t room);
-// Calls visit for every entry whose name equals this one but for ASCII letter case, the exact
-// name too; directories are skipped.
-void visitNamesIgnoringCase(const char* name, void (*visit)(const char* found, void* context), void* context);
+// Calls visit for every entry whose name equals one of these but for ASCII letter case, the
+// exact names too, in one reading of the directory; directories are skipped.
+void visitNamesIgnoringCase(const char* const* names, std::size_t count,
+                            void (*visit)(const char* found, void* context), void* context);
 
 // Standard handles and the console.
 

@@ -196,11 +196,15 @@ NameMatch findIgnoringCase(const char* name, char* found, std::size_t room) {
   return matches == 1 ? NameMatch::One : NameMatch::None;
 }
 
-void visitNamesIgnoringCase(const char* name, void (*visit)(const char* found, void* context), void* context) {
+void visitNamesIgnoringCase(const char* const* names, std::size_t count,
+                            void (*visit)(const char* found, void* context), void* context) {
   DIR* directory = ::opendir(".");
   if (directory == nullptr) return;
-  while (const dirent* entry = ::readdir(directory))
-    if (equalIgnoringAsciiCase(entry->d_name, name) && !isDirectoryEntry(directory, entry)) visit(entry->d_name, context);
+  while (const dirent* entry = ::readdir(directory)) {
+    std::size_t i = 0;
+    while (i < count && !equalIgnoringAsciiCase(entry->d_name, names[i])) ++i;
+    if (i < count && !isDirectoryEntry(directory, entry)) visit(entry->d_name, context);
+  }
   ::closedir(directory);
 }
 

@@ -93,7 +93,7 @@ Error flushDirectory(const char*) {
 }
 
 // The exact name is every case variant here.
-void visitNamesIgnoringCase(const char*, void (*)(const char*, void*), void*) {}
+void visitNamesIgnoringCase(const char* const*, std::size_t, void (*)(const char*, void*), void*) {}
 
 NameMatch findIgnoringCase(const char*, char*, std::size_t) {
   // The file systems of Windows ignore letter case already: a name that differs in case only has
