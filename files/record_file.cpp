@@ -124,6 +124,8 @@ void createFile(RecordFile& f, std::size_t size, os::File like) {
     }
   }
   f.onDisk = identity.onDisk;
+  f.writtenBytes = 0;
+  f.writeBackFrom = 0;
   // What is carried out is the plan made again from the open handle: the plan by the name where
   // the name led to the file that was opened, else (the name changed in between) the one for
   // what was opened, made once; a name that changes again before its replacement is refused
@@ -156,6 +158,21 @@ std::size_t readRecords(RecordFile& f, std::uint8_t* buffer, std::size_t count) 
   return total / f.recordSize;
 }
 
+// The write-back of a new file is started in steps of whole pages: each start is a request to
+// the device (in a virtual machine, an exit to its host), and a page whose write-back runs while
+// the next block fills it makes that write wait. A start after every block made a conversion on
+// the disk a third slower than steps of 4 MiB. The flush before the close takes the rest.
+constexpr std::int64_t WriteBackStep = std::int64_t{4} << 20;
+// A multiple of every page size in use.
+constexpr std::int64_t WriteBackAlignment = 64 * 1024;
+
+void startWriteBackOfWholeSteps(RecordFile& f) {
+  const std::int64_t settled = f.writtenBytes / WriteBackAlignment * WriteBackAlignment;
+  if (settled - f.writeBackFrom < WriteBackStep) return;
+  os::startWriteBack(f.file, f.writeBackFrom, settled - f.writeBackFrom);
+  f.writeBackFrom = settled;
+}
+
 void writeRecords(RecordFile& f, const std::uint8_t* buffer, std::size_t count) {
   if (count == 0) return;
   // A pipe, a FIFO or a terminal takes a block in pieces (a signal, a stop and a continue cut a
@@ -169,8 +186,9 @@ void writeRecords(RecordFile& f, const std::uint8_t* buffer, std::size_t count) 
     if (f.onDisk || stored == 0) break;
     if (os::breakPending()) os::endRun(BreakStatus);
   }
-  if (total < wanted) recordFailure(f.name, ShortWrite);
-  os::startWriteBack(f.file);
+  if (total < wanted) return recordFailure(f.name, ShortWrite);
+  f.writtenBytes += static_cast<std::int64_t>(total);
+  if (f.onDisk) startWriteBackOfWholeSteps(f);
 }
 
 // Ends the run with the report where the operation just made has failed.

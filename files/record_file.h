@@ -28,6 +28,9 @@ struct RecordFile {
   os::FileStamp openedStamp;
   // A new file that is a file on a disk, not a FIFO or a device.
   bool onDisk = true;
+  // A new file's bytes written, and where the part begins whose write-back is not yet started.
+  std::int64_t writtenBytes = 0;
+  std::int64_t writeBackFrom = 0;
 
   // Sets the name (at most its first 79 characters) and the closed state; touches no file.
   void bind(const char* fileName);

@@ -137,10 +137,10 @@ Error stampFile(File file, FileStamp& stamp);
 Error readSome(File file, void* buffer, std::size_t count, std::size_t& got);
 Error writeSome(File file, const void* buffer, std::size_t count, std::size_t& stored);
 Error length(File file, std::int64_t& bytes);
-// Asks the host to start bringing what was written so far to the storage device, without
-// waiting, so that the device works while the program goes on and the flush finds less to do.
-// Only a hint: it has no failure; the flush reports what went wrong.
-void startWriteBack(File file);
+// Asks the host to start bringing the written bytes from `from` on, `length` of them, to the
+// storage device, without waiting, so that the device works while the program goes on and the
+// flush finds less to do. Only a hint: it has no failure; the flush reports what went wrong.
+void startWriteBack(File file, std::int64_t from, std::int64_t length);
 // Brings what was written to the storage device. A file that cannot be flushed at all (a device
 // such as a null device) is no failure.
 Error flush(File file);

@@ -129,11 +129,13 @@ Error stampFile(File file, FileStamp& stamp) {
   return {};
 }
 
-void startWriteBack(File file) {
+void startWriteBack(File file, std::int64_t from, std::int64_t length) {
 #if defined(SYNC_FILE_RANGE_WRITE)
-  ::sync_file_range(descriptor(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+  ::sync_file_range(descriptor(file), from, length, SYNC_FILE_RANGE_WRITE);
 #else
   (void)file;
+  (void)from;
+  (void)length;
 #endif
 }
 

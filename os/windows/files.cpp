@@ -254,7 +254,7 @@ Error length(File file, std::int64_t& bytes) {
 
 // The flush before the close does the whole work: Windows has no call that starts write-back
 // without waiting for it.
-void startWriteBack(File) {}
+void startWriteBack(File, std::int64_t, std::int64_t) {}
 
 Error flush(File file) {
   // Only a file on a disk has anything to bring to the storage device; flushing a pipe would wait
