@@ -24,6 +24,7 @@
 #include "archives.h"
 #include "figures.h"
 #include "modes.h"
+#include "widening_copy.h"
 
 namespace bench {
 namespace {
@@ -52,6 +53,10 @@ void conversionAgainstCopies(const Options& options, const fs::path& archive, co
     ratios.insert(ratios.end(), pairs.ratios.begin(), pairs.ratios.end());
   }
   atMost(set + ": conversion in the tmpfs against cp, all rounds, ratio", median(ratios), 1.10);
+  const Pairs floor = pairwise(options.runs, wideningCopy(options.converter, archive), copy(archive));
+  std::printf("    (a copy through user space that writes as many bytes as the conversion, against cp: ratio %.2f;\n"
+              "     the floor of any converter built on read and write calls on this host)\n",
+              floor.ratio());
 }
 
 void modesAgainstCat(const Options& options, const fs::path& archive, const std::string& set) {
@@ -145,6 +150,7 @@ void benchShape(const Options& options, Shape shape) {
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
+  if (argc >= 2 && std::string(argv[1]) == bench::WideningCopyOption) return bench::runWideningCopy(argc, argv);
   if (argc < 3) {
     std::fprintf(stderr, "usage: velt-bench CONVERTER WORKDIR [--tmpfs DIR] [--mib N] [--runs R] [--scaling]\n");
     return 2;

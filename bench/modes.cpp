@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "archives.h"
+#include "widening_copy.h"
 
 namespace bench {
 
@@ -52,6 +53,18 @@ Side flushedCopy(const fs::path& directory) {
       sum.peakKiB = std::max(sum.peakKiB, one.peakKiB);
     }
     return sum;
+  };
+}
+
+Side wideningCopy(const std::string& converter, const fs::path& directory) {
+  firstRun(converter, directory)();
+  std::vector<WideningCopyFile> files;
+  const std::vector<std::string> olds = oldNames(), news = newNames();
+  for (std::size_t i = 0; i < olds.size(); ++i) files.push_back({olds[i], fs::file_size(directory / news[i])});
+  const std::vector<std::string> command = wideningCopyCommand(CopyFolder, files);
+  return [=] {
+    clearOutputs(directory);
+    return measure(directory, command);
   };
 }
 

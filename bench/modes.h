@@ -20,6 +20,9 @@ Side exportRun(const std::string& converter, const fs::path& directory);
 Side copy(const fs::path& directory);
 // `dd bs=64K conv=fsync` of each old file into an empty folder, the times added up.
 Side flushedCopy(const fs::path& directory);
+// The copy through user space that writes as many bytes as the conversion (widening_copy.h), of
+// the old files into an empty folder; the byte counts are taken from a conversion of the folder.
+Side wideningCopy(const std::string& converter, const fs::path& directory);
 // `cat` of the files to /dev/null.
 Side cat(const fs::path& directory, const std::vector<std::string>& names);
 
