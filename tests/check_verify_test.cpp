@@ -18,6 +18,7 @@
 
 #include "convert/records.h"
 #include "run/step_frame.h"
+#include "block_sizes.h"
 #include "expected.h"
 #include "record_bytes.h"
 #include "held_run.h"
@@ -266,15 +267,11 @@ INSTANTIATE_TEST_SUITE_P(Program, CheckTest, ::testing::ValuesIn(CheckCases),
 // first record, a new file that ends early), the old file is still read to its end, over several
 // blocks, so that its line counts every record and every text the conversion cuts.
 TEST(Check, ConvertedFolderWhoseNewFilesDecideEarly) {
-  sample::Sizes sizes = sample::smallSizes();
-  sizes.entries = velt::BlockBytes / velt::EntryRecords.oldSize + 23;
-  sizes.notes = velt::BlockBytes / velt::NoteRecords.oldSize + 5;
-  sizes.subjects = 2 * velt::BlockBytes + 100;
+  const sample::Sizes sizes = block_sizes::overSeveralBlocks();
   program::TempDir directory;
   sample::writeOldFiles(directory.path(), sizes);
   ASSERT_EQ(program::run(directory.path()).status, 0);
-  const std::uint64_t firstEntryNumber = 121 + 38;
-  changeByte(directory / "VELTDATA.DAT", firstEntryNumber);
+  changeByte(directory / "VELTDATA.DAT", record_bytes::entryNumberByte(1, 10, 2));
   fs::resize_file(directory / "VELTTEXT.DAT", 3 * velt::NoteRecords.newSize);
   changeByte(directory / "VELTINH.DAT", 10);
   const auto before = listing(directory.path());

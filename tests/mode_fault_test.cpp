@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/records.h"
+#include "block_sizes.h"
 #include "expected.h"
 #include "fault_log.h"
 #include "run/step_frame.h"
@@ -75,11 +76,8 @@ class ModeFaultTest : public ::testing::TestWithParam<Mode> {};
 
 TEST_P(ModeFaultTest, EveryCallFailingEndsInAReportOrChangesNothing) {
   const Mode& mode = GetParam();
-  sample::Sizes sizes = sample::smallSizes();
-  // Entries, notes and a copy over more than one block, so that reads in the middle fail too.
-  sizes.entries = velt::BlockBytes / velt::EntryRecords.oldSize + 23;
-  sizes.notes = velt::BlockBytes / velt::NoteRecords.oldSize + 5;
-  sizes.subjects = 2 * velt::BlockBytes + 100;
+  // Over more than one block, so that reads in the middle fail too.
+  const sample::Sizes sizes = block_sizes::overSeveralBlocks();
   program::TempDir directory;
   sample::writeOldFiles(directory.path(), sizes);
   if (mode.converted) {
