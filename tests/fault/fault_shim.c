@@ -21,6 +21,8 @@
  *   FAULT_SIGNAL_AT_START=s       the library's own start sends the process signal s: after the
  *                      program's .preinit_array, before the C++ runtime's start and the
  *                      program's constructors
+ *   FAULT_WRITE_BACK_LOG=path     at exit, writes one line per start of a write-back
+ *                      (sync_file_range) to path: its handle, its first byte and its length
  *   FAULT_USER_DATABASE_ERRNO=e   every lookup in the user database (getpwuid, getpwnam, getpwent,
  *                      getgrgid, getgrnam, getgrent, their _r forms, getgrouplist, initgroups)
  *                      finds nothing and fails with errno e, as where the database cannot be
@@ -54,6 +56,8 @@ static int renameErrno = -1;
 static int forkedChild;
 static char logText[1 << 20];
 static size_t logLength;
+static char writeBackText[1 << 16];
+static size_t writeBackLength;
 
 __attribute__((constructor)) static void setUp(void) {
   const char* at = getenv("FAULT_AT");
@@ -82,7 +86,16 @@ static void holdIfChosen(void) {
   while (syscall(SYS_faccessat, AT_FDCWD, holdPath, F_OK, 0) == 0) nanosleep(&pause, NULL);
 }
 
+static void writeText(const char* path, const char* text, size_t length) {
+  const int handle = (int)syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (handle < 0) return;
+  syscall(SYS_write, handle, text, length);
+  syscall(SYS_close, handle);
+}
+
 __attribute__((destructor)) static void writeLog(void) {
+  const char* writeBackPath = getenv("FAULT_WRITE_BACK_LOG");
+  if (writeBackPath && !forkedChild) writeText(writeBackPath, writeBackText, writeBackLength);
   const char* path = getenv("FAULT_LOG");
   if (!path) return;
   char childPath[4096];
@@ -90,10 +103,7 @@ __attribute__((destructor)) static void writeLog(void) {
     snprintf(childPath, sizeof childPath, "%s.child", path);
     path = childPath;
   }
-  const int handle = (int)syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (handle < 0) return;
-  syscall(SYS_write, handle, logText, logLength);
-  syscall(SYS_close, handle);
+  writeText(path, logText, logLength);
 }
 
 static void logCall(const char* name, int handle, const char* fileName) {
@@ -169,6 +179,14 @@ int openat(int folder, const char* path, int flags, ...) {
   const int handle = real_openat(folder, path, flags, mode);
   logCall("open", handle, shown);
   return handle;
+}
+
+int sync_file_range(int handle, off64_t from, off64_t length, unsigned int flags) {
+  REAL(sync_file_range);
+  if (writeBackLength + 100 < sizeof writeBackText)
+    writeBackLength += (size_t)snprintf(writeBackText + writeBackLength, sizeof writeBackText - writeBackLength,
+                                        "%d %lld %lld\n", handle, (long long)from, (long long)length);
+  return real_sync_file_range(handle, from, length, flags);
 }
 
 ssize_t read(int handle, void* buffer, size_t count) {
